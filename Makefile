@@ -1,0 +1,33 @@
+# The two set-up commands are `make run` and `make test`; both install what is missing first.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+RELEASE_DIR := build/release
+TEST_DIR := build/test
+CMAKE_FLAGS := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+.PHONY: run test build bench deps clean
+
+deps:
+	@bash scripts/install-deps
+
+$(RELEASE_DIR)/CMakeCache.txt: | deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DCARROM_TESTS=OFF $(CMAKE_FLAGS)
+
+build: deps $(RELEASE_DIR)/CMakeCache.txt
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target carrom
+
+run: build
+	./$(RELEASE_DIR)/carrom $(ARGS)
+
+$(TEST_DIR)/CMakeCache.txt: | deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCARROM_SANITIZE=ON -DCARROM_BENCH=OFF $(CMAKE_FLAGS)
+
+test: deps $(TEST_DIR)/CMakeCache.txt
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: deps $(RELEASE_DIR)/CMakeCache.txt
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; ./$$b --benchmark_min_time=0.2 || exit 1; done
+
+clean:
+	rm -rf build

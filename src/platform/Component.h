@@ -1,0 +1,96 @@
+#pragma once
+// Component: the base of every behaviour. The engine calls, in this order of
+// a component's life: Awake (once, when its object is first active after the
+// scene or template that made it is complete), OnEnable, Start (before its
+// first frame), then FixedUpdate each physics step and Update each frame,
+// OnDisable when it or its object stops being active, OnDestroy last.
+//
+// Sequences and named calls belong to the component that started them.
+// Sequences stop when the object is deactivated or destroyed, not when only
+// the component is disabled. Named calls stop when the component is destroyed.
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/Sequence.h"
+
+namespace engine {
+
+class Object;
+class Collider2D;
+struct Collision2D;
+struct PointerEvent;
+
+class Component : public Handled {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    Object& GetObject() const { return *m_object; }
+    Object* GetObjectPtr() const { return m_object; }
+
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+    bool IsDestroying() const { return m_destroying; }
+    // Removes this component at the end of the frame.
+    void Destroy();
+
+    // --- Lifecycle ---------------------------------------------------------
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // --- Physics events (dispatched after the physics step) -----------------
+    virtual void OnCollisionEnter2D(const Collision2D&) {}
+    virtual void OnTriggerEnter2D(Collider2D&) {}
+    virtual void OnTriggerStay2D(Collider2D&) {}
+    virtual void OnTriggerExit2D(Collider2D&) {}
+
+    // --- Pointer events: a component takes part by answering true ----------
+    virtual bool HandlesPointer() const { return false; }  // down, up, click
+    virtual bool HandlesDrag() const { return false; }     // begin, drag, end
+    virtual void OnPointerDown(PointerEvent&) {}
+    virtual void OnPointerUp(PointerEvent&) {}
+    virtual void OnPointerClick(PointerEvent&) {}
+    virtual void OnBeginDrag(PointerEvent&) {}
+    virtual void OnDrag(PointerEvent&) {}
+    virtual void OnEndDrag(PointerEvent&) {}
+
+    // --- Sequences ---------------------------------------------------------
+    // Runs the sequence at once up to its first wait, then from the scheduler.
+    void StartSequence(Sequence sequence, const std::string& name = {});
+    // Starts a sequence registered under this name (RegisterSequence).
+    bool StartSequence(const std::string& name);
+    void RegisterSequence(const std::string& name, std::function<Sequence()> factory);
+    void StopSequence(const std::string& name);
+    void StopAllSequences();
+    int RunningSequences() const;
+
+    // --- Named delayed and repeating calls (scaled time) --------------------
+    void Invoke(const std::string& name, std::function<void()> call, float delay);
+    // First call after `delay`, then every `interval`.
+    void InvokeRepeating(const std::string& name, std::function<void()> call, float delay, float interval);
+    void CancelInvoke(const std::string& name);
+    void CancelInvoke();
+    bool IsInvoking(const std::string& name) const;
+
+private:
+    friend class Object;
+    friend class Engine;
+    Object* m_object = nullptr;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_enabledCalled = false;  // OnEnable ran and OnDisable has not
+    bool m_destroying = false;
+    std::unordered_map<std::string, std::function<Sequence()>> m_namedSequences;
+};
+
+}  // namespace engine

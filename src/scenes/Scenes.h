@@ -1,0 +1,5 @@
+#pragma once
+// Every scene of the game is registered here by name.
+namespace scenes {
+void RegisterAll();
+}

@@ -1,10 +1,14 @@
 #include "scenes/Scenes.h"
 
 #include "platform/Engine.h"
+#include "scenes/PlayingScene.h"
 #include "scenes/Sandbox.h"
 
 namespace scenes {
 
-void RegisterAll() { engine::Engine::RegisterScene("Sandbox", BuildSandbox); }
+void RegisterAll() {
+    engine::Engine::RegisterScene("Sandbox", BuildSandbox);
+    engine::Engine::RegisterScene("Playing", BuildPlaying);
+}
 
 }  // namespace scenes

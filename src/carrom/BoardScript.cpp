@@ -1,0 +1,568 @@
+#include "carrom/BoardScript.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "carrom/Striker.h"
+#include "carrom/Tokan.h"
+#include "computer/Computer.h"
+#include "platform/Engine.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/services/AppServices.h"
+#include "services/AdsManager.h"
+#include "shell/GS.h"
+
+BoardScript* BoardScript::Inst = nullptr;
+
+namespace {
+constexpr float kBaselineLength = 253;  // local x of the striker along its anchor
+constexpr float kFullPull = 1.8f;       // world units of pull for full strength
+constexpr int kPiecesPerSide = 9;
+constexpr int kFreeStyleWinPoints = 120;
+
+GameMode Mode() { return GS::Inst ? GS::Inst->Mode : GameMode::Disc; }
+void PlayMenuSound(int id) {
+    if (GS::Inst) GS::Inst->PlaySFX(id);
+}
+void Show(engine::Object* o, bool on) {
+    if (o) o->SetActive(on);
+}
+void ShowSlider(engine::Slider* s, bool on) {
+    if (s) s->GetObject().SetActive(on);
+}
+}  // namespace
+
+// --- Creation and start --------------------------------------------------------
+
+void BoardScript::Awake() {
+    Inst = this;
+    if (_winParticles) _winParticles->Stop();
+}
+
+void BoardScript::OnDestroy() {
+    if (Inst == this) Inst = nullptr;
+}
+
+void BoardScript::Start() {
+    GS* gs = GS::Inst;
+    decreaseDegree = 0.0025f;
+    time = 20;
+    reateTime = 0.05f;
+    robo = Computer::Inst;
+
+    Show(KingTokanObj, Mode() != GameMode::Disc);
+    if (striker) striker->GetObject().tag = "Striker";
+    ShowSlider(bottomSlider, false);
+    ShowSlider(topSlider, false);
+
+    currentTurnPoketTokans.clear();
+    topTokanInPoket.clear();
+    bottomTokanInPocket.clear();
+    Show(WinnerPopup, false);
+
+    First_Turn = 0;
+    StartNextTurn();
+    King_Winner_Index = -1;
+
+    if (gs) {
+        if (player1NameText) player1NameText->text = gs->player1Name;
+        if (player2NameText) player2NameText->text = gs->player2Name;
+        if (Player1Img && gs->TableAvatar.size() > 0) Player1Img->sprite = gs->TableAvatar[0];
+        if (Player2Img && gs->TableAvatar.size() > 1) Player2Img->sprite = gs->TableAvatar[1];
+        // Two seats never show the same face. The last avatar of the list is never drawn.
+        const auto& avatars = gs->Avatars;
+        if (Player1Img && Player2Img && avatars.size() >= 2) {
+            for (int tries = 0; Player2Img->sprite == Player1Img->sprite && tries < 64; ++tries)
+                Player2Img->sprite = avatars[static_cast<size_t>(engine::Rng().Range(0, static_cast<int>(avatars.size()) - 1))];
+            if (Player2Img->sprite == Player1Img->sprite) {  // a list too short to draw from
+                for (auto& a : avatars)
+                    if (a != Player1Img->sprite) {
+                        Player2Img->sprite = a;
+                        break;
+                    }
+            }
+        }
+    }
+
+    if (line) line->GetObject().SetActive(false);
+    Show(LineTouchObj, false);
+
+    // The ring turns as a whole; each piece turns back so its picture stays upright.
+    int angle = engine::Rng().Range(0, 360);
+    if (tokanContainer) tokanContainer->SetAngle(static_cast<float>(angle));
+    for (Tokan* t : AllTokans) t->GetObject().SetLocalAngle(static_cast<float>(-angle));
+
+    if (gs) {
+        for (engine::Image* img : MyPieces) img->sprite = gs->TokanSprite;
+        for (engine::Image* img : Strikers) img->sprite = gs->StrikerSprite;
+        if (BoardImage) BoardImage->sprite = gs->BoardSprite;
+    }
+
+    if (AdsManager::Inst) AdsManager::Inst->NETWORKA_ShowBanner(BannerPosition::Top);
+
+    if (Mode() == GameMode::FreeStyle) {
+        for (engine::Object* ref : {bottomRef, topRef, bottomKingRef, topKingRef})
+            if (ref) ref->SetLocalScale(engine::Vector3::Zero());
+        if (freeStylePointsRef) freeStylePointsRef->SetLocalScale(engine::Vector3::One());
+    }
+    updateScore();
+}
+
+// --- Placement -------------------------------------------------------------------
+
+void BoardScript::Update() {
+    if (!striker) return;
+    bool blocked = striker->disabledImg && striker->disabledImg->ActiveSelf();
+    if (!((isAdjust && !_isUsingSlider) || (blocked && !_isSliderMoving))) return;
+    engine::Slider* s = SliderOf(First_Turn);
+    if (!s) return;
+    if (s->Value() + _factor > 1)
+        _factor = -0.01f;
+    else if (s->Value() + _factor < 0)
+        _factor = 0.01f;
+    s->SetValue(s->Value() + _factor);
+    UpdateSliderManual(First_Turn == 0, false);
+}
+
+void BoardScript::UpdateSlider(bool isBottom) { UpdateSliderManual(isBottom, true); }
+
+void BoardScript::UpdateSliderManual(bool isBottom, bool isUsingSlider) {
+    _isUsingSlider = isUsingSlider;
+    engine::Slider* s = isBottom ? bottomSlider : topSlider;
+    if (!striker || !s) return;
+    engine::Object& o = striker->GetObject();
+    _prevStrikerVal = o.LocalPosition().x;
+    if (auto* c = striker->Collider()) c->SetEnabled(true);
+    if (striker->rb) striker->rb->SetVelocity({0, 0});
+    o.SetLocalPosition({0, 0, 0});
+    o.SetLocalScale(engine::Vector3::One());
+    float x = s->Value() * kBaselineLength;
+    o.SetLocalPosition({x, 0, 0});
+    if (_isSliderMoving) _factor = x < _prevStrikerVal ? 0.01f : -0.01f;
+}
+
+void BoardScript::onSliderEvents(int index) {
+    if (index == 0)
+        _isSliderMoving = true;
+    else if (index == 1)
+        _isSliderMoving = false;
+}
+
+bool BoardScript::PointInsideSphere(engine::Vector3 point, engine::Vector3 center, float radius) {
+    return engine::Vector3::Distance(point, center) < radius;
+}
+
+// --- Aiming ---------------------------------------------------------------------
+
+void BoardScript::OnBeginDrag(engine::PointerEvent&) {
+    if (!_isPlayerTurn || !_isTurnStarted || _isComputerTurn || !striker) return;
+    if (striker->disabledImg && striker->disabledImg->ActiveSelf()) return;
+    if (!striker->isStrickerTap || !_maincam) return;
+    _isTurnStarted = false;
+    _isDrag = true;
+    engine::Vector2 p = engine::Input::MousePosition();
+    _firstTap = _maincam->ScreenToWorldPoint({p.x, p.y, 100});
+}
+
+void BoardScript::OnDrag(engine::PointerEvent&) {
+    if (!_isDrag || _isComputerTurn || !striker || !_maincam) return;
+    striker->indicateDirection(0);
+    if (striker->turnGlow) striker->turnGlow->SetActive(false);
+
+    engine::Object& so = striker->GetObject();
+    engine::Vector2 pointer = engine::Input::MousePosition();
+    engine::Vector3 strikerScreen = _maincam->WorldToScreenPoint(so.Position());
+    // The striker points away from the pointer: a slingshot.
+    engine::Vector2 d = pointer - strikerScreen.XY();
+    if (d.SqrLength() > 0) so.SetUp(-engine::Vector3(d.Normalized()));
+
+    engine::Vector3 p = _maincam->ScreenToWorldPoint({pointer.x, pointer.y, 100});
+    _forceVal = std::min(engine::Vector3::Distance(p, _firstTap), kFullPull) / kFullPull;
+    striker->indicateDirection(_forceVal);
+
+    // The guide to the first thing the striker would meet (kept hidden on the table).
+    engine::Vector2 origin = so.Position().XY();
+    engine::Vector2 up = so.Up().XY();
+    if (line) {
+        line->SetPositionCount(2);
+        line->SetPosition(0, {origin.x, origin.y, 0});
+    }
+    for (const auto& hit : engine::Physics2D::RaycastAll(origin, up)) {
+        if (!hit.object || hit.object->tag == "Striker" || hit.object->tag == "Pokets") continue;
+        engine::Vector2 at = origin + up * hit.distance;
+        if (LineTouchObj) LineTouchObj->SetPosition({at.x, at.y, 0});
+        if (line) line->SetPosition(1, {at.x, at.y, 0});
+        break;
+    }
+}
+
+void BoardScript::OnEndDrag(engine::PointerEvent&) {
+    if (_isComputerTurn || !striker) return;
+    striker->disableIndication();
+    if (line) line->GetObject().SetActive(false);
+    Show(LineTouchObj, false);
+
+    if (striker->getScaleFactor() < 0.2f || !_isDrag) {
+        if (_isDrag && striker->turnGlow) striker->turnGlow->SetActive(true);
+        _isTurnStarted = true;
+        _isDrag = false;
+        return;
+    }
+    if (auto* c = striker->Collider()) c->SetIsTrigger(false);
+    ShowSlider(bottomSlider, false);
+    ShowSlider(topSlider, false);
+    _isDrag = false;
+    striker->isAddedForce = true;
+    isAddedForce = true;
+    Show(kingGlowAnimObj, false);
+    float launch = engine::LerpUnclamped(multiplier[0], multiplier[1], engine::Clamp01(_forceVal));
+    if (striker->rb) striker->rb->SetVelocity(striker->GetObject().Up().XY().Normalized() * launch);
+    if (striker->_sound) striker->_sound->volume = 1;
+    striker->PlaySFX(1);
+    _isPlayerTurn = false;
+}
+
+// --- Scores -----------------------------------------------------------------------
+
+int BoardScript::totalPoint(const std::vector<engine::Object*>& list) {
+    int points = 0;
+    for (engine::Object* o : list) {
+        if (o->tag == "TopTokan") points += 10;
+        if (o->tag == "BottomTokan") points += 20;
+    }
+    return points;
+}
+
+int BoardScript::bottomPlayerPoint() const {
+    return totalPoint(bottomTokanInPocket) + (King_Winner_Index == 0 ? 50 : 0);
+}
+
+int BoardScript::topPlayerPoint() const { return totalPoint(topTokanInPoket) + (King_Winner_Index == 1 ? 50 : 0); }
+
+void BoardScript::updateScore() {
+    if (Mode() != GameMode::FreeStyle) {
+        bottomCount = static_cast<int>(bottomTokanInPocket.size());
+        topCount = static_cast<int>(topTokanInPoket.size());
+        if (bottomCountText) bottomCountText->text = std::to_string(bottomCount);
+        if (topCountText) topCountText->text = std::to_string(topCount);
+        return;
+    }
+    std::string target = std::to_string(GS::Inst ? GS::Inst->freeStyleTargetPoint : kFreeStyleWinPoints);
+    if (bottomCountText) bottomCountText->text = "<size=20>" + std::to_string(bottomPlayerPoint()) + "</size>/" + target;
+    if (topCountText) topCountText->text = "<size=20>" + std::to_string(topPlayerPoint()) + "</size>/" + target;
+}
+
+bool BoardScript::IsMatchOver() const {
+    if (Mode() == GameMode::FreeStyle)
+        return bottomPlayerPoint() >= kFreeStyleWinPoints || topPlayerPoint() >= kFreeStyleWinPoints;
+    return bottomTokanInPocket.size() == kPiecesPerSide || topTokanInPoket.size() == kPiecesPerSide;
+}
+
+bool BoardScript::AnythingMoving() const {
+    if (striker && striker->isMove) return true;
+    return std::any_of(AllTokans.begin(), AllTokans.end(), [](Tokan* t) { return t->isMove; });
+}
+
+bool BoardScript::HasOwnTag(engine::Object* piece, int side) const {
+    return piece->tag == (side == 0 ? "BottomTokan" : "TopTokan");
+}
+
+// --- Resolution ---------------------------------------------------------------
+
+void BoardScript::ChangeTurn() {
+    if (AnythingMoving()) return;
+    isAddedForce = false;
+
+    const int s = First_Turn;
+    const int o = 1 - s;
+    const GameMode mode = Mode();
+    const int ownCount = s == 0 ? bottomCount : topCount;
+    const int oppCount = s == 0 ? topCount : bottomCount;
+
+    bool exists = false;
+    for (engine::Object* p : currentTurnPoketTokans) {
+        if (mode == GameMode::FreeStyle ? (p->tag == "BottomTokan" || p->tag == "TopTokan") : HasOwnTag(p, s))
+            exists = true;
+    }
+    const bool strikerFoul = striker && striker->isFoul;
+    bool foul = strikerFoul;
+    bool paid = false;
+
+    if (currentTurnPoketTokans.empty()) {
+        isCoverMove = false;
+        if (foul) {
+            StartSequence(PayPenalty(s, 0), "PayPenalty");
+            paid = true;
+        }
+    } else {
+        float d = 0;
+        bool queenNow = false;
+        // A copy: penalties and flights started below do not change this shot's drops.
+        const std::vector<engine::Object*> dropped = currentTurnPoketTokans;
+        for (engine::Object* piece : dropped) {
+            const bool isQueen = piece->tag == "KingTokan";
+            const bool lastPiece = mode != GameMode::Disc && King_Winner_Index == -1 && ownCount == 8 &&
+                                   HasOwnTag(piece, s) && !isCoverMove;
+            if (lastPiece) foul = true;
+            const bool ownOrQueen = HasOwnTag(piece, s) || isQueen;
+            if (lastPiece || (strikerFoul && ownOrQueen)) {
+                if (isQueen)
+                    tokanMoveCenterAnim(piece);
+                else
+                    StartSequence(PayPenalty(s, d), "PayPenalty");
+                d += 0.1f;
+            } else if (!ownOrQueen && mode != GameMode::Disc && oppCount == 8 && King_Winner_Index == -1) {
+                StartSequence(PayPenalty(s, d), "PayPenalty");
+                StartSequence(PayPenalty(o, d + 0.1f), "PayPenalty");
+                exists = false;
+                d += 0.2f;
+            } else if (Tokan* t = piece->GetComponent<Tokan>()) {
+                t->tokanInPoketMoveTokan();
+            }
+            if (isQueen && !strikerFoul) {
+                King = piece->GetComponent<Tokan>();
+                isCoverMove = true;
+                queenNow = true;
+            }
+        }
+        if (strikerFoul) {
+            isCoverMove = false;
+        } else if (!queenNow && isCoverMove && !exists) {
+            isCoverMove = false;
+        } else if (exists && isCoverMove) {
+            King_Winner_Index = s;
+            King = nullptr;
+            isCoverMove = false;
+            PlayMenuSound(9);
+        }
+        if (foul) {
+            StartSequence(PayPenalty(s, d), "PayPenalty");
+            paid = true;
+        }
+    }
+
+    if (King && !isCoverMove) {
+        tokanMoveCenterAnim(&King->GetObject());
+        King = nullptr;
+    }
+    _isChangeTurn = true;
+    ++shotsResolved;
+    if (!((exists && !paid) || (!exists && !paid && isCoverMove))) First_Turn = o;
+    StartNextTurn();
+}
+
+void BoardScript::StartNextTurn() { StartSequence(NextTurn(), "NextTurn"); }
+
+engine::Sequence BoardScript::NextTurn() {
+    co_await engine::WaitRealtime(0.5);
+    if (IsMatchOver()) co_return;
+    GS* gs = GS::Inst;
+    const int side = First_Turn;
+    const bool vsComputer = gs && gs->isComputer;
+    int size = 0;
+    if (Mode() != GameMode::FreeStyle)
+        size = static_cast<int>((side == 0 ? bottomTokanInPocket : topTokanInPoket).size());
+
+    if (striker) {
+        Show(striker->disabledImg, false);
+        striker->isFoul = false;
+    }
+    if (line) line->GetObject().SetActive(false);
+    Show(LineTouchObj, false);
+    if (striker) striker->disableIndication();
+
+    isAddedForce = false;
+    _isChangeTurn = false;
+    _isDrag = false;
+
+    ShowSlider(bottomSlider, side == 0);
+    ShowSlider(topSlider, side == 1 && !vsComputer);
+
+    if (striker) {
+        engine::Object* anchor = side == 0 ? BottomStrikerParent : TopStrikerParent;
+        striker->GetObject().SetParent(anchor, false);
+    }
+    if (bottomSlider) bottomSlider->SetValueWithoutNotify(0.5f);
+    if (topSlider) topSlider->SetValueWithoutNotify(0.5f);
+    isAdjust = false;
+    UpdateSliderManual(side == 0, false);
+
+    currentTurnPoketTokans.clear();
+    if (striker) {
+        if (auto* c = striker->Collider()) c->SetIsTrigger(true);
+        Show(striker->turnGlow, true);
+    }
+
+    _isTurnStarted = true;
+    _isComputerTurn = false;
+    if (side == 1 && vsComputer) {
+        _isComputerTurn = true;
+        _isTurnStarted = false;
+        Invoke("TakeRoboTurn", [this] { TakeRoboTurn(); }, engine::Rng().Range(0.5f, 1.0f));
+    }
+
+    if (size == 8 && Mode() == GameMode::Carrom && King_Winner_Index == -1 && !isCoverMove)
+        Show(kingGlowAnimObj, true);
+
+    if (!vsComputer) {
+        if (Player1TurnImg) Player1TurnImg->fillAmount = side == 0 ? 1.0f : 0.0f;
+        if (Player2TurnImg) Player2TurnImg->fillAmount = side == 1 ? 1.0f : 0.0f;
+        CancelInvoke("TurnAnimation");
+        InvokeRepeating("TurnAnimation", [this] { TurnAnimation(); }, reateTime, reateTime);
+    }
+
+    if (vsComputer) {
+        _isPlayerTurn = side == 0;
+        if (side == 1) co_return;
+    } else {
+        _isPlayerTurn = true;
+    }
+    if (gs && gs->isVibrate) engine::AppServices::Vibrate();
+    _isSliderMoving = false;
+}
+
+void BoardScript::TurnAnimation() {
+    engine::Image* bar = First_Turn == 1 ? Player2TurnImg : Player1TurnImg;
+    if (!bar) return;
+    bar->fillAmount -= decreaseDegree;
+    if (bar->fillAmount > 0) return;
+    CancelInvoke("TurnAnimation");
+    if (!AnythingMoving() && !_isChangeTurn && !isAddedForce) {
+        spdlog::info("turn time is up: side {} passes to side {}", First_Turn, 1 - First_Turn);
+        First_Turn = 1 - First_Turn;
+        StartNextTurn();
+    }
+}
+
+void BoardScript::TakeRoboTurn() {
+    if (bottomCount == kPiecesPerSide || topCount == kPiecesPerSide) return;
+    if (robo)
+        robo->TakeTurn();
+    else if (roboTurnFallback)
+        roboTurnFallback();
+}
+
+// --- Pocketing: penalties and returns -------------------------------------------
+
+engine::Sequence BoardScript::PayPenalty(int side, float delay) {
+    CancelInvoke("HideFoul");
+    showFoul(true);
+    Invoke("HideFoul", [this] { HideFoul(); }, 1.0f);
+    co_await engine::WaitRealtime(delay);
+    auto& list = side == 1 ? topTokanInPoket : bottomTokanInPocket;
+    if (list.empty()) co_return;
+    engine::Object* piece = list.back();
+    auto drop = [piece](std::vector<engine::Object*>& l) { l.erase(std::remove(l.begin(), l.end(), piece), l.end()); };
+    drop(topTokanInPoket);
+    drop(bottomTokanInPocket);
+    updateScore();
+    tokanMoveCenterAnim(piece);
+}
+
+void BoardScript::tokanMoveCenterAnim(engine::Object* piece) {
+    if (!piece) return;
+    Tokan* tokan = piece->GetComponent<Tokan>();
+    if (tokan) {
+        // A piece taken back must not go on to a tray it was about to fly to.
+        tokan->StopSequence("MoveTokan");
+        engine::Tweens().CancelAll(piece);
+        engine::Ref<Tokan> t(tokan);
+        tokan->Invoke("ResetTokan", [t] {
+            if (t) t->ResetTokan();
+        }, 0.7f);
+    }
+    engine::Tweens().MoveLocal(piece, {0, 0, 0}, 0.5f).SetDelay(0.5f);
+    engine::Tweens().Scale(piece, engine::Vector3::One(), 0.4f).SetDelay(0.5f);
+    Invoke("playPanelySound", [this] { playPanelySound(); }, 0.5f);
+}
+
+void BoardScript::playPanelySound() { PlayMenuSound(8); }
+
+// --- Match end, fouls and menu -------------------------------------------------
+
+void BoardScript::displayWinner() {
+    GS* gs = GS::Inst;
+    const bool freeStyle = Mode() == GameMode::FreeStyle;
+    const int bottom = freeStyle ? bottomPlayerPoint() : bottomCount;
+    const int top = freeStyle ? topPlayerPoint() : topCount;
+    const int target = freeStyle ? kFreeStyleWinPoints : kPiecesPerSide;
+    if (bottom < target && top < target) return;
+
+    if (Player1TurnImg) Player1TurnImg->fillAmount = 0;
+    if (Player2TurnImg) Player2TurnImg->fillAmount = 0;
+    CancelInvoke("TurnAnimation");
+
+    const bool bottomWon = bottom >= target;
+    std::string message;
+    if (gs && gs->isComputer) {
+        if (bottomWon) {
+            if (_winParticles) _winParticles->Play();
+            message = "CONGRATULATIONS YOU WON";
+        } else {
+            message = "Oooppss! YOU LOSE";
+        }
+    } else {
+        if (_winParticles) _winParticles->Play();
+        std::string name = gs ? (bottomWon ? gs->player1Name : gs->player2Name) : "";
+        message = "CONGRATULATIONS " + name + " WON";
+    }
+    if (wonText) wonText->text = message;
+    if (engine::Rng().Range(0, 100) < 80 && AdsManager::Inst) AdsManager::Inst->showInterstitialAd();
+    Show(WinnerPopup, true);
+    PlayMenuSound(5);
+}
+
+void BoardScript::onPlayingBtnClick(const std::string& str) {
+    PlayMenuSound(0);
+    GS* gs = GS::Inst;
+    if (str == "back") {
+        showAlertPopup(true);
+    } else if (str == "setting") {
+        if (gs && gs->Settings) GetObject().GetEngine().Instantiate(gs->Settings, GetObject().Parent());
+    } else if (str == "restart") {
+        if (gs) gs->LoadNextScene("Playing");
+    } else if (str == "leave") {
+        if (gs) gs->LoadNextScene("Dashboard");
+    } else if (str == "leaveCancel") {
+        showAlertPopup(false);
+    }
+}
+
+void BoardScript::showAlertPopup(bool value) {
+    if (!AlertPopup || !AlertBgPopup) return;
+    if (value) {
+        AlertPopup->SetActive(true);
+        AlertBgPopup->SetLocalScale(engine::Vector3::Zero());
+    }
+    engine::Ref<BoardScript> self(this);
+    engine::Tweens()
+        .Scale(AlertBgPopup, value ? engine::Vector3::One() : engine::Vector3::Zero(), 0.3f)
+        .SetEase(value ? engine::Ease::OutBack : engine::Ease::InBack)
+        .OnComplete([self, value] {
+            if (self) self->OnAlertPopupAnim(value);
+        });
+}
+
+void BoardScript::OnAlertPopupAnim(bool value) { Show(AlertPopup, value); }
+
+void BoardScript::showFoul(bool value) {
+    if (!FoulObj) return;
+    if (value) {
+        PlayMenuSound(10);
+        FoulObj->SetActive(true);
+        FoulObj->SetLocalScale({1, 0, 1});
+    }
+    engine::Tweens().CancelAll(FoulObj);  // a new unfolding starts from flat
+    engine::Ref<BoardScript> self(this);
+    engine::Tweens()
+        .Scale(FoulObj, value ? engine::Vector3{1, 1, 1} : engine::Vector3{1, 0, 1}, 0.3f)
+        .SetEase(value ? engine::Ease::OutBack : engine::Ease::InBack)
+        .OnComplete([self, value] {
+            if (self) self->OnFoulObjAnim(value);
+        });
+}
+
+void BoardScript::HideFoul() { showFoul(false); }
+
+void BoardScript::OnFoulObjAnim(bool value) { Show(FoulObj, value); }

@@ -1,0 +1,144 @@
+#pragma once
+// The controller of one carrom match: it holds the table's objects, the state
+// of the turn and the lists of pocketed pieces, and applies the rules.
+// Everything of a match lives as long as the "Playing" scene.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Sequence.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Widgets.h"
+
+class Striker;
+class Tokan;
+class Computer;
+
+class BoardScript : public engine::Component {
+public:
+    static BoardScript* Inst;
+
+    // --- Scene data ---------------------------------------------------------
+    engine::Camera* _maincam = nullptr;
+    float speed = 0;  // force scale of the computer's shot
+    engine::Slider* bottomSlider = nullptr;
+    engine::Slider* topSlider = nullptr;
+    Striker* striker = nullptr;
+    engine::Object* TopStrikerParent = nullptr;
+    engine::Object* BottomStrikerParent = nullptr;
+    engine::Object* bottomRef = nullptr;
+    engine::Object* topRef = nullptr;
+    engine::Object* bottomKingRef = nullptr;
+    engine::Object* topKingRef = nullptr;
+    engine::Object* freeStylePointsRef = nullptr;
+    engine::Object* WinnerPopup = nullptr;
+    engine::Object* tokanContainer = nullptr;
+    engine::Object* KingTokanObj = nullptr;
+    engine::Object* kingGlowAnimObj = nullptr;
+    engine::Text* bottomCountText = nullptr;
+    engine::Text* topCountText = nullptr;
+    engine::Text* wonText = nullptr;
+    engine::Text* player1NameText = nullptr;
+    engine::Text* player2NameText = nullptr;
+    std::vector<Tokan*> AllTokans;
+    engine::Image* Player1Img = nullptr;
+    engine::Image* Player2Img = nullptr;
+    engine::Image* Player1TurnImg = nullptr;
+    engine::Image* Player2TurnImg = nullptr;
+    engine::LineRenderer* line = nullptr;
+    engine::LineRenderer* secLine = nullptr;
+    engine::Object* LineTouchObj = nullptr;
+    std::vector<engine::Image*> Strikers;
+    std::vector<engine::Image*> MyPieces;
+    engine::Image* BoardImage = nullptr;
+    float multiplier[2] = {0, 0};  // launch speed at strength 0 and 1
+    engine::ParticleBurst* _winParticles = nullptr;
+
+    // --- Turn state -------------------------------------------------------------
+    int First_Turn = 0;
+    int bottomCount = 0;
+    int topCount = 0;
+    bool _isTurnStarted = false;
+    bool _isDrag = false;
+    bool _isPlayerTurn = false;
+    std::vector<engine::Object*> currentTurnPoketTokans;
+    std::vector<engine::Object*> topTokanInPoket;
+    std::vector<engine::Object*> bottomTokanInPocket;
+    bool isCoverMove = false;
+    bool _isSliderMoving = false;
+    bool isAddedForce = false;
+    bool isAdjust = false;
+    bool _isUsingSlider = false;
+    bool _isComputerTurn = false;
+    float _prevStrikerVal = 0;
+    Tokan* King = nullptr;
+    int King_Winner_Index = -1;
+    Computer* robo = nullptr;
+    float time = 20;
+    float reateTime = 0.05f;
+    float decreaseDegree = 0.0025f;
+    float _factor = 0.01f;
+    bool _isChangeTurn = false;
+    engine::Vector3 _firstTap;
+    float _forceVal = 0;
+    engine::Object* AlertPopup = nullptr;
+    engine::Object* AlertBgPopup = nullptr;
+    engine::Object* FoulObj = nullptr;
+
+    // Plays a computer turn when no Computer is on the table (the autoplay
+    // harness); empty means a computer turn waits.
+    std::function<void()> roboTurnFallback;
+
+    // --- Placement and aiming -----------------------------------------------
+    void UpdateSlider(bool isBottom);
+    void UpdateSliderManual(bool isBottom, bool isUsingSlider);
+    void onSliderEvents(int index);
+    bool HandlesDrag() const override { return true; }
+    void OnBeginDrag(engine::PointerEvent& e) override;
+    void OnDrag(engine::PointerEvent& e) override;
+    void OnEndDrag(engine::PointerEvent& e) override;
+    static bool PointInsideSphere(engine::Vector3 point, engine::Vector3 center, float radius);
+
+    // --- Turns and scores ------------------------------------------------------
+    void ChangeTurn();
+    engine::Sequence NextTurn();
+    void TurnAnimation();
+    void TakeRoboTurn();
+    static int totalPoint(const std::vector<engine::Object*>& list);
+    int bottomPlayerPoint() const;
+    int topPlayerPoint() const;
+    void updateScore();
+
+    // --- Pocketing -------------------------------------------------------------
+    engine::Sequence PayPenalty(int side, float delay);
+    void tokanMoveCenterAnim(engine::Object* piece);
+    void playPanelySound();
+
+    // --- Match end, fouls and menu ------------------------------------------
+    void displayWinner();
+    void onPlayingBtnClick(const std::string& str);
+    void showAlertPopup(bool value);
+    void OnAlertPopupAnim(bool value);
+    void showFoul(bool value);
+    void HideFoul();
+    void OnFoulObjAnim(bool value);
+
+    // --- Engine callbacks ------------------------------------------------------
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Introspection for the harness and tests.
+    bool IsMatchOver() const;
+    bool AnythingMoving() const;
+    int shotsResolved = 0;
+
+private:
+    engine::Slider* SliderOf(int side) const { return side == 0 ? bottomSlider : topSlider; }
+    void StartNextTurn();
+    bool HasOwnTag(engine::Object* piece, int side) const;
+};

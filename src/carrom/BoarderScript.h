@@ -1,0 +1,12 @@
+#pragma once
+// A border of the board: it voices the knocks of bodies that hit it during a shot.
+#include "platform/Component.h"
+#include "platform/audio/Audio.h"
+#include "platform/physics/Physics2D.h"
+
+class BoarderScript : public engine::Component {
+public:
+    engine::SoundSource* _sound = nullptr;
+    void PlaySFX(int id);
+    void OnCollisionEnter2D(const engine::Collision2D& collision) override;
+};

@@ -1,0 +1,61 @@
+#include "carrom/CornerPocket.h"
+
+#include "carrom/BoardScript.h"
+#include "carrom/Striker.h"
+#include "carrom/Tokan.h"
+#include "platform/Engine.h"
+#include "shell/GS.h"
+
+void CornerPocket::OnTriggerEnter2D(engine::Collider2D& other) {
+    BoardScript* board = BoardScript::Inst;
+    if (!board) return;
+    engine::Object& o = other.GetObject();
+    engine::Vector3 at = GetObject().Position();
+    engine::Ref<CornerPocket> self(this);
+
+    if (IsPieceTag(o.tag)) {
+        Tokan* tokan = o.GetComponent<Tokan>();
+        if (!tokan) return;
+        if (o.tag != "KingTokan") {
+            bool freeStyle = GS::Inst && GS::Inst->Mode == GameMode::FreeStyle;
+            bool toTop = freeStyle ? board->First_Turn == 1 : o.tag != "BottomTokan";
+            (toTop ? board->topTokanInPoket : board->bottomTokanInPocket).push_back(&o);
+        }
+        tokan->tokanInPoket();
+        engine::Tweens().Move(&o, at, kDropSeconds);
+        engine::Ref<Tokan> piece(tokan);
+        engine::Tweens().Scale(&o, {0.9f, 0.9f, 0.9f}, kDropSeconds).OnComplete([self, piece] {
+            if (self && piece) self->OnCompleteTokanAnim(piece.Get());
+        });
+        o.SetAsLastSibling();
+        other.SetEnabled(false);
+        board->currentTurnPoketTokans.push_back(&o);
+    } else if (o.tag == "Striker") {
+        Striker* striker = o.GetComponent<Striker>();
+        if (!striker) return;
+        striker->isAddedForce = false;
+        if (striker->rb) striker->rb->SetVelocity({0, 0});
+        engine::Tweens().Move(&o, at, kDropSeconds);
+        engine::Tweens().Scale(&o, {0.8f, 0.8f, 0.8f}, kDropSeconds).OnComplete([self] {
+            if (self) self->OnCompleteStrikerAnim();
+        });
+        if (engine::Object* anchor = o.Parent()) anchor->SetAsLastSibling();
+        other.SetEnabled(false);
+    }
+}
+
+void CornerPocket::OnCompleteTokanAnim(Tokan* tokan) {
+    tokan->PlaySFX(1);
+    tokan->isMove = false;
+    if (BoardScript::Inst) BoardScript::Inst->ChangeTurn();
+}
+
+void CornerPocket::OnCompleteStrikerAnim() {
+    Striker* striker = BoardScript::Inst ? BoardScript::Inst->striker : Striker::Inst;
+    if (!striker) return;
+    striker->PlaySFX(3);
+    striker->isMove = false;
+    striker->isFoul = true;
+    striker->isAddedForce = false;
+    if (BoardScript::Inst) BoardScript::Inst->ChangeTurn();
+}

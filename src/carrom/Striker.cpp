@@ -1,0 +1,108 @@
+#include "carrom/Striker.h"
+
+#include "carrom/BoardScript.h"
+#include "carrom/Tokan.h"
+#include "platform/Engine.h"
+#include "shell/GS.h"
+
+Striker* Striker::Inst = nullptr;
+
+bool IsPieceTag(const std::string& tag) { return tag == "BottomTokan" || tag == "TopTokan" || tag == "KingTokan"; }
+
+void Striker::Awake() { Inst = this; }
+
+void Striker::Start() {
+    _sound = GetObject().GetComponent<engine::SoundSource>();
+    _strikerRect = &GetObject();
+}
+
+void Striker::OnDestroy() {
+    if (Inst == this) Inst = nullptr;
+}
+
+engine::CircleCollider2D* Striker::Collider() const { return GetObject().GetComponent<engine::CircleCollider2D>(); }
+
+void Striker::PlaySFX(int id) {
+    GS* gs = GS::Inst;
+    if (!gs || !gs->isSound || !_sound) return;
+    if (id < 0 || static_cast<size_t>(id) >= gs->_Clips.size()) return;
+    _sound->clip = gs->_Clips[static_cast<size_t>(id)];
+    _sound->Play();
+}
+
+void Striker::FixedUpdate() {
+    // The short aim line lives only while the touch that began on the striker lasts.
+    if (engine::Input::TouchCount() == 0) {
+        isStrickerTap = false;
+        if (_lineRender) _lineRender->SetPositionCount(0);
+    } else if (!isStrickerTap) {
+        if (_lineRender) _lineRender->SetPositionCount(0);
+    }
+
+    if (!isAddedForce || !rb) return;
+    engine::Vector2 v = rb->Velocity();
+    float speed = v.Length();
+    if (_sound) _sound->volume = speed / 100.0f;
+    if (speed != 0.0f) {
+        isMove = true;
+        if (speed <= kStopSpeed) {
+            isAddedForce = false;
+            rb->SetVelocity({0, 0});
+            isMove = false;
+            if (BoardScript::Inst) BoardScript::Inst->ChangeTurn();
+        }
+    } else {
+        isMove = false;
+    }
+}
+
+void Striker::OnCollisionEnter2D(const engine::Collision2D& collision) {
+    if (!collision.gameObject || !IsPieceTag(collision.gameObject->tag)) return;
+    Tokan* piece = collision.gameObject->GetComponent<Tokan>();
+    engine::Rigidbody2D* body = piece ? piece->rg.Get() : nullptr;
+    // A piece that has never stopped this match is heavy: the striker keeps a fifth of its speed.
+    if (body && body->Mass() == Tokan::kHeavyMass && rb) {
+        engine::Vector2 v = rb->Velocity();
+        rb->SetVelocity(v - v * 0.8f);
+    }
+    PlaySFX(4);
+}
+
+void Striker::OnTriggerStay2D(engine::Collider2D& other) {
+    if (!IsPieceTag(other.GetObject().tag)) return;
+    if (disabledImg) disabledImg->SetActive(true);
+    if (BoardScript::Inst) BoardScript::Inst->isAdjust = true;
+}
+
+void Striker::OnTriggerExit2D(engine::Collider2D& other) {
+    if (!IsPieceTag(other.GetObject().tag)) return;
+    if (disabledImg && !isAddedForce) disabledImg->SetActive(false);
+    if (BoardScript::Inst) BoardScript::Inst->isAdjust = false;
+}
+
+void Striker::indicateDirection(float value) {
+    _scaleFactor = value;
+    float t = engine::Clamp01(value);
+    if (strikerRotaterRect) {
+        strikerRotaterRect->SetActive(true);
+        float k = strikerRange[0] + (strikerRange[1] - strikerRange[0]) * t;
+        strikerRotaterRect->SetLocalScale({k, k, k});
+    }
+    if (pointIndicatorRect) {
+        pointIndicatorRect->SetActive(true);
+        if (auto* g = pointIndicatorRect->GetComponent<engine::Graphic>())
+            g->size = {55, indicatorRange[0] + (indicatorRange[1] - indicatorRange[0]) * t};
+    }
+    if (_lineRender && _linePoint) {
+        engine::Vector3 q = _linePoint->Position();
+        engine::Vector3 r = q + _linePoint->Up().Normalized() * 1.5f;
+        _lineRender->SetPositionCount(2);
+        _lineRender->SetPosition(0, {q.x, q.y, 89});
+        _lineRender->SetPosition(1, {r.x, r.y, 89});
+    }
+}
+
+void Striker::disableIndication() {
+    if (strikerRotaterRect) strikerRotaterRect->SetActive(false);
+    if (pointIndicatorRect) pointIndicatorRect->SetActive(false);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The striker: placed on its side's baseline, aimed by pulling back from it,
+// and shot. While it is being placed its collider is a trigger, so it can tell
+// when it overlaps a piece without pushing it.
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/audio/Audio.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Input.h"
+
+class Striker : public engine::Component {
+public:
+    static Striker* Inst;
+    static constexpr float kStopSpeed = 0.15f;  // at or below this the striker stops dead
+
+    engine::Rigidbody2D* rb = nullptr;
+    engine::Camera* cam = nullptr;
+    engine::Object* strikerRotaterRect = nullptr;  // aim ring, scaled with strength
+    engine::Object* pointIndicatorRect = nullptr;  // strength pointer, its height follows strength
+    float strikerRange[2] = {1.0f, 2.0f};
+    float indicatorRange[2] = {0.0f, 300.0f};
+    engine::Object* canvas = nullptr;
+    engine::Object* disabledImg = nullptr;  // "cannot shoot here" marker
+    engine::Object* turnGlow = nullptr;
+    bool isAddedForce = false;
+    engine::Object* _linePoint = nullptr;  // origin and direction of the short aim line
+    engine::LineRenderer* _lineRender = nullptr;
+    bool isMove = false;
+    bool isFoul = false;
+    engine::SoundSource* _sound = nullptr;
+    engine::Object* _strikerRect = nullptr;
+    bool isStrickerTap = false;
+    float _scaleFactor = 0;
+    float _factor = 0.01f;
+
+    float getScaleFactor() const { return _scaleFactor; }
+    void PlaySFX(int id);
+    void indicateDirection(float value);
+    void disableIndication();
+    engine::CircleCollider2D* Collider() const;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void FixedUpdate() override;
+    void OnCollisionEnter2D(const engine::Collision2D& collision) override;
+    void OnTriggerStay2D(engine::Collider2D& other) override;
+    void OnTriggerExit2D(engine::Collider2D& other) override;
+
+    bool HandlesPointer() const override { return true; }
+    void OnPointerDown(engine::PointerEvent&) override { isStrickerTap = true; }
+    void OnPointerUp(engine::PointerEvent&) override {}
+};
+
+// True for the three piece tags.
+bool IsPieceTag(const std::string& tag);

@@ -1,0 +1,383 @@
+#include "scenes/PlayingScene.h"
+
+#include <cmath>
+
+#include "carrom/BoardScript.h"
+#include "carrom/BoarderScript.h"
+#include "carrom/CornerPocket.h"
+#include "carrom/Striker.h"
+#include "carrom/Tokan.h"
+#include "computer/Computer.h"
+#include "platform/audio/Audio.h"
+#include "platform/physics/Physics2D.h"
+#include "scenes/SceneKit.h"
+#include "shell/GS.h"
+
+namespace scenes {
+
+TableTuning& Tuning() {
+    static TableTuning tuning;
+    return tuning;
+}
+
+namespace {
+
+using engine::Color;
+using engine::Object;
+using engine::Vector2;
+using engine::Vector3;
+
+constexpr float kAnchorScale = 2.0f * board::kBaselineHalf / 253.0f;  // local x 0..253 spans the baseline
+constexpr float kBoardSize = 2 * (board::kSurfaceHalf + board::kFrame);
+constexpr float kPanelY = 720;   // player panels, above and below the board
+constexpr float kSliderY = 590;  // sliders, just outside the board
+
+engine::PhysicsMaterial2D Material(float bounce) {
+    engine::PhysicsMaterial2D m;
+    m.bounciness = bounce;
+    m.friction = Tuning().friction;
+    m.restitutionThreshold = Tuning().restitutionThreshold;
+    return m;
+}
+
+engine::Rigidbody2D* AddBody(Object* o, float mass, float drag, bool bullet) {
+    auto* rb = o->AddComponent<engine::Rigidbody2D>();
+    rb->SetGravityScale(0);
+    rb->SetFreezeRotation(true);
+    rb->SetMass(mass);
+    rb->SetDrag(drag);
+    rb->SetCollisionDetection(bullet ? engine::CollisionDetectionMode2D::Continuous
+                                     : engine::CollisionDetectionMode2D::Discrete);
+    return rb;
+}
+
+// Borders: four solid boxes on the frame around the surface.
+void BuildBorders(Object* boardPanel) {
+    const float h = board::kSurfaceHalf, f = board::kFrame;
+    struct Side {
+        const char* name;
+        Vector2 pos, size;
+    } sides[] = {
+        {"BorderLeft", {-(h + f / 2), 0}, {f, kBoardSize}},
+        {"BorderRight", {h + f / 2, 0}, {f, kBoardSize}},
+        {"BorderTop", {0, h + f / 2}, {kBoardSize, f}},
+        {"BorderBottom", {0, -(h + f / 2)}, {kBoardSize, f}},
+    };
+    for (const Side& s : sides) {
+        Object* o = MakeObject(boardPanel, s.name, s.pos);
+        o->tag = "boarder";
+        auto* box = o->AddComponent<engine::BoxCollider2D>();
+        box->SetSize(s.size);
+        box->SetMaterial(Material(Tuning().borderBounce));
+        auto* border = o->AddComponent<BoarderScript>();
+        border->_sound = o->AddComponent<engine::SoundSource>();
+    }
+}
+
+// Pockets: the drop triggers, and the wider "SubPokets" the computer aims into second.
+std::vector<Object*> BuildPockets(Object* boardPanel) {
+    std::vector<Object*> pockets;
+    const float c = board::kSurfaceHalf - board::kPocketInset;
+    const Vector2 corners[] = {{-c, c}, {c, c}, {-c, -c}, {c, -c}};  // top-left, top-right, bottom-left, bottom-right
+    int i = 0;
+    for (Vector2 at : corners) {
+        Object* p = MakeObject(boardPanel, "Poket" + std::to_string(i), at);
+        p->tag = "Pokets";
+        auto* trigger = p->AddComponent<engine::CircleCollider2D>();
+        trigger->SetRadius(Tuning().pocketTriggerRadius);
+        trigger->SetIsTrigger(true);
+        p->AddComponent<CornerPocket>();
+        pockets.push_back(p);
+
+        Object* sub = MakeObject(boardPanel, "SubPoket" + std::to_string(i), at);
+        sub->tag = "SubPokets";
+        auto* wide = sub->AddComponent<engine::CircleCollider2D>();
+        wide->SetRadius(Tuning().subPocketTriggerRadius);
+        wide->SetIsTrigger(true);
+        ++i;
+    }
+    return pockets;
+}
+
+// The ring: the queen in the middle, six around it, twelve outside, colours alternating.
+void BuildPieces(Object* container, BoardScript* bs) {
+    GS* gs = GS::Inst;
+    const float d = 2 * board::kCoinRadius + 0.4f;  // a hair apart, so nothing starts overlapping
+    struct Spot {
+        Vector2 pos;
+        bool light;
+    };
+    std::vector<Spot> spots;
+    for (int k = 0; k < 6; ++k) {
+        float a = engine::kPi / 3 * static_cast<float>(k);
+        spots.push_back({{d * std::cos(a), d * std::sin(a)}, k % 2 == 0});
+    }
+    for (int k = 0; k < 12; ++k) {
+        float a = engine::kPi / 6 * static_cast<float>(k);
+        float r = k % 2 == 0 ? 2 * d : std::sqrt(3.0f) * d;
+        spots.push_back({{r * std::cos(a), r * std::sin(a)}, k % 2 == 1});
+    }
+
+    auto makePiece = [&](const std::string& name, Vector2 pos, const std::string& tag, const std::string& asset) {
+        engine::Image* img = MakeImage(container, name, asset, {2 * board::kCoinRadius, 2 * board::kCoinRadius}, pos);
+        Object* o = &img->GetObject();
+        o->tag = tag;
+        auto* col = o->AddComponent<engine::CircleCollider2D>();
+        col->SetRadius(board::kCoinRadius);
+        col->SetMaterial(Material(Tuning().pieceBounce));
+        AddBody(o, Tokan::kHeavyMass, Tokan::kHeavyDrag, true);
+        o->AddComponent<engine::SoundSource>();
+        Tokan* t = o->AddComponent<Tokan>();
+        bs->AllTokans.push_back(t);
+        return img;
+    };
+
+    int light = 0, dark = 0;
+    for (const Spot& s : spots) {
+        if (s.light) {
+            engine::Image* img = makePiece("White" + std::to_string(++light), s.pos, "BottomTokan",
+                                           "carrom/coin_light_classic.svg");
+            bs->MyPieces.push_back(img);
+            // The computer keeps the lines of the pieces it strikes clear of these.
+            Object* child = MakeObject(&img->GetObject(), "BottomTokanChild");
+            child->tag = "BottomTokanChild";
+            auto* guard = child->AddComponent<engine::CircleCollider2D>();
+            guard->SetRadius(Tuning().bottomChildRadius);
+            guard->SetIsTrigger(true);
+        } else {
+            makePiece("Black" + std::to_string(++dark), s.pos, "TopTokan", "carrom/coin_dark_classic.svg");
+        }
+    }
+    engine::Image* queen = makePiece("Queen", {0, 0}, "KingTokan", "carrom/queen_classic.svg");
+    bs->KingTokanObj = &queen->GetObject();
+    (void)gs;
+}
+
+void BuildStriker(Object* boardPanel, BoardScript* bs, engine::Camera* cam) {
+    const float y = board::kBaselineY, x0 = -board::kBaselineHalf;
+    bs->BottomStrikerParent = MakeObject(boardPanel, "BottomStrikerParent", {x0, -y});
+    bs->TopStrikerParent = MakeObject(boardPanel, "TopStrikerParent", {x0, y});
+    for (Object* a : {bs->BottomStrikerParent, bs->TopStrikerParent}) a->SetLocalScale({kAnchorScale, kAnchorScale, 1});
+
+    Object* so = MakeObject(bs->BottomStrikerParent, "Striker", {126.5f, 0});
+    auto* col = so->AddComponent<engine::CircleCollider2D>();
+    col->SetRadius(board::kStrikerRadius / kAnchorScale);
+    col->SetMaterial(Material(Tuning().strikerBounce));
+    col->SetIsTrigger(true);
+    auto* rb = AddBody(so, Tuning().strikerMass, Tuning().strikerDrag, true);
+    so->AddComponent<engine::SoundSource>();
+    Striker* st = so->AddComponent<Striker>();
+    st->rb = rb;
+    st->cam = cam;
+    st->strikerRange[0] = 0.55f;
+    st->strikerRange[1] = 1.35f;
+    st->indicatorRange[0] = 40;
+    st->indicatorRange[1] = 330;
+
+    // Pictures live in canvas units under a child that undoes the anchor's stretch.
+    Object* body = MakeObject(so, "Body");
+    body->SetLocalScale({1 / kAnchorScale, 1 / kAnchorScale, 1});
+    st->canvas = body;
+    engine::Image* glow = MakeImage(body, "TurnGlow", "carrom/turn_glow.svg", {120, 120});
+    glow->GetObject().AddComponent<Pulse>()->amplitude = 0.1f;
+    st->turnGlow = &glow->GetObject();
+    engine::Image* ring = MakeImage(body, "AimRing", "carrom/aim_ring.svg", {200, 200});
+    st->strikerRotaterRect = &ring->GetObject();
+    engine::Image* pointer = MakeImage(body, "StrengthPointer", "carrom/strength_pointer.svg", {55, 40}, {0, 34});
+    pointer->pivot = {0.5f, 0.0f};
+    st->pointIndicatorRect = &pointer->GetObject();
+    // A generous invisible grip: the striker is small under a finger.
+    engine::Image* grip = MakeRect(body, "Grip", Color::Clear(), {120, 120});
+    grip->raycastTarget = true;
+    engine::Image* pic = MakeImage(body, "StrikerImage", "carrom/striker_classic.svg",
+                                   {2 * board::kStrikerRadius, 2 * board::kStrikerRadius});
+    bs->Strikers.push_back(pic);
+    engine::Image* blocked = MakeImage(body, "CannotShoot", "carrom/cannot_shoot.svg", {80, 80});
+    st->disabledImg = &blocked->GetObject();
+    st->_linePoint = MakeObject(body, "LinePoint");
+    Object* aimLine = MakeObject(boardPanel->Parent(), "AimLine");
+    st->_lineRender = aimLine->AddComponent<engine::LineRenderer>();
+    st->_lineRender->width = 0.025f;
+    st->_lineRender->color = Color::Hex(0xffffff, 0.75f);
+    ring->GetObject().SetActive(false);
+    pointer->GetObject().SetActive(false);
+    blocked->GetObject().SetActive(false);
+    bs->striker = st;
+}
+
+engine::Slider* BuildSlider(Object* parent, const std::string& name, float y, BoardScript* bs, bool isBottom) {
+    Object* o = MakeObject(parent, name, {0, y});
+    engine::Image* hit = o->AddComponent<engine::Image>();
+    hit->size = {2 * board::kBaselineHalf + 80, 90};
+    hit->color = Color::Clear();
+    MakeRect(o, "Track", Color::Hex(0x2a160a, 0.85f), {2 * board::kBaselineHalf, 14});
+    MakeRect(o, "TrackShine", Color::Hex(0xd9a860, 0.55f), {2 * board::kBaselineHalf - 8, 4}, {0, 3});
+    engine::Image* handle = MakeImage(o, "Handle", "carrom/striker_classic.svg", {70, 70});
+    bs->Strikers.push_back(handle);
+    auto* s = o->AddComponent<engine::Slider>();
+    s->trackWidth = 2 * board::kBaselineHalf;
+    s->handle.Reset(&handle->GetObject());
+    engine::Ref<BoardScript> board(bs);
+    s->onValueChanged = [board, isBottom](float) {
+        if (board) board->UpdateSlider(isBottom);
+    };
+    s->onPress = [board] {
+        if (board) board->onSliderEvents(0);
+    };
+    s->onRelease = [board] {
+        if (board) board->onSliderEvents(1);
+    };
+    s->SetValueWithoutNotify(0.5f);
+    return s;
+}
+
+struct Seat {
+    engine::Image* avatar;
+    engine::Text* name;
+    engine::Text* score;
+    engine::Image* turnBar;
+};
+
+Seat BuildSeat(Object* canvas, const std::string& name, float y) {
+    Object* seat = MakeObject(canvas, name, {-250, y});
+    MakeImage(seat, "Panel", "ui/player_panel.svg", {480, 140});
+    engine::Image* avatar = MakeImage(seat, "Avatar", "", {112, 112}, {-170, 0});
+    engine::Text* label = MakeText(seat, "Name", "", 42, {260, 60}, {40, 30});
+    label->bold = true;
+    label->align = engine::TextAlign::Left;
+    engine::Text* score = MakeText(seat, "Score", "0", 44, {120, 60}, {185, 30}, Color::Hex(0xffd66b));
+    score->bold = true;
+    MakeImage(seat, "TurnBarBack", "ui/turn_bar_back.svg", {330, 26}, {70, -32});
+    engine::Image* bar = MakeImage(seat, "TurnBar", "ui/turn_bar.svg", {330, 26}, {70, -32});
+    bar->fillMethod = engine::FillMethod::Horizontal;
+    bar->fillAmount = 0;
+    return {avatar, label, score, bar};
+}
+
+// A tray spot beside a seat, where pocketed pieces come to rest.
+Object* BuildTray(Object* canvas, const std::string& name, Vector2 at, Vector2 size) {
+    Object* spot = MakeObject(canvas, name, at);
+    MakeImage(spot, "Tray", "carrom/tray.svg", size);
+    return spot;
+}
+
+Object* BuildPopupPanel(Object* canvas, const std::string& name, Object** panelOut) {
+    Object* root = MakeObject(canvas, name);
+    engine::Image* dim = MakeRect(root, "Dim", Color::Hex(0x000000, 0.6f), {kCanvasWidth, kCanvasHeight});
+    dim->raycastTarget = true;  // the table under a pop-up takes no touches
+    engine::Image* panel = MakeImage(root, "Panel", "ui/popup_panel.svg", {860, 1050});
+    *panelOut = &panel->GetObject();
+    return root;
+}
+
+}  // namespace
+
+void BuildPlaying(engine::Engine& eng) {
+    engine::Camera* cam = nullptr;
+    Object* canvas = MakeCameraAndCanvas(eng, &cam);
+    MakeImage(canvas, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
+
+    // --- The board panel: the table and its controller ------------------------
+    engine::Image* boardImage = MakeImage(canvas, "BoardPanel", "carrom/board_classic.svg", {kBoardSize, kBoardSize});
+    boardImage->raycastTarget = true;
+    Object* boardPanel = &boardImage->GetObject();
+    BoardScript* bs = boardPanel->AddComponent<BoardScript>();
+    bs->BoardImage = boardImage;
+    bs->_maincam = cam;
+    bs->multiplier[0] = Tuning().launchSpeedMin;
+    bs->multiplier[1] = Tuning().launchSpeedMax;
+    bs->speed = Tuning().computerForce;
+
+    BuildBorders(boardPanel);
+    std::vector<Object*> pockets = BuildPockets(boardPanel);
+
+    bs->tokanContainer = MakeObject(boardPanel, "TokanContainer");
+    BuildPieces(bs->tokanContainer, bs);
+    engine::Image* kingGlow = MakeImage(bs->KingTokanObj, "QueenGlow", "carrom/queen_glow.svg", {110, 110});
+    kingGlow->GetObject().AddComponent<Pulse>()->amplitude = 0.15f;
+    kingGlow->GetObject().SetActive(false);
+    bs->kingGlowAnimObj = &kingGlow->GetObject();
+
+    Object* lineObj = MakeObject(boardPanel, "GuideLine");
+    bs->line = lineObj->AddComponent<engine::LineRenderer>();
+    Object* secLineObj = MakeObject(boardPanel, "SecondLine");
+    bs->secLine = secLineObj->AddComponent<engine::LineRenderer>();
+    secLineObj->SetActive(false);
+    bs->LineTouchObj = MakeImage(boardPanel, "LineTouch", "carrom/aim_ring.svg", {30, 30})->GetObjectPtr();
+
+    BuildStriker(boardPanel, bs, cam);
+    engine::Image* foul = MakeImage(boardPanel, "FoulBanner", "ui/foul_banner.svg", {720, 198});
+    foul->GetObject().SetActive(false);
+    bs->FoulObj = &foul->GetObject();
+
+    // --- Around the board: sliders, seats, trays, buttons ----------------------
+    bs->bottomSlider = BuildSlider(canvas, "BottomSlider", -kSliderY, bs, true);
+    bs->topSlider = BuildSlider(canvas, "TopSlider", kSliderY, bs, false);
+
+    Seat bottom = BuildSeat(canvas, "Player1", -kPanelY);
+    Seat top = BuildSeat(canvas, "Player2", kPanelY);
+    bs->Player1Img = bottom.avatar;
+    bs->Player2Img = top.avatar;
+    bs->player1NameText = bottom.name;
+    bs->player2NameText = top.name;
+    bs->bottomCountText = bottom.score;
+    bs->topCountText = top.score;
+    bs->Player1TurnImg = bottom.turnBar;
+    bs->Player2TurnImg = top.turnBar;
+
+    bs->bottomRef = BuildTray(canvas, "BottomTray", {250, -kPanelY}, {240, 80});
+    bs->topRef = BuildTray(canvas, "TopTray", {250, kPanelY}, {240, 80});
+    bs->bottomKingRef = BuildTray(canvas, "BottomQueenTray", {430, -kPanelY}, {90, 80});
+    bs->topKingRef = BuildTray(canvas, "TopQueenTray", {430, kPanelY}, {90, 80});
+
+    Object* points = MakeObject(canvas, "FreeStylePoints", {250, -kPanelY});
+    MakeText(points, "Legend", "<color=#f4ead8>WHITE 20</color>  <color=#9a8f80>BLACK 10</color>  "
+                               "<color=#ff6b6b>QUEEN 50</color>",
+             26, {420, 40});
+    points->SetLocalScale(Vector3::Zero());
+    bs->freeStylePointsRef = points;
+
+    engine::Ref<BoardScript> board(bs);
+    auto onClick = [board](const std::string& command) {
+        if (board) board->onPlayingBtnClick(command);
+    };
+    MakeButton(canvas, "BackButton", "ui/icon_back.svg", {110, 110}, {-470, -880}, onClick, "back");
+    MakeButton(canvas, "SettingsButton", "ui/icon_settings.svg", {110, 110}, {470, -880}, onClick, "setting");
+
+    // --- Pop-ups and the celebration -------------------------------------------
+    Object* winPanel = nullptr;
+    bs->WinnerPopup = BuildPopupPanel(canvas, "WinnerPopup", &winPanel);
+    MakeImage(winPanel, "Trophy", "ui/trophy.svg", {300, 300}, {0, 170});
+    bs->wonText = MakeText(winPanel, "WonText", "", 56, {760, 200}, {0, -80}, Color::Hex(0x4a2a10));
+    bs->wonText->bold = true;
+    MakeButton(winPanel, "Restart", "ui/button_green.svg", {330, 110}, {-180, -330}, onClick, "restart", "PLAY AGAIN");
+    MakeButton(winPanel, "Leave", "ui/button_blue.svg", {330, 110}, {180, -330}, onClick, "leave", "MENU");
+    bs->WinnerPopup->SetActive(false);
+
+    Object* alertPanel = nullptr;
+    bs->AlertPopup = BuildPopupPanel(canvas, "AlertPopup", &alertPanel);
+    alertPanel->SetLocalScale({0.8f, 0.62f, 1});
+    bs->AlertBgPopup = alertPanel;
+    engine::Text* ask = MakeText(alertPanel, "Question", "Leave this match?", 64, {760, 160}, {0, 140},
+                                 Color::Hex(0x4a2a10));
+    ask->bold = true;
+    MakeText(alertPanel, "Note", "The game in progress will be lost.", 40, {760, 80}, {0, 20},
+             Color::Hex(0x6b4a2a));
+    MakeButton(alertPanel, "Yes", "ui/button_red.svg", {330, 120}, {-180, -250}, onClick, "leave", "LEAVE");
+    MakeButton(alertPanel, "No", "ui/button_green.svg", {330, 120}, {180, -250}, onClick, "leaveCancel", "STAY");
+    bs->AlertPopup->SetActive(false);
+
+    Object* confetti = MakeObject(canvas, "WinParticles", {0, 300});
+    bs->_winParticles = confetti->AddComponent<engine::ParticleBurst>();
+    bs->_winParticles->sprite = engine::LoadSprite("ui/confetti.svg");
+    bs->_winParticles->colors = {Color::Hex(0xffd24a), Color::Hex(0xff5a5a), Color::Hex(0x4ad1ff),
+                                 Color::Hex(0x7cff6b), Color::Hex(0xff8be0)};
+    bs->_winParticles->count = 140;
+    bs->_winParticles->lifetime = 2.6f;
+
+    // --- The computer opponent ---------------------------------------------------
+    Object* robo = MakeObject(canvas, "Computer");
+    robo->AddComponent<Computer>()->pokets = pockets;
+}
+
+}  // namespace scenes

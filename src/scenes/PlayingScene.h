@@ -1,0 +1,38 @@
+#pragma once
+namespace engine { class Engine; }
+namespace scenes {
+
+// Tuning of the table, in world units and seconds unless stated. The feel
+// targets: a full-power striker from the baseline runs at least three and a
+// half board lengths before it stops, and a full break spreads the ring.
+struct TableTuning {
+    float launchSpeedMin = 3.0f;   // multiplier[0]: strength 0
+    float launchSpeedMax = 30.0f;  // multiplier[1]: full strength
+    float computerForce = 22500;   // speed: force of a full-power computer shot
+    float strikerMass = 15.0f;     // about three light pieces
+    float strikerDrag = 1.2f;
+    float strikerBounce = 0.6f;
+    float pieceBounce = 0.55f;
+    float borderBounce = 0.85f;
+    float friction = 0.05f;
+    float restitutionThreshold = 0.1f;
+    float pocketTriggerRadius = 12.0f;     // canvas units: a piece drops when its centre is within 32
+    float subPocketTriggerRadius = 70.0f;  // canvas units: the computer's wider aim into a pocket
+    float bottomChildRadius = 30.0f;       // canvas units: the computer keeps its shots this far from them
+};
+TableTuning& Tuning();
+
+// Board geometry in canvas units, relative to the board's centre.
+namespace board {
+constexpr float kSurfaceHalf = 480;   // 5 world units square
+constexpr float kFrame = 40;
+constexpr float kPocketInset = 38;    // pocket centre from each side of the surface
+constexpr float kBaselineY = 329.5f;  // striker centre line, from the centre
+constexpr float kBaselineHalf = 305;  // half of the 610-unit baseline
+constexpr float kCoinRadius = 20.16f;
+constexpr float kStrikerRadius = 26.88f;
+}  // namespace board
+
+void BuildPlaying(engine::Engine& eng);
+
+}  // namespace scenes

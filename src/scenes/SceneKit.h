@@ -1,0 +1,46 @@
+#pragma once
+// Small builders that scenes use to lay out their objects in canvas units
+// (the 1080x1920 portrait canvas, origin at its centre, y up).
+#include <functional>
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Widgets.h"
+
+namespace scenes {
+
+constexpr float kCanvasWidth = 1080;
+constexpr float kCanvasHeight = 1920;
+constexpr float kCanvasToWorld = 1.0f / 192;  // the camera shows 10 world units top to bottom
+
+// A camera showing 10 world units top to bottom, and a canvas root under it.
+engine::Object* MakeCameraAndCanvas(engine::Engine& eng, engine::Camera** camera = nullptr);
+
+engine::Object* MakeObject(engine::Object* parent, const std::string& name, engine::Vector2 pos = {});
+engine::Image* MakeImage(engine::Object* parent, const std::string& name, const std::string& asset,
+                         engine::Vector2 size, engine::Vector2 pos = {});
+engine::Image* MakeRect(engine::Object* parent, const std::string& name, engine::Color color, engine::Vector2 size,
+                        engine::Vector2 pos = {});
+engine::Text* MakeText(engine::Object* parent, const std::string& name, const std::string& text, float fontSize,
+                       engine::Vector2 size, engine::Vector2 pos = {}, engine::Color color = engine::Color::White());
+// A picture button that calls the handler with its bound text.
+engine::Button* MakeButton(engine::Object* parent, const std::string& name, const std::string& asset,
+                           engine::Vector2 size, engine::Vector2 pos,
+                           std::function<void(const std::string&)> handler, const std::string& command,
+                           const std::string& label = {});
+
+// A soft breathing scale for glows and highlights (scene decoration).
+class Pulse : public engine::Component {
+public:
+    float amplitude = 0.08f;  // of the object's scale
+    float period = 1.2f;      // seconds
+    void Start() override { m_base = GetObject().LocalScale(); }
+    void Update() override;
+
+private:
+    engine::Vector3 m_base{1, 1, 1};
+    float m_t = 0;
+};
+
+}  // namespace scenes

@@ -1,0 +1,97 @@
+#include "services/AdsManager.h"
+
+#include "platform/services/AppServices.h"
+
+AdsManager* AdsManager::Inst = nullptr;
+
+void AdsManager::Awake() { Inst = this; }
+
+void AdsManager::OnDestroy() {
+    if (Inst == this) Inst = nullptr;
+}
+
+bool AdsManager::internetAvail() const {
+    if (reachability) return reachability();
+    return engine::AppServices::InternetReachability() != engine::Reachability::NotReachable;
+}
+
+void AdsManager::NETWORKA_ShowBanner(BannerPosition _position) {
+    if (!internetAvail()) return;
+    if (auto* a = _networkA_manager.Get()) a->ShowBanner(_position);
+}
+
+void AdsManager::NETWORKA_BannerVisibility(bool isVisible, bool destroy) {
+    auto* a = _networkA_manager.Get();
+    if (!a) return;
+    a->BannerVisibility(isVisible);
+    if (destroy) a->Destroybanner();
+}
+
+void AdsManager::NETWORKB_BannerVisibility(bool isVisible, bool destroy) {
+    auto* b = _networkB_manager.Get();
+    if (!b) return;
+    b->BannerVisibility(isVisible);
+    if (destroy) b->Destroybanner();
+}
+
+void AdsManager::showInterstitialAdOnly() {
+    if (!internetAvail()) return;
+    if (auto* a = _networkA_manager.Get()) a->ShowInterstialOnly();
+}
+
+void AdsManager::showInterstitialAd() {
+    if (!internetAvail()) return;
+    // Presence is tested before each call: a show may destroy an adapter's scene.
+    auto askA = [this] {
+        auto* a = _networkA_manager.Get();
+        return a && a->ShowInterstial();
+    };
+    auto askB = [this] {
+        auto* b = _networkB_manager.Get();
+        return b && b->ShowInterstial();
+    };
+    switch (_interstitialPriority) {
+        case AdsPriority::NetworkB:
+            if (!askB()) askA();
+            break;
+        case AdsPriority::NetworkA:
+            if (!askA()) askB();
+            break;
+    }
+}
+
+bool AdsManager::isRewardAdAvailable() const {
+    if (auto* a = _networkA_manager.Get(); a && a->isNetworkA_RewardAdLoaded()) return true;
+    if (auto* b = _networkB_manager.Get()) return b->isNetworkB_RewardAdLoaded();
+    return false;
+}
+
+std::shared_ptr<OnRewardedVideoCOMPLETE> AdsManager::NewRewardCallback() {
+    engine::Ref<AdsManager> self(this);
+    return std::make_shared<OnRewardedVideoCOMPLETE>([self] {
+        if (AdsManager* m = self.Get()) m->OnReward_CompleteCallback();
+    });
+}
+
+void AdsManager::showRewardAd() {
+    auto askA = [this] {
+        auto* a = _networkA_manager.Get();
+        return a && a->ShowRewardBasedVideo(NewRewardCallback());
+    };
+    auto askB = [this] {
+        auto* b = _networkB_manager.Get();
+        return b && b->ShowRewardBasedVideo(NewRewardCallback());
+    };
+    switch (_rewardPriority) {
+        case AdsPriority::NetworkB:
+            if (!askB()) askA();
+            break;
+        case AdsPriority::NetworkA:
+            if (!askA()) askB();
+            break;
+    }
+}
+
+void AdsManager::OnReward_CompleteCallback() {
+    if (onRewardCompletCallback) onRewardCompletCallback();
+}

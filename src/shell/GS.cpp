@@ -1,0 +1,129 @@
+#include "shell/GS.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/services/AppServices.h"
+#include "platform/services/Preferences.h"
+#include "shell/NativeRateApp.h"
+#include "shell/ToastHelper.h"
+
+GS* GS::Inst = nullptr;
+
+std::string GS::StoreAppPagePrefix = "https://play.google.com/store/apps/details?id=";
+std::string GS::StoreDevPagePrefix = "https://play.google.com/store/apps/dev?id=";
+std::string GS::MakerDeveloperId = "7230190023414576218";
+
+namespace {
+
+engine::Preferences& Prefs() { return engine::Preferences::Instance(); }
+
+// A skin index read back from the store always names a skin of the list.
+int32_t ClampIndex(int32_t stored, size_t count) {
+    if (stored < 0 || count == 0) return 0;
+    return std::min<int32_t>(stored, static_cast<int32_t>(count) - 1);
+}
+
+engine::SpritePtr At(const std::vector<engine::SpritePtr>& list, int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
+}
+
+}  // namespace
+
+void GS::Awake() {
+    Inst = this;
+    GetObject().DontDestroyOnLoad();
+    engine::AppServices::SetMultiTouch(false);
+    engine::AppServices::KeepScreenOn(true);
+    WriteIcon();
+    statistics = Statistics{};
+    LoadData();
+}
+
+void GS::OnDestroy() {
+    if (Inst == this) Inst = nullptr;
+}
+
+void GS::WriteIcon() {
+    std::string folder = engine::AppServices::CacheFolder();
+    GameIconPath = folder.empty() ? std::string("icon.png") : folder + "/icon.png";
+    if (!gameIcon) return;
+    if (!engine::SavePng(*gameIcon, 512, 512, GameIconPath))
+        spdlog::warn("could not write the game icon to {}", GameIconPath);
+}
+
+void GS::PlaySFX(int32_t id) {
+    if (!isSound) return;
+    if (id < 0 || static_cast<size_t>(id) >= _Clips.size() || !SFX) {
+        spdlog::warn("PlaySFX({}): no such sound", id);
+        return;
+    }
+    SFX->clip = _Clips[static_cast<size_t>(id)];
+    SFX->Play();
+}
+
+void GS::LoadNextScene(const std::string& scene) {
+    NextScene = scene;
+    GetObject().GetEngine().LoadScene(scene);
+}
+
+void GS::LoadData() {
+    auto& p = Prefs();
+    isSound = p.GetInt("sound", 1) == 1;
+    isVibrate = p.GetInt("vibrate", 1) == 1;
+    StrikerIndex = ClampIndex(p.GetInt("StrikerIndex", 0), Strikers.size());
+    TokanIndex = ClampIndex(p.GetInt("TokanIndex", 0), Tokans.size());
+    BoardIndex = ClampIndex(p.GetInt("BoardIndex", 0), Boards.size());
+    isAdsVisible = p.GetString("ADS", "YES") == "YES";
+    if (p.HasKey("version")) {
+        isFirst = false;
+        std::string text = p.GetString("version");
+        char* end = nullptr;
+        version = std::strtof(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0')
+            spdlog::warn("stored version '{}' is not a plain number; read as {}", text, version);
+    }
+    StrikerSprite = At(Strikers, StrikerIndex);
+    TokanSprite = At(Tokans, TokanIndex);
+    BoardSprite = At(Boards, BoardIndex);
+}
+
+void GS::SaveData() {
+    auto& p = Prefs();
+    p.SetInt("sound", isSound ? 1 : 0);
+    p.SetInt("vibrate", isVibrate ? 1 : 0);
+    p.SetInt("StrikerIndex", StrikerIndex);
+    p.SetInt("TokanIndex", TokanIndex);
+    p.SetInt("BoardIndex", BoardIndex);
+    p.SetString("version", engine::AppServices::Version());
+    p.Save();
+}
+
+std::string GS::getShareRateUrl() const { return StoreAppPagePrefix + engine::AppServices::Identifier(); }
+
+std::string GS::getSTORELink() const { return StoreDevPagePrefix + MakerDeveloperId + "&hl=en"; }
+
+void GS::RateApp() {
+    NativeRateApp rate;
+    rate.RateApp(engine::AppServices::Identifier());
+}
+
+void GS::ShowToastMsg(const std::string& str, int32_t duration) { ToastPlugin::ToastHelper::ShowToast(str, duration); }
+
+std::string GS::getStringifyURl(const std::string& url) {
+    auto removeAll = [](std::string s, const std::string& what) {
+        for (size_t at; (at = s.find(what)) != std::string::npos;) s.erase(at, what.size());
+        return s;
+    };
+    std::string s = removeAll(url, "http:\\/\\/");
+    s = removeAll(s, "\\");
+    std::string out;
+    for (char c : s) out += c == ' ' ? std::string("%20") : std::string(1, c);
+    return out.find("http://") != std::string::npos ? out : "http://" + out;
+}
+
+bool GS::internetAvail() const {
+    return engine::AppServices::InternetReachability() != engine::Reachability::NotReachable;
+}

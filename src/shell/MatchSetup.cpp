@@ -1,0 +1,23 @@
+#include "shell/MatchSetup.h"
+
+#include "platform/Engine.h"
+
+void SelectTableAvatars(GS& gs) {
+    gs.TableAvatar = {nullptr, nullptr};
+    const int drawable = static_cast<int>(gs.Avatars.size()) - 1;
+    if (drawable < 1) return;
+    gs.TableAvatar[0] = gs.Avatars[static_cast<size_t>(engine::Rng().Range(0, drawable))];
+    // With fewer than two distinct drawable avatars this could never end: give up after a while.
+    for (int tries = 0; tries < 256; ++tries) {
+        gs.TableAvatar[1] = gs.Avatars[static_cast<size_t>(engine::Rng().Range(0, drawable))];
+        if (gs.TableAvatar[1] != gs.TableAvatar[0]) break;
+    }
+}
+
+void PrepareMatch(GS& gs, GameMode mode, bool vsComputer) {
+    gs.Mode = mode;
+    gs.player1Name = "YOU";
+    gs.player2Name = vsComputer ? "COMPUTER" : "OPPONENT";
+    SelectTableAvatars(gs);
+    gs.isComputer = vsComputer;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// What the dashboard does before it opens a match: names, two different
+// avatars, the opponent. The command line's --scene Playing uses it too.
+#include "shell/GS.h"
+
+// Draws the two table avatars; the last avatar of the list is never drawn, and
+// the two seats never get the same one (the list holds at least three).
+void SelectTableAvatars(GS& gs);
+void PrepareMatch(GS& gs, GameMode mode, bool vsComputer);

@@ -282,8 +282,10 @@ void BoardScript::ChangeTurn() {
 
     bool exists = false;
     for (engine::Object* p : currentTurnPoketTokans) {
-        if (mode == GameMode::FreeStyle ? (p->tag == "BottomTokan" || p->tag == "TopTokan") : HasOwnTag(p, s))
+        if (mode == GameMode::FreeStyle ? (p->tag == "BottomTokan" || p->tag == "TopTokan") : HasOwnTag(p, s)) {
             exists = true;
+            ++pocketedBySide[s];
+        }
     }
     const bool strikerFoul = striker && striker->isFoul;
     bool foul = strikerFoul;
@@ -348,6 +350,7 @@ void BoardScript::ChangeTurn() {
     }
     _isChangeTurn = true;
     ++shotsResolved;
+    if (paid) ++foulsBySide[s];
     if (!((exists && !paid) || (!exists && !paid && isCoverMove))) First_Turn = o;
     StartNextTurn();
 }
@@ -433,6 +436,12 @@ void BoardScript::TurnAnimation() {
         First_Turn = 1 - First_Turn;
         StartNextTurn();
     }
+}
+
+void BoardScript::PassTurnWithoutShot() {
+    if (isAddedForce || _isChangeTurn) return;
+    First_Turn = 1 - First_Turn;
+    StartNextTurn();
 }
 
 void BoardScript::TakeRoboTurn() {

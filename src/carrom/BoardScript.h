@@ -132,10 +132,15 @@ public:
     void Update() override;
     void OnDestroy() override;
 
+    // Gives the turn to the other side without a shot (a computer with nothing to aim at).
+    void PassTurnWithoutShot();
+
     // Introspection for the harness and tests.
     bool IsMatchOver() const;
     bool AnythingMoving() const;
     int shotsResolved = 0;
+    int foulsBySide[2] = {0, 0};     // resolutions that cost the side a penalty
+    int pocketedBySide[2] = {0, 0};  // own-colour pieces (any colour in FreeStyle) dropped by the side's shots
 
 private:
     engine::Slider* SliderOf(int side) const { return side == 0 ? bottomSlider : topSlider; }

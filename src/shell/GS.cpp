@@ -34,6 +34,8 @@ engine::SpritePtr At(const std::vector<engine::SpritePtr>& list, int32_t index) 
 
 void GS::Awake() {
     Inst = this;
+    // The desktop opens the store's web page where a phone would open the store app.
+    engine::AppServices::SetStoreWebPrefix(StoreAppPagePrefix);
     GetObject().DontDestroyOnLoad();
     engine::AppServices::SetMultiTouch(false);
     engine::AppServices::KeepScreenOn(true);

@@ -1,0 +1,233 @@
+#include "app/Simulation.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+
+#include "app/Autoplay.h"
+#include "carrom/BoardScript.h"
+#include "carrom/Striker.h"
+#include "carrom/Tokan.h"
+#include "computer/Computer.h"
+#include "platform/Engine.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/ui/Input.h"
+#include "scenes/GlobalState.h"
+#include "scenes/PlayingScene.h"
+#include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
+#include "shell/GS.h"
+#include "shell/MatchSetup.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+bool InList(const std::vector<engine::Object*>& list, const engine::Object* o) {
+    return std::find(list.begin(), list.end(), o) != list.end();
+}
+
+// A piece between places: dropping, flying, or on its way back to the centre.
+bool InTransit(Tokan* t) {
+    engine::Object& o = t->GetObject();
+    return engine::Tweens().IsTweening(&o) || t->IsInvoking("ResetTokan") || t->RunningSequences() > 0;
+}
+
+bool AnyInTransit(BoardScript* bs) {
+    return std::any_of(bs->AllTokans.begin(), bs->AllTokans.end(), [](Tokan* t) {
+        return t->GetObject().ActiveInHierarchy() && InTransit(t);
+    });
+}
+
+// Every piece is exactly one of: on the table, between places, credited once,
+// or the queen (waiting for cover, won, or back on the table).
+std::string CheckPieces(BoardScript* bs) {
+    const float limit = scenes::board::kSurfaceHalf * scenes::kCanvasToWorld + 0.01f;
+    engine::Vector3 centre = bs->GetObject().Position();
+    for (Tokan* t : bs->AllTokans) {
+        engine::Object& o = t->GetObject();
+        if (!o.ActiveInHierarchy()) continue;  // the queen in Disc
+        bool onTable = t->rg && t->Collider() && t->Collider()->Enabled();
+        bool inBottom = InList(bs->bottomTokanInPocket, &o), inTop = InList(bs->topTokanInPoket, &o);
+        if (inBottom && inTop) return "piece " + o.name + " is credited to both sides";
+        if (auto* body = t->rg.Get()) {
+            engine::Vector2 p = body->Position(), v = body->Velocity();
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(v.x) || !std::isfinite(v.y))
+                return "piece " + o.name + " has a NaN position or velocity";
+        }
+        if (InTransit(t)) continue;
+        if (onTable) {
+            engine::Vector3 rel = o.Position() - centre;
+            if (std::fabs(rel.x) > limit || std::fabs(rel.y) > limit)
+                return "piece " + o.name + " has a body outside the playing surface";
+            if (inBottom || inTop) return "piece " + o.name + " is on the table and credited";
+            continue;
+        }
+        if (inBottom || inTop) continue;
+        if (o.tag == "KingTokan") {
+            bool pending = bs->King == t && bs->isCoverMove;
+            if (pending || bs->King_Winner_Index != -1) continue;
+            return "the queen is neither on the table, waiting for cover nor won";
+        }
+        return "piece " + o.name + " is lost: off the table and credited to nobody";
+    }
+    return {};
+}
+
+std::string CheckScores(BoardScript* bs, GameMode mode) {
+    if (mode != GameMode::FreeStyle) {
+        if (bs->bottomCount != static_cast<int>(bs->bottomTokanInPocket.size()) ||
+            bs->topCount != static_cast<int>(bs->topTokanInPoket.size()))
+            return "the counts do not match the credit lists";
+        if (bs->bottomCountText->text != std::to_string(bs->bottomCount) ||
+            bs->topCountText->text != std::to_string(bs->topCount))
+            return "the score texts do not match the counts";
+    } else {
+        auto expect = [](int points) { return "<size=20>" + std::to_string(points) + "</size>/120"; };
+        if (bs->bottomCountText->text != expect(bs->bottomPlayerPoint()) ||
+            bs->topCountText->text != expect(bs->topPlayerPoint()))
+            return "the FreeStyle score texts do not match the points";
+    }
+    return {};
+}
+
+std::string CheckStriker(BoardScript* bs) {
+    if (auto* rb = bs->striker->rb) {
+        engine::Vector2 p = rb->Position(), v = rb->Velocity();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(v.x) || !std::isfinite(v.y))
+            return "the striker has a NaN position or velocity";
+    }
+    return {};
+}
+
+uint64_t MatchSeed(uint64_t seed, int match) { return seed * 1000003ull + static_cast<uint64_t>(match) * 7919ull + 1; }
+
+}  // namespace
+
+MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
+    auto wallStart = std::chrono::steady_clock::now();
+    MatchResult r;
+    r.match = matchIndex;
+    scenes::RegisterAll();
+
+    engine::Engine eng;
+    eng.GetRandom().Seed(MatchSeed(opt.seed, matchIndex));
+    auto input = std::make_unique<engine::EventSystem>(eng);
+    input->SetScreenSize(540, 960);
+    eng.SetInput(std::move(input));
+    scenes::BuildGlobalState(eng);
+    GS* gs = GS::Inst;
+    gs->isSound = false;
+    gs->isVibrate = false;
+    PrepareMatch(*gs, opt.mode, opt.vsComputer);
+    eng.LoadSceneNow("Playing");
+    BoardScript* bs = BoardScript::Inst;
+
+    engine::Object* players = eng.CreateObject("Autoplay");
+    players->AddComponent<AutoplayPlayer>()->side = 0;
+    if (!opt.vsComputer) players->AddComponent<AutoplayPlayer>()->side = 1;
+
+    bool inShot = false, awaitingCheck = false;
+    double shotStart = 0, turnStart = 0, matchOverAt = -1;
+    int lastResolved = 0;
+    const double maxSeconds = opt.maxShots * (opt.maxTurnSeconds + opt.maxShotSeconds);
+    auto fail = [&](const std::string& what) {
+        if (r.broken.empty()) r.broken = what;
+    };
+
+    while (r.broken.empty()) {
+        eng.Frame(kFrame);
+        double now = eng.GetTime().time;
+        if (std::string s = CheckStriker(bs); !s.empty()) fail(s);
+
+        if (!inShot && bs->isAddedForce) {  // a release
+            inShot = true;
+            shotStart = now;
+            ++r.shots[bs->First_Turn];
+        }
+        if (bs->shotsResolved != lastResolved) {  // a resolution happened this frame
+            lastResolved = bs->shotsResolved;
+            inShot = false;
+            awaitingCheck = true;
+            turnStart = now;
+        }
+        if (inShot && now - shotStart > opt.maxShotSeconds) fail("a shot did not resolve within 30 simulated seconds");
+        if (awaitingCheck && !AnyInTransit(bs) && !bs->isAddedForce) {
+            awaitingCheck = false;
+            if (std::string s = CheckPieces(bs); !s.empty()) fail(s);
+            if (std::string s = CheckScores(bs, opt.mode); !s.empty()) fail(s);
+        }
+        if (r.shots[0] + r.shots[1] > opt.maxShots) fail("the match did not end within 1000 shots");
+        if (!inShot && !bs->IsMatchOver() && now - turnStart > opt.maxTurnSeconds)
+            fail("a turn got no shot away within its time");
+
+        if (bs->IsMatchOver() && matchOverAt < 0) matchOverAt = now;
+        // After the end, let every flight land, then check once more and stop.
+        if (matchOverAt >= 0 && !AnyInTransit(bs) && !bs->isAddedForce && now - matchOverAt > 0.5) {
+            if (std::string s = CheckPieces(bs); !s.empty()) fail(s);
+            if (std::string s = CheckScores(bs, opt.mode); !s.empty()) fail(s);
+            if (!bs->WinnerPopup->ActiveSelf()) fail("the match ended without the winner pop-up");
+            break;
+        }
+        if (now > maxSeconds) fail("the match ran out of simulated time");
+    }
+
+    const bool freeStyle = opt.mode == GameMode::FreeStyle;
+    if (bs->IsMatchOver()) {
+        int bottom = freeStyle ? bs->bottomPlayerPoint() : static_cast<int>(bs->bottomTokanInPocket.size());
+        int target = freeStyle ? 120 : 9;
+        r.winner = bottom >= target ? 0 : 1;  // the bottom side wins ties
+    }
+    r.queen = bs->King_Winner_Index;
+    r.fouls[0] = bs->foulsBySide[0];
+    r.fouls[1] = bs->foulsBySide[1];
+    r.pocketed[0] = bs->pocketedBySide[0];
+    r.pocketed[1] = bs->pocketedBySide[1];
+    if (Computer::Inst) r.computerFallbacks = Computer::Inst->fallbacks;
+    r.simSeconds = eng.GetTime().time;
+    r.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    return r;
+}
+
+int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
+    int wins[2] = {0, 0}, breaks = 0;
+    double simTotal = 0, wallTotal = 0;
+    for (int m = 1; m <= opt.matches; ++m) {
+        MatchResult r = PlayMatch(opt, m);
+        nlohmann::json line = {{"match", r.match},
+                               {"mode", GameModeName(opt.mode)},
+                               {"seed", opt.seed},
+                               {"winner", r.winner},
+                               {"shots", {r.shots[0], r.shots[1]}},
+                               {"pocketed", {r.pocketed[0], r.pocketed[1]}},
+                               {"fouls", {r.fouls[0], r.fouls[1]}},
+                               {"queen", r.queen},
+                               {"sim_s", std::round(r.simSeconds * 10) / 10},
+                               {"wall_ms", std::round(r.wallMs)}};
+        if (opt.vsComputer) line["computer_fallbacks"] = r.computerFallbacks;
+        if (!r.broken.empty()) line["broken"] = r.broken;
+        out << line.dump() << std::endl;
+        if (r.winner >= 0) ++wins[r.winner];
+        simTotal += r.simSeconds;
+        wallTotal += r.wallMs / 1000.0;
+        if (!r.broken.empty()) {
+            ++breaks;
+            std::cerr << "invariant broken in match " << m << ": " << r.broken << "\n";
+            break;
+        }
+    }
+    nlohmann::json summary = {{"summary", true},
+                              {"matches", opt.matches},
+                              {"wins", {wins[0], wins[1]}},
+                              {"breaks", breaks},
+                              {"sim_s_per_wall_s", wallTotal > 0 ? std::round(simTotal / wallTotal * 10) / 10 : 0}};
+    out << summary.dump() << std::endl;
+    return breaks > 0 ? 1 : 0;
+}
+
+}  // namespace app

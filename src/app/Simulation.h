@@ -1,0 +1,41 @@
+#pragma once
+// Headless whole matches, as fast as the machine allows, with the table's
+// invariants checked after every resolution and at the end of each match.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "shell/GameMode.h"
+
+namespace app {
+
+struct SimulationOptions {
+    int matches = 1;
+    GameMode mode = GameMode::Disc;
+    bool vsComputer = false;  // the top side is the real computer
+    uint64_t seed = 1;
+    double maxShotSeconds = 30;   // simulated seconds from a release to its resolution
+    int maxShots = 1000;          // per match
+    double maxTurnSeconds = 120;  // simulated seconds for a turn to get its shot away
+};
+
+struct MatchResult {
+    int match = 0;
+    int winner = -1;  // side index; -1 when the match did not finish
+    int shots[2] = {0, 0};
+    int pocketed[2] = {0, 0};  // own colour (any colour in FreeStyle) dropped by that side's shots
+    int fouls[2] = {0, 0};
+    int queen = -1;
+    double simSeconds = 0;
+    double wallMs = 0;
+    int computerFallbacks = 0;
+    std::string broken;  // the first invariant broken, empty when all held
+};
+
+// Plays one match; the result says which invariant broke, if any.
+MatchResult PlayMatch(const SimulationOptions& options, int matchIndex);
+// Plays every match, one JSON line each and a summary line; 1 when an
+// invariant broke (after naming it on stderr), else 0.
+int RunSimulation(const SimulationOptions& options, std::ostream& out);
+
+}  // namespace app

@@ -1,0 +1,128 @@
+#pragma once
+// A headless match on the real "Playing" scene: the fixture builds the global
+// state and the scene exactly as the game does, steps 1/60 s frames and feeds
+// the pointer through the same event system a window uses.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "carrom/BoardScript.h"
+#include "carrom/Striker.h"
+#include "carrom/Tokan.h"
+#include "platform/Engine.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/ui/Input.h"
+#include "scenes/GlobalState.h"
+#include "scenes/PlayingScene.h"
+#include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
+#include "shell/GS.h"
+#include "shell/MatchSetup.h"
+
+// Builds the global state and the match in `eng`, as the dashboard would.
+inline BoardScript* OpenMatchIn(engine::Engine& eng, GameMode mode, bool vsComputer, uint64_t seed,
+                                const std::function<void(GS&)>& beforeLoad = {}) {
+    scenes::RegisterAll();
+    eng.GetRandom().Seed(seed);
+    auto events = std::make_unique<engine::EventSystem>(eng);
+    events->SetScreenSize(540, 960);
+    eng.SetInput(std::move(events));
+    scenes::BuildGlobalState(eng);
+    PrepareMatch(*GS::Inst, mode, vsComputer);
+    if (beforeLoad) beforeLoad(*GS::Inst);
+    eng.LoadSceneNow("Playing");
+    eng.RunFrames(1, 1.0 / 60.0);
+    return BoardScript::Inst;
+}
+
+class PlayingTest : public ::testing::Test {
+protected:
+    static constexpr double kFrame = 1.0 / 60.0;
+    std::unique_ptr<engine::Engine> m_engine;
+    engine::EventSystem* input = nullptr;
+    GS* gs = nullptr;
+    BoardScript* bs = nullptr;
+
+    engine::Engine& E() { return *m_engine; }
+
+    // Builds the match on a fresh engine (a second call starts over); `beforeLoad`
+    // may change GS as the dashboard would.
+    void Open(GameMode mode, bool vsComputer = false, uint64_t seed = 1,
+              const std::function<void(GS&)>& beforeLoad = {}) {
+        m_engine.reset();
+        m_engine = std::make_unique<engine::Engine>();
+        bs = OpenMatchIn(E(), mode, vsComputer, seed, beforeLoad);
+        gs = GS::Inst;
+        input = engine::EventSystem::Current();
+    }
+
+    void Frames(int n) { E().RunFrames(n, kFrame); }
+    void Seconds(double s) { E().RunSeconds(s, kFrame); }
+    // Steps until the condition holds; false after `limit` simulated seconds.
+    bool RunUntil(const std::function<bool()>& done, double limit = 10) {
+        double end = E().GetTime().time + limit;
+        while (!done()) {
+            if (E().GetTime().time > end) return false;
+            E().Frame(kFrame);
+        }
+        return true;
+    }
+    bool WaitForPlayerTurn() {
+        return RunUntil([this] { return bs->_isPlayerTurn && bs->_isTurnStarted && !bs->_isDrag; });
+    }
+    bool WaitForRest(double limit = 20) {
+        return RunUntil([this] { return !bs->isAddedForce && !bs->AnythingMoving(); }, limit);
+    }
+
+    Striker* striker() const { return bs->striker; }
+    engine::Camera* cam() const { return engine::Camera::Main(); }
+    engine::Vector2 Screen(engine::Vector3 world) const { return cam()->WorldToScreenPoint(world).XY(); }
+    float PixelsPerUnit() const {
+        return (Screen({0, 1, 0}) - Screen({0, 0, 0})).Length();
+    }
+    engine::Vector3 StrikerPos() const { return striker()->GetObject().Position(); }
+
+    // A press on the striker, a pull `pull` world units against `direction`, a release.
+    void Pull(engine::Vector2 direction, float pull, bool pressOnStriker = true) {
+        engine::Vector2 press = pressOnStriker ? Screen(StrikerPos()) : Screen(StrikerPos() + engine::Vector3{1.2f, 0.8f, 0});
+        // The drag begins once the pointer has moved past the threshold; strength counts from there.
+        engine::Vector2 back = -direction.Normalized();
+        engine::Vector2 begin = press + back * (input->dragThreshold + 1);
+        engine::Vector2 to = begin + back * (pull * PixelsPerUnit());
+        input->PointerDown(press);
+        Frames(1);
+        input->PointerMove(begin);
+        Frames(1);
+        for (int i = 1; i <= 6; ++i) {
+            input->PointerMove(begin + (to - begin) * (static_cast<float>(i) / 6));
+            Frames(1);
+        }
+        input->PointerUp(to);
+        Frames(1);
+    }
+
+    Tokan* Piece(const std::string& name) const {
+        for (Tokan* t : bs->AllTokans)
+            if (t->GetObject().name == name) return t;
+        return nullptr;
+    }
+    // Moves every piece off the table (kept in play, parked in a corner of the
+    // frame far from any line) except those named.
+    void ClearTableExcept(std::initializer_list<std::string> keep = {}) {
+        int parked = 0;
+        for (Tokan* t : bs->AllTokans) {
+            bool kept = false;
+            for (auto& k : keep) kept = kept || t->GetObject().name == k;
+            if (kept) continue;
+            // Off to the side of the board, outside the borders: nothing reaches them there.
+            t->GetObject().SetPosition({-2.85f + 0.0f, -4.6f + 0.24f * static_cast<float>(parked++), 0});
+        }
+    }
+    // Puts a piece down at rest.
+    void Place(Tokan* t, engine::Vector2 world) {
+        t->GetObject().SetPosition({world.x, world.y, 0});
+        if (t->rg) t->rg->SetVelocity({0, 0});
+    }
+    engine::Vector2 BoardCentre() const { return bs->GetObject().Position().XY(); }
+};

@@ -1,0 +1,151 @@
+// Pockets take pieces off the table and credit them; penalties take the newest
+// credited piece back to the centre; flights carry pieces to their trays.
+#include <algorithm>
+
+#include "PlayingFixture.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+class PocketTest : public PlayingTest {
+protected:
+    void Begin(GameMode mode, int side = 0) {
+        Open(mode, false, 7);
+        ASSERT_TRUE(WaitForPlayerTurn());
+        bs->First_Turn = side;
+        ClearTableExcept({"White1", "White2", "White3", "Black1", "Queen"});
+        Frames(2);
+    }
+    Vector3 PocketAt(int i) { return E().Find("Poket" + std::to_string(i))->Position(); }
+    // The piece rolls into pocket i during a shot.
+    void Drop(const std::string& name, int pocket = 0) {
+        bs->isAddedForce = true;
+        Tokan* t = Piece(name);
+        Vector3 at = PocketAt(pocket);
+        Place(t, at.XY() + (BoardCentre() - at.XY()).Normalized() * 0.08f);
+        t->rg->SetVelocity((at.XY() - t->GetObject().Position().XY()).Normalized() * 2.0f);
+        t->isMove = true;
+        ASSERT_TRUE(RunUntil([&] { return !t->rg; }, 1)) << name << " did not drop";
+    }
+    static bool Has(const std::vector<engine::Object*>& list, const Tokan* t) {
+        return std::find(list.begin(), list.end(), &t->GetObject()) != list.end();
+    }
+};
+
+TEST_F(PocketTest, CreditGoesByColourOrToTheShooterInFreeStyle) {
+    struct Case {
+        GameMode mode;
+        int side;
+        const char* piece;
+        bool toTop;
+    };
+    const Case cases[] = {
+        {GameMode::Disc, 0, "Black1", true},      {GameMode::Disc, 1, "White1", false},
+        {GameMode::Carrom, 0, "Black1", true},    {GameMode::Carrom, 1, "White1", false},
+        {GameMode::FreeStyle, 0, "Black1", false}, {GameMode::FreeStyle, 1, "White1", true},
+    };
+    for (const Case& c : cases) {
+        Begin(c.mode, c.side);
+        Drop(c.piece);
+        Tokan* t = Piece(c.piece);
+        EXPECT_EQ(Has(bs->topTokanInPoket, t), c.toTop) << GameModeName(c.mode) << " side " << c.side;
+        EXPECT_EQ(Has(bs->bottomTokanInPocket, t), !c.toTop) << GameModeName(c.mode) << " side " << c.side;
+        EXPECT_TRUE(Has(bs->currentTurnPoketTokans, t));
+        EXPECT_FALSE(t->Collider()->Enabled());
+    }
+}
+
+TEST_F(PocketTest, TheQueenIsNeverCredited) {
+    for (GameMode mode : {GameMode::Carrom, GameMode::FreeStyle}) {
+        Begin(mode, 1);
+        Drop("Queen");
+        Tokan* q = Piece("Queen");
+        EXPECT_FALSE(Has(bs->topTokanInPoket, q));
+        EXPECT_FALSE(Has(bs->bottomTokanInPocket, q));
+        EXPECT_TRUE(Has(bs->currentTurnPoketTokans, q));
+    }
+}
+
+TEST_F(PocketTest, DropShrinksThePieceAtThePocketThenAsksForTheResolution) {
+    Begin(GameMode::Carrom);
+    Drop("White1");
+    Tokan* t = Piece("White1");
+    EXPECT_TRUE(t->isMove) << "still moving until its drop animation ends";
+    Seconds(0.3);
+    EXPECT_NEAR(t->GetObject().LocalScale().x, 0.9f, 1e-4f);
+    EXPECT_FALSE(t->isMove);
+    EXPECT_TRUE(bs->_isChangeTurn);
+}
+
+TEST_F(PocketTest, TwoPenaltiesReturnTheTwoNewestPiecesNewestFirst) {
+    Begin(GameMode::Carrom);
+    for (const char* n : {"White1", "White2", "White3"}) Drop(n);
+    Seconds(2.5);  // the shot resolves: own pieces fly to the tray, the turn stays
+    ASSERT_EQ(bs->bottomTokanInPocket.size(), 3u);
+    bs->StartSequence(bs->PayPenalty(0, 0));
+    bs->StartSequence(bs->PayPenalty(0, 0.1f));
+    Seconds(0.05);
+    EXPECT_EQ(bs->bottomTokanInPocket.size(), 2u);
+    EXPECT_FALSE(Has(bs->bottomTokanInPocket, Piece("White3"))) << "the newest goes first";
+    Seconds(0.1);
+    ASSERT_EQ(bs->bottomTokanInPocket.size(), 1u);
+    EXPECT_EQ(bs->bottomTokanInPocket[0], &Piece("White1")->GetObject());
+    EXPECT_TRUE(bs->FoulObj->ActiveSelf());
+    EXPECT_EQ(bs->bottomCountText->text, "1");
+
+    Seconds(1.2);  // the return: 0.5 s delay, 0.5 s move; a new body at 0.7 s
+    for (const char* n : {"White2", "White3"}) {
+        Tokan* t = Piece(n);
+        EXPECT_TRUE(t->rg) << n;
+        EXPECT_FLOAT_EQ(t->rg->Mass(), Tokan::kLightMass);
+        EXPECT_TRUE(t->Collider()->Enabled());
+        EXPECT_EQ(t->GetObject().LocalScale(), Vector3::One());
+    }
+    EXPECT_FALSE(bs->FoulObj->ActiveSelf()) << "the banner folds away a second later";
+}
+
+TEST_F(PocketTest, PenaltyWithNothingCreditedShowsTheBannerOnly) {
+    Begin(GameMode::Disc);
+    ASSERT_TRUE(bs->bottomTokanInPocket.empty());
+    int returnsBefore = 0;
+    bs->StartSequence(bs->PayPenalty(0, 0));
+    Seconds(0.4);
+    EXPECT_TRUE(bs->FoulObj->ActiveSelf());
+    EXPECT_TRUE(bs->bottomTokanInPocket.empty());
+    EXPECT_EQ(returnsBefore, 0);
+    EXPECT_FALSE(bs->IsInvoking("playPanelySound"));
+}
+
+TEST_F(PocketTest, FlightsGoToTheTrayOfTheRightSide) {
+    struct Case {
+        GameMode mode;
+        const char* piece;
+        int sideAtFlight;
+        const char* tray;
+    };
+    const Case cases[] = {
+        {GameMode::Disc, "White1", 1, "BottomTray"},       // by colour, whoever plays
+        {GameMode::Carrom, "Black1", 0, "TopTray"},
+        {GameMode::Carrom, "Queen", 1, "TopQueenTray"},    // the queen: the side to play now
+        {GameMode::Carrom, "Queen", 0, "BottomQueenTray"},
+        {GameMode::FreeStyle, "White1", 1, "TopTray"},     // everything: the side to play now
+        {GameMode::FreeStyle, "Queen", 0, "BottomTray"},
+    };
+    for (const Case& c : cases) {
+        Begin(c.mode, 0);
+        Drop(c.piece);
+        Tokan* t = Piece(c.piece);
+        Seconds(0.3);
+        bs->First_Turn = c.sideAtFlight;  // the turn may have passed before the flight starts
+        bs->StopAllSequences();          // keep the next turn's set-up out of the way
+        t->StopAllSequences();
+        t->tokanInPoketMoveTokan();
+        Seconds(1.7);
+        Vector3 tray = E().Find(c.tray)->Position();
+        EXPECT_NEAR(Vector3::Distance(t->GetObject().Position(), tray), 0.0f, 1e-3f)
+            << GameModeName(c.mode) << " " << c.piece << " side " << c.sideAtFlight;
+        if (c.mode == GameMode::FreeStyle) {
+            EXPECT_NEAR(t->GetObject().LocalScale().x, 0.0f, 1e-4f);
+        }
+    }
+}

@@ -1,0 +1,148 @@
+// The global state: stored preferences, menu sounds, links and rating.
+#include <gtest/gtest.h>
+
+#include "platform/Engine.h"
+#include "platform/services/AppServices.h"
+#include "platform/services/Preferences.h"
+#include "scenes/GlobalState.h"
+#include "scenes/SoundBank.h"
+#include "shell/GS.h"
+#include "shell/NativeRateApp.h"
+
+namespace {
+
+struct Opened {
+    std::string program, arg;
+};
+Opened g_opened;
+bool CaptureOpen(const std::string& program, const std::string& arg) {
+    g_opened = {program, arg};
+    return true;
+}
+
+class GSTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Preferences::Instance().DeleteAll();
+        engine::AppServices::SetOpenerForTests(&CaptureOpen);
+        g_opened = {};
+    }
+    void TearDown() override {
+        engine::AppServices::SetOpenerForTests(nullptr);
+        engine::Preferences::Instance().DeleteAll();
+    }
+    GS* Make() {
+        scenes::BuildGlobalState(eng);
+        return GS::Inst;
+    }
+    engine::Engine eng;
+};
+
+}  // namespace
+
+TEST_F(GSTest, FirstLaunchDefaults) {
+    GS* gs = Make();
+    EXPECT_TRUE(gs->isSound);
+    EXPECT_TRUE(gs->isVibrate);
+    EXPECT_EQ(gs->StrikerIndex, 0);
+    EXPECT_EQ(gs->TokanIndex, 0);
+    EXPECT_EQ(gs->BoardIndex, 0);
+    EXPECT_TRUE(gs->isAdsVisible);
+    EXPECT_TRUE(gs->isFirst);
+    EXPECT_FLOAT_EQ(gs->version, 0);
+    EXPECT_EQ(gs->StrikerSprite, gs->Strikers[0]);
+    EXPECT_EQ(gs->TokanSprite, gs->Tokans[0]);
+    EXPECT_EQ(gs->BoardSprite, gs->Boards[0]);
+    EXPECT_EQ(gs->Mode, GameMode::Disc);
+    EXPECT_GE(gs->_Clips.size(), 11u);
+    EXPECT_TRUE(gs->GetObject().SurvivesLoad());
+}
+
+TEST_F(GSTest, StoredValuesAreReadBackClampedAndStrict) {
+    auto& p = engine::Preferences::Instance();
+    p.SetInt("StrikerIndex", -3);
+    p.SetInt("TokanIndex", 3 + 5);  // the list holds three
+    p.SetInt("BoardIndex", 3);
+    p.SetInt("sound", 2);  // only 1 means on
+    p.SetInt("vibrate", 0);
+    p.SetString("ADS", "NO");
+    p.SetString("version", "0.9");
+    GS* gs = Make();
+    EXPECT_EQ(gs->StrikerIndex, 0);
+    EXPECT_EQ(gs->TokanIndex, 2);
+    EXPECT_EQ(gs->BoardIndex, 2);
+    EXPECT_EQ(gs->TokanSprite, gs->Tokans[2]);
+    EXPECT_FALSE(gs->isSound);
+    EXPECT_FALSE(gs->isVibrate);
+    EXPECT_FALSE(gs->isAdsVisible);
+    EXPECT_FALSE(gs->isFirst);
+    EXPECT_FLOAT_EQ(gs->version, 0.9f);
+}
+
+TEST_F(GSTest, SavedStateComesBackOnTheNextLaunch) {
+    {
+        engine::Engine first;
+        scenes::BuildGlobalState(first);
+        GS::Inst->isSound = false;
+        GS::Inst->BoardIndex = 1;
+        GS::Inst->SaveData();
+    }
+    engine::Preferences::Instance().Reload();
+    GS* gs = Make();
+    EXPECT_FALSE(gs->isSound);
+    EXPECT_EQ(gs->BoardIndex, 1);
+    EXPECT_EQ(gs->BoardSprite, gs->Boards[1]);
+    EXPECT_FALSE(gs->isFirst);
+    EXPECT_EQ(engine::Preferences::Instance().GetString("version"), engine::AppServices::Version());
+}
+
+TEST_F(GSTest, PlaySFXCutsOffTheSoundBeforeAndHonoursTheSwitch) {
+    GS* gs = Make();
+    gs->PlaySFX(6);
+    gs->PlaySFX(7);
+    EXPECT_EQ(gs->SFX->PlayCount(), 2);
+    EXPECT_EQ(gs->SFX->LastPlayed(), gs->_Clips[7].get());
+    EXPECT_TRUE(gs->SFX->IsPlaying());
+    gs->isSound = false;
+    gs->PlaySFX(5);
+    EXPECT_EQ(gs->SFX->PlayCount(), 2);
+    gs->isSound = true;
+    gs->PlaySFX(99);  // no such sound: a warning, nothing played
+    EXPECT_EQ(gs->SFX->PlayCount(), 2);
+}
+
+TEST(GSStatic, StringifyUrl) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"http:\\/\\/example.org\\/img\\/a b.png", "http://example.org/img/a%20b.png"},
+        {"example.org/pic.png", "http://example.org/pic.png"},
+        {"http://example.org/x.png", "http://example.org/x.png"},
+        {"http:\\/\\/http://example.org/y.png", "http://example.org/y.png"},
+        {"", "http://"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GS::getStringifyURl(c.in), c.out) << c.in;
+}
+
+TEST_F(GSTest, StoreLinksAndRating) {
+    GS* gs = Make();
+    const std::string id = engine::AppServices::Identifier();
+    EXPECT_EQ(gs->getShareRateUrl(), GS::StoreAppPagePrefix + id);
+    EXPECT_NE(gs->getSTORELink().find(GS::MakerDeveloperId + "&hl=en"), std::string::npos);
+
+    gs->RateApp();
+    EXPECT_EQ(g_opened.arg, GS::StoreAppPagePrefix + id) << "the store app's link becomes its web page";
+
+    g_opened = {};
+    NativeRateApp rate;
+    EXPECT_FALSE(rate.RateApp(""));
+    EXPECT_TRUE(g_opened.arg.empty()) << "an empty id opens nothing";
+}
+
+TEST_F(GSTest, LoadNextSceneRemembersTheName) {
+    GS* gs = Make();
+    gs->LoadNextScene("NoSuchScene");
+    EXPECT_EQ(gs->NextScene, "NoSuchScene");
+}

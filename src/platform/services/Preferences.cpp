@@ -1,0 +1,133 @@
+#include "platform/services/Preferences.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include "platform/services/AppServices.h"
+#include "platform/services/AtomicFile.h"
+
+namespace engine {
+
+Preferences& Preferences::Instance() {
+    static Preferences store([] {
+        std::string folder = AppServices::ConfigFolder();
+        return folder.empty() ? std::string() : folder + "/prefs.json";
+    }());
+    return store;
+}
+
+Preferences::Preferences(std::string path) : m_path(std::move(path)) { Reload(); }
+
+int Preferences::GetInt(const std::string& key, int defaultValue) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    const int* value = std::get_if<int>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    const std::string* value = std::get_if<std::string>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+void Preferences::SetInt(const std::string& key, int value) { m_values[key] = value; }
+void Preferences::SetString(const std::string& key, const std::string& value) { m_values[key] = value; }
+bool Preferences::HasKey(const std::string& key) const { return m_values.count(key) != 0; }
+void Preferences::DeleteKey(const std::string& key) { m_values.erase(key); }
+void Preferences::DeleteAll() { m_values.clear(); }
+
+bool Preferences::Save() {
+    if (m_path.empty()) {
+        spdlog::warn("preferences: no config folder, nothing is saved this run");
+        return false;
+    }
+    if (m_keepOut) {
+        spdlog::warn("preferences: {} could not be moved aside, so it is not overwritten", m_path);
+        return false;
+    }
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, value] : m_values) std::visit([&](const auto& v) { doc[key] = v; }, value);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ec);
+    std::string error;
+    // Invalid UTF-8 in a text value is written replaced, not refused.
+    if (!WriteFileAtomically(m_path, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                             &error)) {
+        spdlog::warn("preferences not saved: {}", error);
+        return false;
+    }
+    return true;
+}
+
+void Preferences::Reload() {
+    m_values.clear();
+    m_keepOut = false;
+    if (m_path.empty()) return;
+    struct stat info{};
+    if (::stat(m_path.c_str(), &info) != 0) {
+        if (errno != ENOENT) spdlog::warn("preferences: cannot look at {}: {}", m_path, std::strerror(errno));
+        return;  // a first run: nothing saved yet
+    }
+    if (!S_ISREG(info.st_mode)) {
+        spdlog::warn("preferences: {} is not a file; running on defaults", m_path);
+        return;
+    }
+    std::string text;
+    if (!ReadWholeFile(m_path, text)) {
+        spdlog::warn("preferences: cannot read {}; running on defaults", m_path);
+        return;
+    }
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object()) return SetAside("it is not a JSON object");
+
+    decltype(m_values) loaded;
+    for (const auto& [key, value] : doc.items()) {
+        if (value.is_number_unsigned()) {
+            if (value.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX))
+                return SetAside("\"" + key + "\" is out of range");
+            loaded[key] = static_cast<int>(value.get<unsigned long long>());
+        } else if (value.is_number_integer()) {
+            // Read as 64-bit first, so -2^40 is refused rather than wrapped.
+            long long n = value.get<long long>();
+            if (n < INT_MIN || n > INT_MAX) return SetAside("\"" + key + "\" is out of range");
+            loaded[key] = static_cast<int>(n);
+        } else if (value.is_string()) {
+            loaded[key] = value.get<std::string>();
+        } else {
+            return SetAside("\"" + key + "\" is neither a whole number nor text");
+        }
+    }
+    m_values = std::move(loaded);
+}
+
+void Preferences::SetAside(const std::string& why) {
+    m_values.clear();
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    // Never over an earlier copy: a second bad file in the same second gets a number.
+    std::string aside = m_path + ".corrupt-" + stamp;
+    for (int n = 1; std::filesystem::exists(aside) && n < 1000; ++n)
+        aside = m_path + ".corrupt-" + stamp + "-" + std::to_string(n);
+    if (std::rename(m_path.c_str(), aside.c_str()) == 0) {
+        spdlog::warn("preferences: {} cannot be used ({}); kept as {}, running on defaults", m_path, why, aside);
+        return;
+    }
+    m_keepOut = true;  // a save would overwrite the only copy
+    spdlog::warn("preferences: {} cannot be used ({}) nor moved aside ({}); running on defaults", m_path, why,
+                     std::strerror(errno));
+}
+
+}  // namespace engine

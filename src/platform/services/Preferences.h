@@ -1,0 +1,42 @@
+#pragma once
+// The key-value preference store: integer and text values under keys, a
+// has-key test and an explicit save. Stored as JSON in the user's config
+// folder, written to a temporary file and renamed, so a crash never leaves half
+// a file. A file that cannot be read is kept aside (renamed, never deleted), a
+// warning is logged and the defaults apply.
+#include <map>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class Preferences {
+public:
+    // The store of this process (file in the config folder).
+    static Preferences& Instance();
+    // A store backed by the given file (tests).
+    explicit Preferences(std::string path);
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = {}) const;
+    void SetInt(const std::string& key, int value);
+    void SetString(const std::string& key, const std::string& value);
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+    // Writes the file; false (and a warning) when it cannot be written. The
+    // values stay in memory either way, so the game runs on.
+    bool Save();
+    // Drops unsaved changes and reads the file again.
+    void Reload();
+    const std::string& Path() const { return m_path; }
+
+private:
+    void SetAside(const std::string& why);
+
+    std::string m_path;
+    std::map<std::string, std::variant<int, std::string>> m_values;
+    bool m_keepOut = false;  // an unusable file is still in place: Save must not replace it
+};
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+// The synthesised sounds: all there, clean at the edges, never at full
+// scale, and different from each other in the ways the game relies on.
+#include <cmath>
+#include <cstring>
+
+#include "platform/services/ServicesTestUtil.h"
+#include "scenes/SoundBank.h"
+
+using engine::AudioClip;
+
+namespace {
+
+double PeakDb(const AudioClip& c) {
+    int peak = 0;
+    for (int16_t s : c.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return 20 * std::log10(peak / 32767.0);
+}
+
+// Sign changes per second over [from, to) seconds: a crude but robust
+// measure of how high a sound sits.
+double CrossingsPerSecond(const AudioClip& c, double from, double to) {
+    size_t a = static_cast<size_t>(from * c.sampleRate), b = std::min(c.samples.size(), size_t(to * c.sampleRate));
+    int crossings = 0;
+    for (size_t i = a + 1; i < b; ++i) crossings += (c.samples[i - 1] < 0) != (c.samples[i] < 0);
+    return crossings / (double(b - a) / c.sampleRate);
+}
+
+double Rms(const AudioClip& c, double from, double to) {
+    size_t a = static_cast<size_t>(from * c.sampleRate), b = std::min(c.samples.size(), size_t(to * c.sampleRate));
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += double(c.samples[i]) * c.samples[i];
+    return std::sqrt(sum / double(b - a)) / 32767.0;
+}
+
+}  // namespace
+
+TEST(SoundBank, EveryClipIsThereWithASensibleLengthAndLevel) {
+    const scenes::SoundBank& bank = scenes::Sounds();
+    ASSERT_EQ(bank.clips.size(), 11u);
+    ASSERT_EQ(bank.borderClips.size(), 2u);
+    ASSERT_EQ(bank.tokanClips.size(), 2u);
+    struct Case {
+        const engine::AudioClipPtr& clip;
+        const char* what;
+        double minSeconds, maxSeconds;
+        double peakDb;  // about -3 dBFS, except the quiet spare click
+    };
+    const Case cases[] = {
+        {bank.clips[scenes::kButtonTap], "button tap", 0.03, 0.15, -3},
+        {bank.clips[scenes::kStrikerShot], "striker shot", 0.08, 0.4, -3},
+        {bank.clips[scenes::kUnusedClick], "spare click", 0.02, 0.15, -12},
+        {bank.clips[scenes::kStrikerPocketed], "striker pocketed", 0.2, 0.8, -3},
+        {bank.clips[scenes::kStrikerHitsPiece], "striker hits a piece", 0.04, 0.15, -3},
+        {bank.clips[scenes::kMatchWon], "match won", 1.0, 2.0, -3},
+        {bank.clips[scenes::kPopUpOpens], "pop-up opens", 0.08, 0.4, -3},
+        {bank.clips[scenes::kPopUpCloses], "pop-up closes", 0.08, 0.4, -3},
+        {bank.clips[scenes::kPieceReturns], "piece returns", 0.15, 0.6, -3},
+        {bank.clips[scenes::kQueenWon], "queen won", 0.6, 2.0, -3},
+        {bank.clips[scenes::kFoul], "foul", 0.3, 1.0, -3},
+        {bank.borderClips[scenes::kStrikerHitsBorder], "striker hits the border", 0.1, 0.5, -3},
+        {bank.borderClips[scenes::kPieceHitsBorder], "piece hits the border", 0.08, 0.4, -3},
+        {bank.tokanClips[scenes::kPieceHitsPiece], "piece hits a piece", 0.03, 0.15, -3},
+        {bank.tokanClips[scenes::kPiecePocketed], "piece pocketed", 0.15, 0.6, -3},
+    };
+    std::set<std::string> names;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.clip) << c.what;
+        const AudioClip& clip = *c.clip;
+        EXPECT_TRUE(names.insert(clip.name).second) << "names tell the files apart: " << clip.name;
+        EXPECT_EQ(clip.sampleRate, 44100) << c.what;
+        ASSERT_FALSE(clip.samples.empty()) << c.what;
+        EXPECT_GE(clip.Length(), c.minSeconds) << c.what;
+        EXPECT_LE(clip.Length(), c.maxSeconds) << c.what;
+        EXPECT_NEAR(PeakDb(clip), c.peakDb, 0.6) << c.what;
+        for (int16_t s : clip.samples) ASSERT_LT(std::abs(int(s)), 32767) << c.what << " touches full scale";
+        // No click where the clip starts or stops: the edges are at rest.
+        EXPECT_LT(std::abs(int(clip.samples.front())), 330) << c.what;
+        EXPECT_LT(std::abs(int(clip.samples.back())), 330) << c.what;
+        EXPECT_LT(Rms(clip, clip.Length() - 0.002, clip.Length()), 0.01) << c.what << " ends abruptly";
+    }
+}
+
+TEST(SoundBank, SynthesisIsDeterministicAndBuiltOnce) {
+    scenes::SoundBank a = scenes::BuildSoundBank(), b = scenes::BuildSoundBank();
+    for (size_t i = 0; i < a.clips.size(); ++i) EXPECT_EQ(a.clips[i]->samples, b.clips[i]->samples) << i;
+    EXPECT_EQ(a.tokanClips[0]->samples, b.tokanClips[0]->samples);
+    EXPECT_EQ(&scenes::Sounds(), &scenes::Sounds());
+    EXPECT_EQ(scenes::Sounds().clips[0], scenes::Sounds().clips[0]) << "the same clip, so it is converted once";
+}
+
+TEST(SoundBank, SoundsDifferTheWayTheirNamesSay) {
+    const scenes::SoundBank& bank = scenes::Sounds();
+    const AudioClip& strikerClack = *bank.clips[scenes::kStrikerHitsPiece];
+    const AudioClip& pieceClack = *bank.tokanClips[scenes::kPieceHitsPiece];
+    EXPECT_LT(pieceClack.Length(), strikerClack.Length());
+    EXPECT_GT(CrossingsPerSecond(pieceClack, 0, 0.03), CrossingsPerSecond(strikerClack, 0, 0.03))
+        << "two small pieces sound higher than the striker on a piece";
+
+    const AudioClip& deep = *bank.borderClips[scenes::kStrikerHitsBorder];
+    const AudioClip& light = *bank.borderClips[scenes::kPieceHitsBorder];
+    EXPECT_LT(CrossingsPerSecond(deep, 0, 0.05), CrossingsPerSecond(light, 0, 0.05));
+    EXPECT_LT(CrossingsPerSecond(deep, 0, 0.05), 1500) << "a deep knock, not a click";
+
+    const AudioClip& opens = *bank.clips[scenes::kPopUpOpens];
+    const AudioClip& closes = *bank.clips[scenes::kPopUpCloses];
+    EXPECT_LT(CrossingsPerSecond(opens, 0.0, 0.05), CrossingsPerSecond(opens, 0.09, 0.14)) << "opening rises";
+    EXPECT_GT(CrossingsPerSecond(closes, 0.0, 0.05), CrossingsPerSecond(closes, 0.09, 0.14)) << "closing falls";
+
+    const AudioClip& foul = *bank.clips[scenes::kFoul];
+    EXPECT_GT(CrossingsPerSecond(foul, 0.02, 0.18), CrossingsPerSecond(foul, 0.28, 0.5)) << "the second tone is lower";
+    EXPECT_LT(Rms(foul, 0.205, 0.235), Rms(foul, 0.05, 0.15) / 4) << "two tones with a gap between";
+
+    const AudioClip& fanfare = *bank.clips[scenes::kMatchWon];
+    EXPECT_GT(Rms(fanfare, 0.55, 0.9), Rms(fanfare, 0.0, 0.1)) << "it ends on a chord, fuller than a single note";
+
+    const AudioClip& pocketed = *bank.clips[scenes::kStrikerPocketed];
+    EXPECT_LT(CrossingsPerSecond(pocketed, 0.01, 0.2), CrossingsPerSecond(strikerClack, 0, 0.05) / 2.5)
+        << "a drop is a low sound";
+}
+
+TEST(SoundBank, ClipsWriteOutAsWavFiles) {
+    testutil::TempDir dir;
+    ASSERT_TRUE(scenes::WriteSoundBankWavs(scenes::Sounds(), dir.Path()));
+    EXPECT_EQ(dir.Entries().size(), 15u);
+    const AudioClip& tap = *scenes::Sounds().clips[scenes::kButtonTap];
+    std::string wav = testutil::ReadText(dir / (tap.name + ".wav"));
+    ASSERT_EQ(wav.size(), 44 + tap.samples.size() * 2);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(wav[at + i]);
+        return v;
+    };
+    EXPECT_EQ(u32(24), 44100u);
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(u32(40), tap.samples.size() * 2);
+    int16_t mid;
+    std::memcpy(&mid, wav.data() + 44 + (tap.samples.size() / 2) * 2, 2);
+    EXPECT_EQ(mid, tap.samples[tap.samples.size() / 2]);
+
+    testutil::WriteText(dir / "blocker", "x");
+    testutil::LogCapture log;
+    EXPECT_FALSE(scenes::WriteSoundBankWavs(scenes::Sounds(), dir / "blocker"));
+    EXPECT_EQ(log.Warnings(), 1) << "it stops at the first file it cannot write";
+}

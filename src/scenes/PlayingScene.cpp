@@ -119,7 +119,8 @@ void BuildPieces(Object* container, BoardScript* bs) {
     }
 
     auto makePiece = [&](const std::string& name, Vector2 pos, const std::string& tag, const std::string& asset) {
-        engine::Image* img = MakeImage(container, name, asset, {2 * board::kCoinRadius, 2 * board::kCoinRadius}, pos);
+        const float side = 2 * board::kCoinRadius * board::kPictureOverscan;
+        engine::Image* img = MakeImage(container, name, asset, {side, side}, pos);
         Object* o = &img->GetObject();
         o->tag = tag;
         auto* col = o->AddComponent<engine::CircleCollider2D>();
@@ -159,7 +160,7 @@ void BuildStriker(Object* boardPanel, BoardScript* bs, engine::Camera* cam) {
     bs->TopStrikerParent = MakeObject(boardPanel, "TopStrikerParent", {x0, y});
     for (Object* a : {bs->BottomStrikerParent, bs->TopStrikerParent}) a->SetLocalScale({kAnchorScale, kAnchorScale, 1});
 
-    Object* so = MakeObject(bs->BottomStrikerParent, "Striker", {126.5f, 0});
+    Object* so = MakeObject(bs->BottomStrikerParent, "Striker", {126.5f, 0});  // the middle of 0..253
     auto* col = so->AddComponent<engine::CircleCollider2D>();
     col->SetRadius(board::kStrikerRadius / kAnchorScale);
     col->SetMaterial(Material(Tuning().strikerBounce));
@@ -190,7 +191,8 @@ void BuildStriker(Object* boardPanel, BoardScript* bs, engine::Camera* cam) {
     engine::Image* grip = MakeRect(body, "Grip", Color::Clear(), {120, 120});
     grip->raycastTarget = true;
     engine::Image* pic = MakeImage(body, "StrikerImage", "carrom/striker_classic.svg",
-                                   {2 * board::kStrikerRadius, 2 * board::kStrikerRadius});
+                                   {2 * board::kStrikerRadius * board::kPictureOverscan,
+                                    2 * board::kStrikerRadius * board::kPictureOverscan});
     bs->Strikers.push_back(pic);
     engine::Image* blocked = MakeImage(body, "CannotShoot", "carrom/cannot_shoot.svg", {80, 80});
     st->disabledImg = &blocked->GetObject();

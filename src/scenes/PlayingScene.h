@@ -10,7 +10,7 @@ struct TableTuning {
     float launchSpeedMax = 30.0f;  // multiplier[1]: full strength
     float computerForce = 22500;   // speed: force of a full-power computer shot
     float strikerMass = 15.0f;     // about three light pieces
-    float strikerDrag = 1.2f;
+    float strikerDrag = 1.0f;
     float strikerBounce = 0.6f;
     float pieceBounce = 0.55f;
     float borderBounce = 0.85f;
@@ -28,9 +28,12 @@ constexpr float kSurfaceHalf = 480;   // 5 world units square
 constexpr float kFrame = 40;
 constexpr float kPocketInset = 38;    // pocket centre from each side of the surface
 constexpr float kBaselineY = 329.5f;  // striker centre line, from the centre
-constexpr float kBaselineHalf = 305;  // half of the 610-unit baseline
+constexpr float kBaselineHalf = 286;  // the striker runs between the two base circles
 constexpr float kCoinRadius = 20.16f;
 constexpr float kStrikerRadius = 26.88f;
+// The pictures carry a soft shadow inside their square: drawn this much larger,
+// the visible disc matches the collider.
+constexpr float kPictureOverscan = 42.9f / 40.32f;
 }  // namespace board
 
 void BuildPlaying(engine::Engine& eng);

@@ -1,0 +1,284 @@
+// Turn resolution: what every kind of shot does to the pieces, the queen and
+// the side to play. Shots are staged on the real table: pieces are sent
+// through a real pocket in the order given, and the board resolves the shot
+// when their drop animations end.
+#include <algorithm>
+
+#include "PlayingFixture.h"
+#include "carrom/CornerPocket.h"
+
+using engine::Vector3;
+
+namespace {
+
+struct Staged {
+    GameMode mode = GameMode::Carrom;
+    int side = 0;
+    std::vector<std::string> credited[2];  // already in the trays before the shot
+    bool queenPending = false;              // the side pocketed the queen last shot
+    std::vector<std::string> drops;         // in dropping order
+    bool strikerDropped = false;
+};
+
+class ResolutionTest : public PlayingTest {
+protected:
+    CornerPocket* Pocket() { return E().Find("Poket0")->GetComponent<CornerPocket>(); }
+
+    void Stage(const Staged& s) {
+        Open(s.mode, false, 21);
+        ASSERT_TRUE(WaitForPlayerTurn());
+        if (s.side == 1) {
+            bs->First_Turn = 1;
+            bs->StopAllSequences();
+            bs->StartSequence(bs->NextTurn());
+            ASSERT_TRUE(WaitForPlayerTurn());
+        }
+        for (int side : {0, 1})
+            for (const std::string& n : s.credited[side]) {
+                Tokan* t = Piece(n);
+                t->tokanInPoket();
+                t->GetObject().SetPosition((side == 0 ? bs->bottomRef : bs->topRef)->Position());
+                t->GetObject().SetLocalScale({0.9f, 0.9f, 0.9f});
+                (side == 0 ? bs->bottomTokanInPocket : bs->topTokanInPoket).push_back(&t->GetObject());
+            }
+        bs->updateScore();
+        if (s.queenPending) {
+            Tokan* q = Piece("Queen");
+            q->tokanInPoket();
+            q->GetObject().SetPosition((s.side == 0 ? bs->bottomKingRef : bs->topKingRef)->Position());
+            bs->King = q;
+            bs->isCoverMove = true;
+        }
+        Frames(2);
+        // The shot: everything named drops, then the board resolves.
+        bs->isAddedForce = true;
+        bs->_isPlayerTurn = false;  // as the release does
+        striker()->isAddedForce = true;
+        striker()->Collider()->SetIsTrigger(false);
+        for (const std::string& n : s.drops) {
+            Tokan* t = Piece(n);
+            t->isMove = true;
+            Pocket()->OnTriggerEnter2D(*t->Collider());
+        }
+        if (s.strikerDropped) {
+            striker()->isMove = true;
+            Pocket()->OnTriggerEnter2D(*striker()->Collider());
+        } else {
+            striker()->isAddedForce = false;
+            if (s.drops.empty()) bs->ChangeTurn();  // the striker's stop is what asks
+        }
+        ASSERT_TRUE(RunUntil([&] { return bs->_isChangeTurn; }, 2)) << "the shot did not resolve";
+        resolvedAt = E().GetTime().realTime;
+    }
+    // Lets penalties, returns and flights finish.
+    void Settle() { Seconds(2.2); }
+
+    bool InTray(const std::string& n, int side) {
+        auto& l = side == 0 ? bs->bottomTokanInPocket : bs->topTokanInPoket;
+        return std::find(l.begin(), l.end(), &Piece(n)->GetObject()) != l.end();
+    }
+    // Back on the table at the centre (pieces returned together nudge each other apart).
+    bool BackAtCentre(const std::string& n) {
+        Tokan* t = Piece(n);
+        bool credited = InTray(n, 0) || InTray(n, 1);
+        return t->rg && !credited && t->Collider()->Enabled() &&
+               Vector3::Distance(t->GetObject().Position(), bs->tokanContainer->Position()) < 0.5f;
+    }
+    double resolvedAt = 0;
+};
+
+}  // namespace
+
+TEST_F(ResolutionTest, NothingDroppedPassesTheTurnAndAPendingCoverFails) {
+    Staged s;
+    s.credited[0] = {"White1"};
+    s.queenPending = true;
+    Stage(s);
+    EXPECT_EQ(bs->First_Turn, 1);
+    EXPECT_FALSE(bs->isCoverMove);
+    EXPECT_EQ(bs->King, nullptr);
+    Settle();
+    EXPECT_TRUE(BackAtCentre("Queen"));
+    EXPECT_EQ(bs->King_Winner_Index, -1);
+    EXPECT_TRUE(InTray("White1", 0)) << "no foul, nothing taken back";
+}
+
+TEST_F(ResolutionTest, StrikerAloneCostsTheNewestCreditedPiece) {
+    Staged s;
+    s.credited[0] = {"White1", "White2"};
+    s.strikerDropped = true;
+    Stage(s);
+    EXPECT_EQ(bs->First_Turn, 1);
+    EXPECT_TRUE(bs->FoulObj->ActiveSelf()) << "the foul banner unfolds";
+    Settle();
+    EXPECT_TRUE(InTray("White1", 0));
+    EXPECT_FALSE(InTray("White2", 0));
+    EXPECT_TRUE(BackAtCentre("White2"));
+    EXPECT_EQ(bs->bottomCountText->text, "1");
+}
+
+TEST_F(ResolutionTest, FoulWithNothingCreditedShowsTheBannerOnly) {
+    Staged s;
+    s.strikerDropped = true;
+    Stage(s);
+    EXPECT_EQ(bs->First_Turn, 1);
+    EXPECT_TRUE(bs->FoulObj->ActiveSelf());
+    Settle();
+    EXPECT_TRUE(bs->bottomTokanInPocket.empty());
+    EXPECT_FALSE(bs->FoulObj->ActiveSelf());
+}
+
+TEST_F(ResolutionTest, StrikerWithTwoOwnPiecesReturnsThreeNewestFirst) {
+    Staged s;
+    s.credited[0] = {"White1"};
+    s.drops = {"White2", "Black1", "White3"};
+    s.strikerDropped = true;
+    Stage(s);
+    // Returns start 0, 0.1 and 0.2 s after the resolution: White3, White2, then White1.
+    auto creditedAt = [&](double t) {
+        RunUntil([&] { return E().GetTime().realTime >= resolvedAt + t; }, 1);
+        return bs->bottomTokanInPocket.size();
+    };
+    EXPECT_EQ(creditedAt(0.05), 2u);
+    EXPECT_FALSE(InTray("White3", 0)) << "the newest goes first";
+    EXPECT_EQ(creditedAt(0.15), 1u);
+    EXPECT_FALSE(InTray("White2", 0));
+    EXPECT_EQ(creditedAt(0.25), 0u);
+    Settle();
+    for (const char* n : {"White1", "White2", "White3"}) EXPECT_TRUE(BackAtCentre(n)) << n;
+    EXPECT_TRUE(InTray("Black1", 1)) << "the opponent's piece goes to the opponent";
+    EXPECT_EQ(bs->First_Turn, 1);
+}
+
+TEST_F(ResolutionTest, StrikerWithTheQueenSendsItStraightBack) {
+    Staged s;
+    s.credited[0] = {"White1"};
+    s.drops = {"Queen", "White2"};
+    s.strikerDropped = true;
+    Stage(s);
+    EXPECT_EQ(bs->King_Winner_Index, -1);
+    EXPECT_FALSE(bs->isCoverMove);
+    EXPECT_EQ(bs->First_Turn, 1);
+    Settle();
+    for (const char* n : {"Queen", "White1", "White2"}) EXPECT_TRUE(BackAtCentre(n)) << n;
+}
+
+TEST_F(ResolutionTest, OutcomesOfOrdinaryShots) {
+    struct Case {
+        const char* what;
+        GameMode mode;
+        int side;
+        std::vector<std::string> drops;
+        bool queenPending;
+        int nextSide;
+        int queenWinner;
+        bool coverPending;
+    };
+    const std::vector<Case> cases = {
+        {"own piece keeps the turn", GameMode::Carrom, 0, {"White1"}, false, 0, -1, false},
+        {"own piece covers the queen", GameMode::Carrom, 0, {"White1"}, true, 0, 0, false},
+        {"opponent's piece passes, cover fails", GameMode::Carrom, 0, {"Black1"}, true, 1, -1, false},
+        {"queen alone waits for cover", GameMode::Carrom, 1, {"Queen"}, false, 1, -1, true},
+        {"queen and own piece: won at once", GameMode::Carrom, 1, {"Queen", "Black2"}, false, 1, 1, false},
+        {"top side's own piece", GameMode::Disc, 1, {"Black1", "Black2"}, false, 1, -1, false},
+        {"Disc: opponent's piece passes", GameMode::Disc, 1, {"White1"}, false, 0, -1, false},
+        {"FreeStyle: either colour keeps the turn", GameMode::FreeStyle, 0, {"Black1"}, false, 0, -1, false},
+        {"FreeStyle: either colour covers", GameMode::FreeStyle, 1, {"White1"}, true, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        Staged s;
+        s.mode = c.mode;
+        s.side = c.side;
+        s.drops = c.drops;
+        s.queenPending = c.queenPending;
+        Stage(s);
+        EXPECT_EQ(bs->First_Turn, c.nextSide) << c.what;
+        EXPECT_EQ(bs->King_Winner_Index, c.queenWinner) << c.what;
+        EXPECT_EQ(bs->isCoverMove, c.coverPending) << c.what;
+        Settle();
+        for (const std::string& n : c.drops) {
+            if (n == "Queen") continue;
+            int owner = c.mode == GameMode::FreeStyle ? c.side : (n.rfind("White", 0) == 0 ? 0 : 1);
+            EXPECT_TRUE(InTray(n, owner)) << c.what << ": " << n;
+        }
+    }
+}
+
+TEST_F(ResolutionTest, LastPieceBeforeTheQueenIsAFoulInCarromOnly) {
+    const std::vector<std::string> eight = {"White1", "White2", "White3", "White4",
+                                            "White5", "White6", "White7", "White8"};
+    {
+        Staged s;
+        s.credited[0] = eight;
+        s.drops = {"White9"};
+        Stage(s);
+        EXPECT_EQ(bs->First_Turn, 1);
+        Settle();
+        EXPECT_TRUE(BackAtCentre("White9")) << "the last piece comes back";
+        EXPECT_TRUE(BackAtCentre("White8")) << "and one more of the side's";
+        EXPECT_EQ(bs->bottomTokanInPocket.size(), 7u);
+    }
+    {
+        Staged s;
+        s.mode = GameMode::Disc;
+        s.credited[0] = eight;
+        s.drops = {"White9"};
+        Stage(s);
+        Settle();
+        EXPECT_EQ(bs->bottomTokanInPocket.size(), 9u) << "in Disc the ninth piece wins";
+        EXPECT_TRUE(bs->IsMatchOver());
+        EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
+    }
+}
+
+TEST_F(ResolutionTest, OpponentsLastPieceBeforeTheQueenCostsBothSides) {
+    Staged s;
+    s.credited[0] = {"White1"};
+    s.credited[1] = {"Black1", "Black2", "Black3", "Black4", "Black5", "Black6", "Black7", "Black8"};
+    s.drops = {"Black9"};
+    Stage(s);
+    EXPECT_EQ(bs->First_Turn, 1);
+    Settle();
+    EXPECT_TRUE(BackAtCentre("Black9")) << "the opponent's last piece comes back";
+    EXPECT_TRUE(BackAtCentre("White1")) << "and the side pays one of its own";
+    EXPECT_EQ(bs->topTokanInPoket.size(), 8u);
+}
+
+TEST_F(ResolutionTest, OrderOfTheQueenAndTheLastPieceMatters) {
+    const std::vector<std::string> eight = {"White1", "White2", "White3", "White4",
+                                            "White5", "White6", "White7", "White8"};
+    {
+        Staged s;  // the queen first: the last piece covers it
+        s.credited[0] = eight;
+        s.drops = {"Queen", "White9"};
+        Stage(s);
+        EXPECT_EQ(bs->King_Winner_Index, 0);
+        EXPECT_EQ(bs->First_Turn, 0);
+        Settle();
+        EXPECT_EQ(bs->bottomTokanInPocket.size(), 9u);
+        EXPECT_TRUE(bs->IsMatchOver());
+    }
+    {
+        Staged s;  // the last piece first: a foul, though the queen is still won
+        s.credited[0] = eight;
+        s.drops = {"White9", "Queen"};
+        Stage(s);
+        EXPECT_EQ(bs->King_Winner_Index, 0);
+        EXPECT_EQ(bs->First_Turn, 1) << "the foul's penalty passes the turn";
+        Settle();
+        EXPECT_EQ(bs->bottomTokanInPocket.size(), 7u);
+    }
+}
+
+TEST_F(ResolutionTest, NinePiecesFromSevenEndTheMatchWithoutTheQueen) {
+    Staged s;
+    s.credited[0] = {"White1", "White2", "White3", "White4", "White5", "White6", "White7"};
+    s.drops = {"White8", "White9"};
+    Stage(s);
+    Settle();
+    EXPECT_EQ(bs->bottomTokanInPocket.size(), 9u);
+    EXPECT_EQ(bs->King_Winner_Index, -1);
+    EXPECT_TRUE(bs->IsMatchOver());
+    EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
+    EXPECT_FALSE(bs->_isPlayerTurn) << "no further turn is set up";
+}

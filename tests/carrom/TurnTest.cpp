@@ -1,0 +1,227 @@
+// Turn set-up, the two-player turn timer, the end of a match and the in-match commands.
+#include "PlayingFixture.h"
+#include "computer/Computer.h"
+#include "platform/services/AppServices.h"
+
+using engine::Vector3;
+
+namespace {
+
+// Puts the side's pieces first..last in its tray as if pocketed in earlier shots.
+void Credit(BoardScript* bs, int side, int last, int first = 1) {
+    auto& list = side == 0 ? bs->bottomTokanInPocket : bs->topTokanInPoket;
+    const std::string colour = side == 0 ? "White" : "Black";
+    for (int i = first; i <= last; ++i)
+        for (Tokan* t : bs->AllTokans)
+            if (t->GetObject().name == colour + std::to_string(i)) {
+                t->tokanInPoket();
+                t->GetObject().SetPosition((side == 0 ? bs->bottomRef : bs->topRef)->Position());
+                list.push_back(&t->GetObject());
+            }
+    bs->updateScore();
+}
+
+}  // namespace
+
+class TurnTest : public PlayingTest {
+protected:
+    // Sets the next turn up for `side` and waits for it.
+    void TurnFor(int side) {
+        bs->StopSequence("NextTurn");
+        bs->_isChangeTurn = true;  // as a resolution hands the turn over
+        bs->First_Turn = side;
+        bs->StartSequence(bs->NextTurn(), "NextTurn");
+        Seconds(0.6);
+    }
+};
+
+TEST_F(TurnTest, SlidersAndRolesPerSideAndOpponent) {
+    struct Case {
+        bool vsComputer;
+        int side;
+        bool bottomSlider, topSlider, playerTurn, computerTurn;
+    };
+    const Case cases[] = {
+        {true, 0, true, false, true, false},
+        {true, 1, false, false, false, true},
+        {false, 0, true, false, true, false},
+        {false, 1, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        Open(GameMode::Carrom, c.vsComputer, 4);
+        Seconds(0.6);
+        TurnFor(c.side);
+        EXPECT_EQ(bs->bottomSlider->GetObject().ActiveSelf(), c.bottomSlider) << c.vsComputer << c.side;
+        EXPECT_EQ(bs->topSlider->GetObject().ActiveSelf(), c.topSlider) << c.vsComputer << c.side;
+        EXPECT_EQ(bs->_isPlayerTurn, c.playerTurn) << c.vsComputer << c.side;
+        EXPECT_EQ(bs->_isComputerTurn, c.computerTurn) << c.vsComputer << c.side;
+        EXPECT_EQ(striker()->GetObject().Parent(), c.side == 0 ? bs->BottomStrikerParent : bs->TopStrikerParent);
+        if (c.computerTurn) {
+            EXPECT_TRUE(bs->IsInvoking("TakeRoboTurn") || bs->robo->RunningSequences() > 0);
+        }
+    }
+}
+
+TEST_F(TurnTest, QueenGlowAtEightInCarromOnly) {
+    for (GameMode mode : {GameMode::Carrom, GameMode::Disc, GameMode::FreeStyle}) {
+        Open(mode, false, 4);
+        Seconds(0.6);
+        Credit(bs, 0, 8);
+        TurnFor(0);
+        EXPECT_EQ(bs->kingGlowAnimObj->ActiveInHierarchy(), mode == GameMode::Carrom) << GameModeName(mode);
+    }
+}
+
+TEST_F(TurnTest, VibratesAtATurnOnlyWhenSwitchedOn) {
+    for (bool on : {true, false}) {
+        Open(GameMode::Disc, false, 4, [on](GS& g) { g.isVibrate = on; });
+        int before = engine::AppServices::VibrateCount();
+        Seconds(0.6);
+        TurnFor(1);
+        EXPECT_EQ(engine::AppServices::VibrateCount() - before, on ? 2 : 0) << on;
+    }
+}
+
+TEST_F(TurnTest, TwoPlayerTurnPassesAfterTwentySecondsWithoutAShot) {
+    Open(GameMode::Disc, false, 4);
+    ASSERT_TRUE(WaitForPlayerTurn());
+    EXPECT_FLOAT_EQ(bs->Player1TurnImg->fillAmount, 1.0f);
+    EXPECT_FLOAT_EQ(bs->Player2TurnImg->fillAmount, 0.0f);
+    Seconds(10);
+    EXPECT_NEAR(bs->Player1TurnImg->fillAmount, 0.5f, 0.01f) << "the bar drains over 20 s";
+    EXPECT_EQ(bs->First_Turn, 0);
+    Seconds(10.3);
+    EXPECT_EQ(bs->First_Turn, 1) << "400 ticks of 0.05 s and the turn passes";
+    Seconds(0.6);
+    EXPECT_GT(bs->Player2TurnImg->fillAmount, 0.95f) << "the other side's bar is full again";
+    EXPECT_FLOAT_EQ(bs->Player1TurnImg->fillAmount, 0.0f);
+}
+
+TEST_F(TurnTest, TimerDoesNotPassAMovingOrResolvedTurn) {
+    // A shot released just before the time runs out is resolved as usual: the
+    // timer must not pass the turn under it (that would pass it twice).
+    Open(GameMode::Disc, false, 4);
+    ASSERT_TRUE(WaitForPlayerTurn());
+    ClearTableExcept();
+    Seconds(19.4);
+    Pull({0, 1}, 1.8f);
+    ASSERT_TRUE(bs->isAddedForce);
+    ASSERT_TRUE(RunUntil([&] { return bs->_isChangeTurn; }, 10));
+    EXPECT_EQ(bs->shotsResolved, 1);
+    EXPECT_EQ(bs->First_Turn, 1);
+    Seconds(0.6);
+    EXPECT_EQ(bs->First_Turn, 1);
+
+    Open(GameMode::Disc, false, 4);
+    ASSERT_TRUE(WaitForPlayerTurn());
+    Seconds(19.5);
+    bs->_isChangeTurn = true;  // the shot was just resolved and the hand-over is under way
+    Seconds(1.0);
+    EXPECT_EQ(bs->First_Turn, 0);
+}
+
+TEST_F(TurnTest, NoTimerAgainstTheComputer) {
+    Open(GameMode::Disc, true, 4);
+    ASSERT_TRUE(WaitForPlayerTurn());
+    EXPECT_FALSE(bs->IsInvoking("TurnAnimation"));
+    Seconds(25);
+    EXPECT_EQ(bs->First_Turn, 0);
+    EXPECT_TRUE(bs->_isPlayerTurn);
+}
+
+TEST_F(TurnTest, WinnerMessages) {
+    struct Case {
+        GameMode mode;
+        bool vsComputer;
+        int bottom, top;  // credited pieces
+        const char* message;
+        bool celebrates;
+    };
+    const Case cases[] = {
+        {GameMode::Disc, true, 9, 3, "CONGRATULATIONS YOU WON", true},
+        {GameMode::Disc, true, 2, 9, "Oooppss! YOU LOSE", false},
+        {GameMode::Carrom, false, 4, 9, "CONGRATULATIONS OPPONENT WON", true},
+        {GameMode::Carrom, false, 9, 9, "CONGRATULATIONS YOU WON", true},  // the bottom side wins ties
+    };
+    for (const Case& c : cases) {
+        Open(c.mode, c.vsComputer, 4);
+        Seconds(0.6);
+        Credit(bs, 0, c.bottom);
+        Credit(bs, 1, c.top);
+        bs->displayWinner();
+        EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
+        EXPECT_EQ(bs->wonText->text, c.message);
+        EXPECT_EQ(bs->_winParticles->IsPlaying(), c.celebrates) << c.message;
+        EXPECT_FALSE(bs->IsInvoking("TurnAnimation"));
+        EXPECT_EQ(gs->SFX->LastPlayed(), gs->_Clips[5].get());
+    }
+}
+
+TEST_F(TurnTest, FreeStyleWinnerAtOneHundredTwentyPoints) {
+    Open(GameMode::FreeStyle, false, 4);
+    Seconds(0.6);
+    Credit(bs, 1, 6);  // six blacks: 60 points
+    bs->displayWinner();
+    EXPECT_FALSE(bs->WinnerPopup->ActiveSelf());
+    bs->King_Winner_Index = 1;  // the queen: 50 more
+    Credit(bs, 1, 7, 7);       // and a seventh black: 120
+    bs->displayWinner();
+    EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
+    EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS OPPONENT WON");
+    EXPECT_EQ(bs->topCountText->text, "<size=20>120</size>/120");
+}
+
+TEST_F(TurnTest, EveryLaterFlightShowsThePopUpAgain) {
+    Open(GameMode::Disc, true, 4);
+    Seconds(0.6);
+    Credit(bs, 0, 9);
+    bs->displayWinner();
+    bs->WinnerPopup->SetActive(false);
+    int plays = gs->SFX->PlayCount();
+    bs->AllTokans[0]->onComplete();  // another piece lands in a tray
+    EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
+    EXPECT_EQ(gs->SFX->PlayCount(), plays + 1);
+}
+
+TEST_F(TurnTest, InMatchCommands) {
+    Open(GameMode::Carrom, false, 4);
+    Seconds(0.6);
+    int plays = gs->SFX->PlayCount();
+    bs->onPlayingBtnClick("nonsense");
+    EXPECT_EQ(gs->SFX->PlayCount(), plays + 1) << "an unknown word only taps";
+    EXPECT_FALSE(bs->AlertPopup->ActiveSelf());
+
+    bs->onPlayingBtnClick("back");
+    EXPECT_TRUE(bs->AlertPopup->ActiveSelf());
+    Seconds(0.4);
+    EXPECT_EQ(bs->AlertBgPopup->LocalScale(), Vector3::One());
+    bs->onPlayingBtnClick("leaveCancel");
+    Seconds(0.4);
+    EXPECT_FALSE(bs->AlertPopup->ActiveSelf());
+
+    bs->onPlayingBtnClick("setting");  // the settings pop-up is still to come: a tap only
+    EXPECT_EQ(gs->SFX->PlayCount(), plays + 4);
+
+    engine::Ref<BoardScript> before(bs);
+    bs->onPlayingBtnClick("restart");
+    Frames(1);
+    EXPECT_EQ(gs->NextScene, "Playing");
+    EXPECT_FALSE(before) << "a fresh match";
+    bs = BoardScript::Inst;
+    bs->onPlayingBtnClick("leave");
+    EXPECT_EQ(gs->NextScene, "Dashboard");
+}
+
+TEST_F(TurnTest, FoulBannerUnfoldsFromFlatEachTime) {
+    Open(GameMode::Carrom, false, 4);
+    Seconds(0.6);
+    bs->showFoul(true);
+    Seconds(0.15);
+    bs->showFoul(true);  // shown again while it unfolds
+    EXPECT_FLOAT_EQ(bs->FoulObj->LocalScale().y, 0.0f) << "starts again from flat";
+    Seconds(0.4);
+    EXPECT_FLOAT_EQ(bs->FoulObj->LocalScale().y, 1.0f);
+    bs->HideFoul();
+    Seconds(0.4);
+    EXPECT_FALSE(bs->FoulObj->ActiveSelf());
+}

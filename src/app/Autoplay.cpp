@@ -8,6 +8,8 @@
 #include "platform/ui/Input.h"
 #include "shell/GS.h"
 
+#include <spdlog/spdlog.h>
+
 namespace {
 constexpr int kDragSteps = 6;      // pointer moves between press and release
 constexpr float kFullPull = 1.8f;  // world units
@@ -55,6 +57,9 @@ void AutoplayPlayer::Update() {
     engine::EventSystem* input = engine::EventSystem::Current();
     if (!bs || !bs->striker || !input) return;
     bool myTurn = bs->First_Turn == side && bs->_isPlayerTurn && !bs->_isComputerTurn && !bs->IsMatchOver();
+    if (engine::GameTime().frameCount % 120 == 0)
+        spdlog::trace("autoplay {}: my turn {} phase {} started {} drag {}", side, myTurn, static_cast<int>(m_phase),
+                      bs->_isTurnStarted, bs->_isDrag);
     if (!myTurn && m_phase != Phase::Releasing) {
         m_phase = Phase::Idle;
         return;
@@ -84,6 +89,8 @@ void AutoplayPlayer::Update() {
             m_begin = m_press - dir * (input->dragThreshold + 2);
             m_target = m_begin - dir * (strength * kFullPull * ppu);
             input->PointerDown(m_press);
+            spdlog::debug("autoplay {}: press at ({:.0f}, {:.0f}) striker at ({:.2f}, {:.2f}) strength {:.2f}", side,
+                          m_press.x, m_press.y, strikerWorld.x, strikerWorld.y, strength);
             m_phase = Phase::Pressing;
             break;
         }
@@ -100,6 +107,8 @@ void AutoplayPlayer::Update() {
             break;
         }
         case Phase::Releasing:
+            spdlog::debug("autoplay {}: release, drag {} tap {} force {:.2f}", side, bs->_isDrag,
+                          bs->striker->isStrickerTap, bs->_forceVal);
             input->PointerUp(m_target);
             ++m_shots;
             m_phase = Phase::Idle;

@@ -79,11 +79,24 @@ std::string CheckPieces(BoardScript* bs) {
     return {};
 }
 
+std::string Describe(BoardScript* bs) {
+    std::string out;
+    for (Tokan* t : bs->AllTokans) {
+        engine::Object& o = t->GetObject();
+        out += " " + o.name + (t->rg ? "[body]" : "") + (t->isMove ? "[moving]" : "") +
+               (InList(bs->bottomTokanInPocket, &o) ? "[B]" : "") + (InList(bs->topTokanInPoket, &o) ? "[T]" : "") +
+               (InList(bs->currentTurnPoketTokans, &o) ? "[cur]" : "");
+    }
+    return out + " t=" + std::to_string(engine::GameTime().time) + " shots=" + std::to_string(bs->shotsResolved);
+}
+
 std::string CheckScores(BoardScript* bs, GameMode mode) {
     if (mode != GameMode::FreeStyle) {
         if (bs->bottomCount != static_cast<int>(bs->bottomTokanInPocket.size()) ||
             bs->topCount != static_cast<int>(bs->topTokanInPoket.size()))
-            return "the counts do not match the credit lists";
+            return "the counts (" + std::to_string(bs->bottomCount) + ", " + std::to_string(bs->topCount) +
+                   ") do not match the credit lists (" + std::to_string(bs->bottomTokanInPocket.size()) + ", " +
+                   std::to_string(bs->topTokanInPoket.size()) + ")" + Describe(bs);
         if (bs->bottomCountText->text != std::to_string(bs->bottomCount) ||
             bs->topCountText->text != std::to_string(bs->topCount))
             return "the score texts do not match the counts";
@@ -91,7 +104,9 @@ std::string CheckScores(BoardScript* bs, GameMode mode) {
         auto expect = [](int points) { return "<size=20>" + std::to_string(points) + "</size>/120"; };
         if (bs->bottomCountText->text != expect(bs->bottomPlayerPoint()) ||
             bs->topCountText->text != expect(bs->topPlayerPoint()))
-            return "the FreeStyle score texts do not match the points";
+            return "the FreeStyle score texts (" + bs->bottomCountText->text + ", " + bs->topCountText->text +
+                   ") do not match the points (" + std::to_string(bs->bottomPlayerPoint()) + ", " +
+                   std::to_string(bs->topPlayerPoint()) + ")" + Describe(bs);
     }
     return {};
 }
@@ -157,18 +172,30 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
             turnStart = now;
         }
         if (inShot && now - shotStart > opt.maxShotSeconds) fail("a shot did not resolve within 30 simulated seconds");
-        if (awaitingCheck && !AnyInTransit(bs) && !bs->isAddedForce) {
+        // Checked once the resolution's penalties, returns and flights are all done.
+        if (awaitingCheck && !AnyInTransit(bs) && !bs->isAddedForce && bs->RunningSequences() == 0) {
             awaitingCheck = false;
             if (std::string s = CheckPieces(bs); !s.empty()) fail(s);
             if (std::string s = CheckScores(bs, opt.mode); !s.empty()) fail(s);
         }
         if (r.shots[0] + r.shots[1] > opt.maxShots) fail("the match did not end within 1000 shots");
+        if (bs->WinnerPopup->ActiveSelf() && !bs->IsMatchOver()) fail("the winner pop-up shows while the match goes on");
         if (!inShot && !bs->IsMatchOver() && now - turnStart > opt.maxTurnSeconds)
-            fail("a turn got no shot away within its time");
+            fail("a turn got no shot away within its time (side " + std::to_string(bs->First_Turn) +
+                 ", player turn " + std::to_string(bs->_isPlayerTurn) + ", started " +
+                 std::to_string(bs->_isTurnStarted) + ", computer " + std::to_string(bs->_isComputerTurn) +
+                 ", drag " + std::to_string(bs->_isDrag) + ", blocked " +
+                 std::to_string(bs->striker->disabledImg->ActiveSelf()) + ", resolved " +
+                 std::to_string(bs->_isChangeTurn) + ")" + Describe(bs));
 
-        if (bs->IsMatchOver() && matchOverAt < 0) matchOverAt = now;
+        // A ninth piece credited at its drop can still be taken back by a penalty.
+        if (!bs->IsMatchOver())
+            matchOverAt = -1;
+        else if (matchOverAt < 0)
+            matchOverAt = now;
         // After the end, let every flight land, then check once more and stop.
-        if (matchOverAt >= 0 && !AnyInTransit(bs) && !bs->isAddedForce && now - matchOverAt > 0.5) {
+        if (matchOverAt >= 0 && !AnyInTransit(bs) && !bs->isAddedForce && bs->RunningSequences() == 0 &&
+            now - matchOverAt > 0.5) {
             if (std::string s = CheckPieces(bs); !s.empty()) fail(s);
             if (std::string s = CheckScores(bs, opt.mode); !s.empty()) fail(s);
             if (!bs->WinnerPopup->ActiveSelf()) fail("the match ended without the winner pop-up");
@@ -199,7 +226,7 @@ int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
     double simTotal = 0, wallTotal = 0;
     for (int m = 1; m <= opt.matches; ++m) {
         MatchResult r = PlayMatch(opt, m);
-        nlohmann::json line = {{"match", r.match},
+        nlohmann::ordered_json line = {{"match", r.match},
                                {"mode", GameModeName(opt.mode)},
                                {"seed", opt.seed},
                                {"winner", r.winner},
@@ -221,7 +248,7 @@ int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
             break;
         }
     }
-    nlohmann::json summary = {{"summary", true},
+    nlohmann::ordered_json summary = {{"summary", true},
                               {"matches", opt.matches},
                               {"wins", {wins[0], wins[1]}},
                               {"breaks", breaks},

@@ -261,7 +261,17 @@ bool BoardScript::IsMatchOver() const {
 
 bool BoardScript::AnythingMoving() const {
     if (striker && striker->isMove) return true;
-    return std::any_of(AllTokans.begin(), AllTokans.end(), [](Tokan* t) { return t->isMove; });
+    // A body struck in the last physics step moves before its own step has
+    // raised its flag: it counts as moving, or the shot would resolve under it.
+    // The computer's push acts at the next step: until then the striker is as good as moving.
+    if (striker && striker->rb && striker->isAddedForce &&
+        (striker->rb->Velocity().SqrLength() > 0 || striker->rb->PendingForce().SqrLength() > 0))
+        return true;
+    return std::any_of(AllTokans.begin(), AllTokans.end(), [](Tokan* t) {
+        if (t->isMove) return true;
+        engine::Rigidbody2D* body = t->rg.Get();
+        return body && t->GetObject().ActiveInHierarchy() && body->Velocity().SqrLength() > 0;
+    });
 }
 
 bool BoardScript::HasOwnTag(engine::Object* piece, int side) const {
@@ -271,6 +281,8 @@ bool BoardScript::HasOwnTag(engine::Object* piece, int side) const {
 // --- Resolution ---------------------------------------------------------------
 
 void BoardScript::ChangeTurn() {
+    // Two drop animations may end in one frame: the shot is resolved once.
+    if (_isChangeTurn) return;
     if (AnythingMoving()) return;
     isAddedForce = false;
 
@@ -350,6 +362,8 @@ void BoardScript::ChangeTurn() {
     }
     _isChangeTurn = true;
     ++shotsResolved;
+    spdlog::debug("shot {} resolved at {:.3f}: side {} dropped {}, foul {}", shotsResolved, engine::GameTime().time, s,
+                  currentTurnPoketTokans.size(), paid);
     if (paid) ++foulsBySide[s];
     if (!((exists && !paid) || (!exists && !paid && isCoverMove))) First_Turn = o;
     StartNextTurn();
@@ -497,6 +511,10 @@ void BoardScript::displayWinner() {
     const int top = freeStyle ? topPlayerPoint() : topCount;
     const int target = freeStyle ? kFreeStyleWinPoints : kPiecesPerSide;
     if (bottom < target && top < target) return;
+    // A flight that lands during the next shot sees that shot's drops already
+    // credited; they may still be taken back when it resolves. The winning
+    // piece's own flight declares the winner once its shot is resolved.
+    if (isAddedForce) return;
 
     if (Player1TurnImg) Player1TurnImg->fillAmount = 0;
     if (Player2TurnImg) Player2TurnImg->fillAmount = 0;

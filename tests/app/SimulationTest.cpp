@@ -1,0 +1,63 @@
+// Whole matches played headless by the autoplay player through the real input
+// path, with the table's invariants checked after every resolution.
+#include <gtest/gtest.h>
+
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "app/Simulation.h"
+
+namespace {
+
+struct Case {
+    GameMode mode;
+    bool vsComputer;
+    uint64_t seed;
+};
+
+}  // namespace
+
+TEST(Simulation, WholeMatchesKeepEveryInvariant) {
+    if (getenv("SIM_DEBUG")) spdlog::set_level(spdlog::level::trace);
+    const Case cases[] = {
+        {GameMode::Disc, false, 1},   {GameMode::Carrom, false, 2},  {GameMode::FreeStyle, false, 3},
+        {GameMode::Disc, true, 4},    {GameMode::Carrom, true, 5},   {GameMode::FreeStyle, true, 6},
+    };
+    for (const Case& c : cases) {
+        app::SimulationOptions o;
+        o.mode = c.mode;
+        o.vsComputer = c.vsComputer;
+        o.seed = c.seed;
+        app::MatchResult r = app::PlayMatch(o, 1);
+        EXPECT_EQ(r.broken, "") << GameModeName(c.mode) << (c.vsComputer ? " vs computer" : " local");
+        EXPECT_GE(r.winner, 0) << GameModeName(c.mode);
+        EXPECT_GT(r.shots[0], 0);
+        EXPECT_GT(r.shots[1], 0);
+    }
+}
+
+TEST(Simulation, ASeedReplaysTheSameMatch) {
+    app::SimulationOptions o;
+    o.mode = GameMode::Carrom;
+    o.seed = 9;
+    app::MatchResult a = app::PlayMatch(o, 2), b = app::PlayMatch(o, 2);
+    EXPECT_EQ(a.winner, b.winner);
+    EXPECT_EQ(a.shots[0], b.shots[0]);
+    EXPECT_EQ(a.shots[1], b.shots[1]);
+    EXPECT_DOUBLE_EQ(a.simSeconds, b.simSeconds);
+}
+
+TEST(Simulation, PrintsOneLinePerMatchAndASummary) {
+    app::SimulationOptions o;
+    o.matches = 2;
+    o.mode = GameMode::Disc;
+    std::ostringstream out;
+    EXPECT_EQ(app::RunSimulation(o, out), 0);
+    std::string text = out.str();
+    EXPECT_NE(text.find("{\"match\":1,"), std::string::npos) << text;
+    EXPECT_NE(text.find("{\"match\":2,"), std::string::npos);
+    EXPECT_NE(text.find("\"summary\":true"), std::string::npos);
+    EXPECT_NE(text.find("\"breaks\":0"), std::string::npos);
+}

@@ -1,0 +1,629 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <box2d/box2d.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr Vector2 kDefaultGravity{0.0f, -9.81f};
+constexpr int kDebugCircleSegments = 24;
+
+b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
+Vector2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+
+Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
+
+bool Near(float a, float b) { return std::fabs(a - b) <= 1e-5f * (1.0f + std::fabs(a) + std::fabs(b)); }
+bool Near(Vector2 a, Vector2 b) { return Near(a.x, b.x) && Near(a.y, b.y); }
+
+bool SameShape(const ColliderShape& s, const ColliderShape& t) {
+    if (s.circle != t.circle) return false;
+    if (s.circle) return Near(s.center, t.center) && Near(s.radius, t.radius);
+    for (int i = 0; i < 4; ++i)
+        if (!Near(s.corners[i], t.corners[i])) return false;
+    return true;
+}
+
+// Box2D welds polygon points closer than half a linear slop and asserts on
+// what is left; anything thinner than a slop has no usable shape.
+bool Usable(const ColliderShape& s) {
+    if (s.circle) return std::isfinite(s.radius) && s.radius > b2_linearSlop * 0.5f;
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(s.corners[i].x) || !std::isfinite(s.corners[i].y)) return false;
+        if ((s.corners[(i + 1) % 4] - s.corners[i]).Length() < b2_linearSlop) return false;
+    }
+    return std::fabs(Cross(s.corners[1] - s.corners[0], s.corners[3] - s.corners[0])) > b2_linearSlop * b2_linearSlop;
+}
+
+// Every live component of an active object, tolerant of callbacks that add
+// components, disable things or deactivate the object.
+template <class F>
+void ForEachReceiver(Object& o, F&& call) {
+    for (size_t i = 0; i < o.Components().size(); ++i) {
+        if (!o.ActiveInHierarchy()) return;
+        Component* c = o.Components()[i].get();
+        if (!c->IsDestroying()) call(*c);
+    }
+}
+
+enum class TriggerEvent { Enter, Stay, Exit };
+
+void SendTrigger(TriggerEvent kind, Collider2D& self, Collider2D& other) {
+    ForEachReceiver(self.GetObject(), [&](Component& c) {
+        switch (kind) {
+            case TriggerEvent::Enter: c.OnTriggerEnter2D(other); break;
+            case TriggerEvent::Stay: c.OnTriggerStay2D(other); break;
+            case TriggerEvent::Exit: c.OnTriggerExit2D(other); break;
+        }
+    });
+}
+
+void SendCollision(Collider2D& self, Collider2D& other, Vector2 relativeVelocity, Vector2 point) {
+    Collision2D info;
+    info.gameObject = other.GetObjectPtr();
+    info.collider = &other;
+    info.otherCollider = &self;
+    info.rigidbody = other.AttachedRigidbody();
+    info.relativeVelocity = relativeVelocity;
+    info.contactPoint = point;
+    ForEachReceiver(self.GetObject(), [&](Component& c) { c.OnCollisionEnter2D(info); });
+}
+
+}  // namespace
+
+// Records solid first contacts; triggers are read from the contact list after
+// the step. Runs inside b2World::Step: it must not change the world.
+class PhysicsWorld::Listener final : public b2ContactListener {
+public:
+    explicit Listener(PhysicsWorld& w) : m_owner(w) {}
+    void BeginContact(b2Contact* contact) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        if (fa->IsSensor() || fb->IsSensor()) return;
+        b2WorldManifold wm;
+        contact->GetWorldManifold(&wm);
+        int n = contact->GetManifold()->pointCount;
+        b2Vec2 p = n == 2 ? 0.5f * (wm.points[0] + wm.points[1]) : n == 1 ? wm.points[0] : fa->GetBody()->GetPosition();
+        b2Vec2 va = fa->GetBody()->GetLinearVelocityFromWorldPoint(p);
+        b2Vec2 vb = fb->GetBody()->GetLinearVelocityFromWorldPoint(p);
+        m_owner.m_collisions.push_back({ColliderOf(fa), ColliderOf(fb), FromB2(va - vb), FromB2(p)});
+    }
+
+private:
+    PhysicsWorld& m_owner;
+};
+
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : m_engine(engine), m_world(std::make_unique<b2World>(ToB2(kDefaultGravity))), m_listener(std::make_unique<Listener>(*this)) {
+    m_world->SetAllowSleeping(false);
+    m_world->SetContactListener(m_listener.get());
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    m_static = m_world->CreateBody(&def);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components can outlive a replaced world: leave them holding nothing.
+    for (Rigidbody2D* rb : m_bodies) {
+        rb->m_body = nullptr;
+        rb->m_world = nullptr;
+        rb->m_colliders.clear();
+    }
+    for (Collider2D* c : m_colliders) {
+        c->m_fixture = nullptr;
+        c->m_world = nullptr;
+        c->m_attached = nullptr;
+    }
+    m_world->SetContactListener(nullptr);
+}
+
+PhysicsWorld* PhysicsWorld::Find(const Engine& engine) { return dynamic_cast<PhysicsWorld*>(engine.Physics()); }
+
+PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
+    if (PhysicsWorld* w = Find(engine)) return *w;
+    if (engine.Physics()) spdlog::warn("physics: another back end was installed; replacing it with the Box2D world");
+    auto owned = std::make_unique<PhysicsWorld>(engine);
+    PhysicsWorld* w = owned.get();
+    engine.SetPhysics(std::move(owned));
+    return *w;
+}
+
+Rigidbody2D* PhysicsWorld::NearestBody(const Object& o) {
+    for (const Object* p = &o; p; p = p->Parent())
+        for (auto& c : p->Components())
+            if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->m_body && !rb->IsDestroying()) return rb;
+    return nullptr;
+}
+
+// --- Bodies --------------------------------------------------------------------
+
+void PhysicsWorld::SyncBody(Rigidbody2D& rb) {
+    Object& o = rb.GetObject();
+    uint64_t v = o.TransformVersion();
+    if (v == rb.m_syncedVersion) return;
+    Vector3 p = o.Position();
+    float angle = o.Angle() * kDeg2Rad;
+    rb.m_body->SetTransform({p.x, p.y}, angle);
+    rb.m_writtenX = p.x;
+    rb.m_writtenY = p.y;
+    rb.m_writtenAngle = rb.m_body->GetAngle();
+    rb.m_syncedVersion = v;
+}
+
+void PhysicsWorld::AddBody(Rigidbody2D& rb) {
+    assert(!m_world->IsLocked());
+    if (rb.m_world) return;
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.linearVelocity = ToB2(rb.m_pendingVelocity);
+    def.angularVelocity = rb.m_pendingAngularVelocity;
+    def.linearDamping = rb.m_drag;
+    def.angularDamping = rb.m_angularDrag;
+    def.gravityScale = rb.m_gravityScale;
+    def.fixedRotation = rb.m_freezeRotation;
+    def.bullet = rb.m_detection == CollisionDetectionMode2D::Continuous;
+    def.allowSleep = false;
+    rb.m_body = m_world->CreateBody(&def);
+    rb.m_world = this;
+    rb.m_syncedVersion = ~0ull;
+    rb.m_pendingForce = {};
+    SyncBody(rb);
+    m_bodies.push_back(&rb);
+
+    // Colliders below that now belong to this body move onto it.
+    std::vector<TriggerPair> ended;
+    std::vector<Collider2D*> moving;
+    const Object& self = rb.GetObject();
+    for (Collider2D* c : m_colliders) {
+        const Object& o = c->GetObject();
+        if (c->m_attached != &rb && (&o == &self || o.IsChildOf(&self)) && NearestBody(o) == &rb) moving.push_back(c);
+    }
+    for (Collider2D* c : moving) {
+        RemoveColliderQuiet(*c, ended);
+        AddCollider(*c);
+    }
+    ApplyMass(rb);
+    SendExits(ended);
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
+    assert(!m_world->IsLocked());
+    if (rb.m_world != this) return;
+    std::vector<TriggerPair> ended;
+    std::vector<Collider2D*> moving = rb.m_colliders;
+    for (Collider2D* c : moving) RemoveColliderQuiet(*c, ended);
+    rb.m_pendingVelocity = FromB2(rb.m_body->GetLinearVelocity());
+    rb.m_pendingAngularVelocity = rb.m_body->GetAngularVelocity();
+    m_world->DestroyBody(rb.m_body);
+    rb.m_body = nullptr;
+    rb.m_world = nullptr;
+    rb.m_colliders.clear();
+    m_bodies.erase(std::remove(m_bodies.begin(), m_bodies.end(), &rb), m_bodies.end());
+    // Colliders staying in the scene become static or join a further ancestor's body.
+    for (Collider2D* c : moving)
+        if (c->IsActiveAndEnabled()) AddCollider(*c);
+    SendExits(ended);
+}
+
+void PhysicsWorld::ApplyMass(Rigidbody2D& rb) {
+    b2Body* body = rb.m_body;
+    if (!body) return;
+    // Box2D spreads mass by fixture area (all densities are 1); keep that
+    // distribution and centre, and scale mass and inertia to the set mass.
+    body->ResetMassData();
+    b2MassData md;
+    body->GetMassData(&md);
+    md.I = md.mass > 0 ? md.I * (rb.m_mass / md.mass) : 0.0f;
+    md.mass = rb.m_mass;
+    body->SetMassData(&md);
+}
+
+// --- Colliders -----------------------------------------------------------------
+
+ColliderShape PhysicsWorld::ShapeInBodyFrame(const Collider2D& c, const b2Body& body) const {
+    ColliderShape s = c.WorldShape();
+    const b2Transform& xf = body.GetTransform();
+    auto toBody = [&](Vector2 p) { return FromB2(b2MulT(xf, ToB2(p))); };
+    s.center = toBody(s.center);
+    if (!s.circle)
+        for (Vector2& p : s.corners) p = toBody(p);
+    return s;
+}
+
+void PhysicsWorld::CreateFixture(Collider2D& c) {
+    if (c.m_attached) SyncBody(*c.m_attached);  // code may have moved the body's object this frame
+    b2Body* body = c.m_attached ? c.m_attached->m_body : m_static;
+    ColliderShape s = ShapeInBodyFrame(c, *body);
+    c.m_builtShape = s;
+    c.m_syncedVersion = c.GetObject().TransformVersion();
+    if (!Usable(s)) {
+        // Often on purpose (a piece tweened in from scale 0), so not a warning.
+        spdlog::debug("physics: the collider on '{}' has no usable size; it touches nothing until resized",
+                      c.GetObject().name);
+        return;
+    }
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2FixtureDef def;
+    if (s.circle) {
+        circle.m_p = ToB2(s.center);
+        circle.m_radius = s.radius;
+        def.shape = &circle;
+    } else {
+        b2Vec2 points[4];
+        for (int i = 0; i < 4; ++i) points[i] = ToB2(s.corners[i]);
+        polygon.Set(points, 4);
+        def.shape = &polygon;
+    }
+    def.density = 1.0f;  // only the spread matters: ApplyMass sets the total
+    def.friction = c.m_material.friction;
+    def.restitution = c.m_material.bounciness;
+    def.restitutionThreshold = c.m_material.restitutionThreshold;
+    def.isSensor = c.m_isTrigger;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    c.m_fixture = body->CreateFixture(&def);
+}
+
+void PhysicsWorld::DestroyFixture(Collider2D& c) {
+    if (!c.m_fixture) return;
+    c.m_fixture->GetBody()->DestroyFixture(c.m_fixture);
+    c.m_fixture = nullptr;
+}
+
+void PhysicsWorld::AddCollider(Collider2D& c) {
+    assert(!m_world->IsLocked());
+    if (c.m_world) return;
+    c.m_world = this;
+    c.m_attached = NearestBody(c.GetObject());
+    if (c.m_attached) c.m_attached->m_colliders.push_back(&c);
+    m_colliders.push_back(&c);
+    CreateFixture(c);
+    if (c.m_attached) ApplyMass(*c.m_attached);
+}
+
+void PhysicsWorld::RemoveColliderQuiet(Collider2D& c, std::vector<TriggerPair>& ended) {
+    if (c.m_world != this) return;
+    TakePairsOf(c, ended);
+    DestroyFixture(c);
+    if (Rigidbody2D* rb = c.m_attached) {
+        rb->m_colliders.erase(std::remove(rb->m_colliders.begin(), rb->m_colliders.end(), &c), rb->m_colliders.end());
+        ApplyMass(*rb);
+    }
+    m_colliders.erase(std::remove(m_colliders.begin(), m_colliders.end(), &c), m_colliders.end());
+    c.m_world = nullptr;
+    c.m_attached = nullptr;
+}
+
+void PhysicsWorld::RemoveCollider(Collider2D& c) {
+    assert(!m_world->IsLocked());
+    std::vector<TriggerPair> ended;
+    RemoveColliderQuiet(c, ended);
+    SendExits(ended);
+}
+
+void PhysicsWorld::RebuildFixture(Collider2D& c) {
+    assert(!m_world->IsLocked());
+    if (c.m_world != this) return;
+    DestroyFixture(c);
+    CreateFixture(c);
+    if (c.m_attached) ApplyMass(*c.m_attached);
+}
+
+void PhysicsWorld::ApplyMaterial(Collider2D& c) {
+    b2Fixture* f = c.m_fixture;
+    if (!f) return;
+    f->SetFriction(c.m_material.friction);
+    f->SetRestitution(c.m_material.bounciness);
+    f->SetRestitutionThreshold(c.m_material.restitutionThreshold);
+    // Contacts mix their fixtures' values when they begin; refresh the ones under way.
+    for (b2ContactEdge* e = f->GetBody()->GetContactList(); e; e = e->next) {
+        b2Contact* k = e->contact;
+        if (k->GetFixtureA() != f && k->GetFixtureB() != f) continue;
+        k->ResetFriction();
+        k->ResetRestitution();
+        k->ResetRestitutionThreshold();
+    }
+}
+
+// --- Triggers ------------------------------------------------------------------
+
+void PhysicsWorld::TakePairsOf(const Collider2D& c, std::vector<TriggerPair>& out) {
+    auto involved = [&c](const TriggerPair& p) { return p.a == &c || p.b == &c; };
+    for (const TriggerPair& p : m_pairs)
+        if (involved(p)) out.push_back(p);
+    m_pairs.erase(std::remove_if(m_pairs.begin(), m_pairs.end(), involved), m_pairs.end());
+}
+
+void PhysicsWorld::SendExits(const std::vector<TriggerPair>& ended) {
+    for (const TriggerPair& p : ended) {
+        if (!p.announced) continue;  // its enter was never sent: nothing to close
+        Collider2D* a = p.refA.Get();
+        Collider2D* b = p.refB.Get();
+        if (!a || !b) continue;
+        SendTrigger(TriggerEvent::Exit, *a, *b);
+        SendTrigger(TriggerEvent::Exit, *b, *a);
+    }
+}
+
+PhysicsWorld::TriggerPair* PhysicsWorld::FindPair(const TriggerPair& key) {
+    auto it = std::lower_bound(m_pairs.begin(), m_pairs.end(), key);
+    return it != m_pairs.end() && it->a == key.a && it->b == key.b ? &*it : nullptr;
+}
+
+void PhysicsWorld::CollectTriggerPairs() {
+    // Box2D updates a contact's touching flag before it moves the bodies, so
+    // the flag trails the step by one. The contact list itself is already
+    // current (the broad phase runs at the end of the step): test each sensor
+    // contact's shapes where the bodies are now, as Box2D's next step will.
+    m_found.clear();
+    for (b2Contact* k = m_world->GetContactList(); k; k = k->GetNext()) {
+        b2Fixture* fa = k->GetFixtureA();
+        b2Fixture* fb = k->GetFixtureB();
+        if (!fa->IsSensor() && !fb->IsSensor()) continue;
+        if (!b2TestOverlap(fa->GetShape(), k->GetChildIndexA(), fb->GetShape(), k->GetChildIndexB(),
+                           fa->GetBody()->GetTransform(), fb->GetBody()->GetTransform()))
+            continue;
+        Collider2D* a = ColliderOf(fa);
+        Collider2D* b = ColliderOf(fb);
+        if (b < a) std::swap(a, b);
+        m_found.push_back({a, b, Ref<Collider2D>(a), Ref<Collider2D>(b), false});
+    }
+    std::sort(m_found.begin(), m_found.end());
+    m_found.erase(std::unique(m_found.begin(), m_found.end(),
+                              [](const TriggerPair& x, const TriggerPair& y) { return x.a == y.a && x.b == y.b; }),
+                  m_found.end());
+
+    m_entered.clear();
+    m_exited.clear();
+    m_staying.clear();
+    size_t i = 0, j = 0;
+    while (i < m_pairs.size() || j < m_found.size()) {
+        if (j == m_found.size() || (i < m_pairs.size() && m_pairs[i] < m_found[j])) {
+            m_exited.push_back(m_pairs[i++]);
+        } else if (i == m_pairs.size() || m_found[j] < m_pairs[i]) {
+            m_entered.push_back(m_found[j]);
+            m_staying.push_back(m_found[j++]);
+        } else {
+            m_staying.push_back(m_pairs[i++]);
+            ++j;
+        }
+    }
+    m_pairs.swap(m_staying);
+}
+
+// --- The step ------------------------------------------------------------------
+
+void PhysicsWorld::SyncIn() {
+    for (Rigidbody2D* rb : m_bodies) SyncBody(*rb);
+    for (Collider2D* c : m_colliders) {
+        uint64_t v = c->GetObject().TransformVersion();
+        if (v == c->m_syncedVersion) continue;
+        b2Body* body = c->m_attached ? c->m_attached->m_body : m_static;
+        if (SameShape(ShapeInBodyFrame(*c, *body), c->m_builtShape))
+            c->m_syncedVersion = v;  // the whole body moved, or the move was undone
+        else
+            RebuildFixture(*c);
+    }
+}
+
+void PhysicsWorld::WriteBack() {
+    for (Rigidbody2D* rb : m_bodies) {
+        const b2Vec2 p = rb->m_body->GetPosition();
+        const float angle = rb->m_body->GetAngle();
+        if (p.x == rb->m_writtenX && p.y == rb->m_writtenY && angle == rb->m_writtenAngle) continue;
+        Object& o = rb->GetObject();
+        const Vector3 local = o.LocalPosition();
+        if (Object* parent = o.Parent()) {
+            Vector2 lp = parent->LocalToWorld().Inverse().Apply({p.x, p.y});
+            o.SetLocalPosition({lp.x, lp.y, local.z});
+            o.SetLocalAngle(angle * kRad2Deg - parent->Angle());
+        } else {
+            o.SetLocalPosition({p.x, p.y, local.z});
+            o.SetLocalAngle(angle * kRad2Deg);
+        }
+        rb->m_writtenX = p.x;
+        rb->m_writtenY = p.y;
+        rb->m_writtenAngle = angle;
+        // Not a code move: neither the body nor its fixtures need to follow.
+        rb->m_syncedVersion = o.TransformVersion();
+        for (Collider2D* c : rb->m_colliders) c->m_syncedVersion = c->GetObject().TransformVersion();
+    }
+}
+
+void PhysicsWorld::Dispatch() {
+    for (const TriggerPair& p : m_exited)
+        if (p.announced) {
+            Collider2D* a = p.refA.Get();
+            Collider2D* b = p.refB.Get();
+            if (!a || !b) continue;
+            SendTrigger(TriggerEvent::Exit, *a, *b);
+            SendTrigger(TriggerEvent::Exit, *b, *a);
+        }
+
+    m_dispatching.swap(m_collisions);
+    m_collisions.clear();
+    for (const PendingCollision& pc : m_dispatching) {
+        Collider2D* a = pc.a.Get();
+        Collider2D* b = pc.b.Get();
+        if (!a || !b) continue;
+        SendCollision(*a, *b, pc.relativeVelocity, pc.point);
+        if ((a = pc.a.Get()) && (b = pc.b.Get())) SendCollision(*b, *a, -pc.relativeVelocity, pc.point);
+    }
+    m_dispatching.clear();
+
+    // A callback may end any pair (disable, destroy, switch a trigger): each
+    // event is sent only while its pair is still touching.
+    for (const TriggerPair& key : m_entered) {
+        TriggerPair* p = FindPair(key);
+        if (!p) continue;
+        p->announced = true;
+        Collider2D* a = key.a;
+        Collider2D* b = key.b;
+        SendTrigger(TriggerEvent::Enter, *a, *b);
+        if (FindPair(key)) SendTrigger(TriggerEvent::Enter, *b, *a);
+    }
+    m_staying.assign(m_pairs.begin(), m_pairs.end());
+    for (const TriggerPair& key : m_staying) {
+        TriggerPair* p = FindPair(key);
+        if (!p || !p->announced) continue;
+        SendTrigger(TriggerEvent::Stay, *key.a, *key.b);
+        if (FindPair(key)) SendTrigger(TriggerEvent::Stay, *key.b, *key.a);
+    }
+}
+
+void PhysicsWorld::Step(float dt) {
+    assert(!m_world->IsLocked() && "the physics step does not nest");
+    SyncIn();
+    for (Rigidbody2D* rb : m_bodies) {
+        if (rb->m_pendingForce.x == 0 && rb->m_pendingForce.y == 0) continue;
+        rb->m_body->ApplyForceToCenter(ToB2(rb->m_pendingForce), true);  // Box2D clears it after the step
+        rb->m_pendingForce = {};
+    }
+    m_world->Step(dt, kVelocityIterations, kPositionIterations);
+    WriteBack();
+    CollectTriggerPairs();
+    Dispatch();
+}
+
+// --- Queries -------------------------------------------------------------------
+
+std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direction, float distance) {
+    std::vector<RaycastHit2D> hits;
+    if (!(direction.SqrLength() > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y) || std::isnan(distance)) {
+        spdlog::warn("physics: a ray needs a finite origin, a direction and a distance; none cast");
+        return hits;
+    }
+    const Vector2 dir = direction.Normalized();
+    distance = std::max(distance, 0.0f);
+    SyncIn();  // a query sees code moves made since the last step
+
+    // Box2D reports nothing for a ray starting inside a shape; such a collider is a hit at the origin.
+    struct PointQuery final : b2QueryCallback {
+        b2Vec2 point;
+        std::vector<RaycastHit2D>* out;
+        bool ReportFixture(b2Fixture* f) override {
+            if (f->TestPoint(point)) {
+                Collider2D* c = ColliderOf(f);
+                out->push_back({c, c->GetObjectPtr(), FromB2(point), 0.0f});
+            }
+            return true;
+        }
+    } query;
+    query.point = ToB2(origin);
+    query.out = &hits;
+    const b2Vec2 eps(b2_linearSlop, b2_linearSlop);
+    m_world->QueryAABB(&query, b2AABB{query.point - eps, query.point + eps});
+    const size_t inside = hits.size();
+
+    // Box2D wants a finite segment: end it where it leaves everything there is.
+    b2AABB bounds;
+    bool any = false;
+    for (const Collider2D* c : m_colliders) {
+        if (!c->m_fixture) continue;
+        const b2AABB& box = c->m_fixture->GetAABB(0);
+        if (any) {
+            bounds.Combine(box);
+        } else {
+            bounds = box;
+            any = true;
+        }
+    }
+    float length = 0;
+    if (any) {
+        float reach = 0;
+        for (b2Vec2 corner : {bounds.lowerBound, bounds.upperBound, b2Vec2(bounds.lowerBound.x, bounds.upperBound.y),
+                              b2Vec2(bounds.upperBound.x, bounds.lowerBound.y)})
+            reach = std::max(reach, (FromB2(corner) - origin).Length());
+        length = std::min(distance, reach + 1.0f);
+    }
+    if (length > 0) {
+        struct RayQuery final : b2RayCastCallback {
+            float length;
+            std::vector<RaycastHit2D>* out;
+            float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2&, float fraction) override {
+                Collider2D* c = ColliderOf(f);
+                out->push_back({c, c->GetObjectPtr(), FromB2(p), fraction * length});
+                return 1.0f;  // keep going: every collider on the ray
+            }
+        } ray;
+        ray.length = length;
+        ray.out = &hits;
+        m_world->RayCast(&ray, ToB2(origin), ToB2(origin + dir * length));
+    }
+
+    std::stable_sort(hits.begin() + static_cast<std::ptrdiff_t>(inside), hits.end(),
+                     [](const RaycastHit2D& x, const RaycastHit2D& y) { return x.distance < y.distance; });
+    // A collider already hit at the origin is not hit again further on.
+    hits.erase(std::remove_if(hits.begin() + static_cast<std::ptrdiff_t>(inside), hits.end(),
+                              [&](const RaycastHit2D& h) {
+                                  return std::any_of(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(inside),
+                                                     [&](const RaycastHit2D& in) { return in.collider == h.collider; });
+                              }),
+               hits.end());
+    if (Physics2D::DebugDraw())
+        RecordRay(origin, origin + dir * (std::isfinite(distance) ? distance : length), hits);
+    return hits;
+}
+
+void PhysicsWorld::RecordRay(Vector2 origin, Vector2 end, const std::vector<RaycastHit2D>& hits) {
+    RayRecord r{origin, end, {}};
+    for (const RaycastHit2D& h : hits) r.hits.push_back(h.point);
+    if (m_rays.size() < static_cast<size_t>(kRecordedRays)) {
+        m_rays.push_back(std::move(r));
+    } else {
+        m_rays[m_nextRay] = std::move(r);
+    }
+    m_nextRay = (m_nextRay + 1) % kRecordedRays;
+}
+
+std::vector<DebugShape> PhysicsWorld::DebugShapes() const {
+    std::vector<DebugShape> out;
+    for (const Collider2D* c : m_colliders) {
+        const b2Fixture* f = c->m_fixture;
+        if (!f) continue;
+        const b2Transform& xf = f->GetBody()->GetTransform();
+        DebugShape d;
+        d.kind = f->IsSensor() ? DebugShape::Kind::Trigger : DebugShape::Kind::Solid;
+        d.onBody = c->m_attached != nullptr;
+        if (f->GetType() == b2Shape::e_circle) {
+            auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
+            d.center = FromB2(b2Mul(xf, circle->m_p));
+            d.radius = circle->m_radius;
+            for (int i = 0; i < kDebugCircleSegments; ++i) {
+                float t = 2.0f * kPi * static_cast<float>(i) / kDebugCircleSegments;
+                d.points.push_back(d.center + Vector2(std::cos(t), std::sin(t)) * d.radius);
+            }
+        } else {
+            auto* polygon = static_cast<const b2PolygonShape*>(f->GetShape());
+            d.center = FromB2(b2Mul(xf, polygon->m_centroid));
+            for (int i = 0; i < polygon->m_count; ++i) d.points.push_back(FromB2(b2Mul(xf, polygon->m_vertices[i])));
+        }
+        out.push_back(std::move(d));
+    }
+    if (Physics2D::DebugDraw()) {
+        for (size_t i = 0; i < m_rays.size(); ++i) {  // oldest first
+            const RayRecord& r = m_rays[(m_rays.size() < static_cast<size_t>(kRecordedRays) ? i : (m_nextRay + i) % kRecordedRays)];
+            DebugShape d;
+            d.kind = DebugShape::Kind::Ray;
+            d.points = {r.origin, r.end};
+            d.hits = r.hits;
+            d.center = r.origin;
+            out.push_back(std::move(d));
+        }
+    }
+    return out;
+}
+
+Vector2 PhysicsWorld::Gravity() const { return FromB2(m_world->GetGravity()); }
+
+void PhysicsWorld::SetGravity(Vector2 g) { m_world->SetGravity(ToB2(g)); }
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+#pragma once
+// The Box2D world of one engine, installed as its physics back end the first
+// time a Rigidbody2D or collider wakes. Components register here; Step runs
+// the whole physics phase of a fixed step.
+//
+// Box2D is only ever changed from the main loop, never from inside its own
+// callbacks: the contact listener records, and game code runs after b2World
+// ::Step returns. Sleeping is off so resting overlaps keep being reported.
+#include <memory>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Handle.h"
+#include "platform/physics/Physics2D.h"
+
+class b2Body;
+class b2World;
+
+namespace engine {
+
+class PhysicsWorld final : public PhysicsBackend {
+public:
+    // Velocity and position iterations per step. Box2D's own advice (8, 3) is
+    // ample for a flat table: no stacks, at most a ring of touching coins.
+    static constexpr int kVelocityIterations = 8;
+    static constexpr int kPositionIterations = 3;
+    static constexpr int kRecordedRays = 16;
+
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+
+    // The engine's world, made and installed on first use.
+    static PhysicsWorld& Of(Engine& engine);
+    // The engine's world if it has one.
+    static PhysicsWorld* Find(const Engine& engine);
+    // The Rigidbody2D whose body an object's colliders join: its own or the
+    // nearest ancestor's that currently has a body.
+    static Rigidbody2D* NearestBody(const Object& o);
+
+    void Step(float dt) override;
+
+    // --- Used by the components ---------------------------------------------
+    void AddBody(Rigidbody2D& rb);
+    void RemoveBody(Rigidbody2D& rb);
+    void AddCollider(Collider2D& c);
+    // Takes the fixture away; overlapping triggers get their exits now.
+    void RemoveCollider(Collider2D& c);
+    // Same body, new shape or flags; overlaps carry on if they still overlap.
+    void RebuildFixture(Collider2D& c);
+    void ApplyMass(Rigidbody2D& rb);
+    void ApplyMaterial(Collider2D& c);
+
+    // --- Queries ---------------------------------------------------------------
+    std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance);
+    std::vector<DebugShape> DebugShapes() const;
+    Vector2 Gravity() const;
+    void SetGravity(Vector2 g);
+    b2World& Native() { return *m_world; }
+
+private:
+    class Listener;
+    struct TriggerPair {
+        Collider2D* a;  // a < b: the pair's identity
+        Collider2D* b;
+        Ref<Collider2D> refA, refB;
+        bool announced = false;  // enter sent; an exit is owed when it ends
+        bool operator<(const TriggerPair& o) const { return a < o.a || (a == o.a && b < o.b); }
+    };
+    struct PendingCollision {
+        Ref<Collider2D> a, b;
+        Vector2 relativeVelocity;  // a's point velocity minus b's
+        Vector2 point;
+    };
+    struct RayRecord {
+        Vector2 origin, end;
+        std::vector<Vector2> hits;
+    };
+
+    void SyncIn();
+    void SyncBody(Rigidbody2D& rb);
+    void WriteBack();
+    void CollectTriggerPairs();
+    void Dispatch();
+    void CreateFixture(Collider2D& c);
+    void DestroyFixture(Collider2D& c);
+    ColliderShape ShapeInBodyFrame(const Collider2D& c, const b2Body& body) const;
+    void RemoveColliderQuiet(Collider2D& c, std::vector<TriggerPair>& ended);
+    TriggerPair* FindPair(const TriggerPair& key);
+    void TakePairsOf(const Collider2D& c, std::vector<TriggerPair>& out);
+    void SendExits(const std::vector<TriggerPair>& ended);
+    void RecordRay(Vector2 origin, Vector2 end, const std::vector<RaycastHit2D>& hits);
+
+    Engine& m_engine;
+    std::unique_ptr<b2World> m_world;
+    std::unique_ptr<Listener> m_listener;
+    b2Body* m_static = nullptr;  // one body for every collider without a Rigidbody2D
+    std::vector<Rigidbody2D*> m_bodies;
+    std::vector<Collider2D*> m_colliders;
+    std::vector<TriggerPair> m_pairs;  // touching trigger pairs, sorted
+    // Per-step scratch, kept to reuse its storage.
+    std::vector<TriggerPair> m_found, m_entered, m_exited, m_staying;
+    std::vector<PendingCollision> m_collisions, m_dispatching;
+    std::vector<RayRecord> m_rays;  // ring of the last kRecordedRays
+    size_t m_nextRay = 0;
+};
+
+}  // namespace engine

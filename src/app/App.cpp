@@ -1,34 +1,205 @@
 #include "app/App.h"
 
 #include <CLI/CLI.hpp>
-#include <iostream>
+#include <SDL.h>
+#include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <regex>
+#include <vector>
+
+#include "platform/AppLifecycle.h"
 #include "platform/Engine.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/SdlRenderer.h"
+#include "platform/render/WindowEvents.h"
+#include "platform/ui/Input.h"
 #include "scenes/Scenes.h"
 
 namespace app {
 
+namespace {
+
+// The scene a plain `carrom` opens.
+const std::string kDefaultScene = "Sandbox";
+
+constexpr double kHeadlessFrame = 1.0 / 60.0;
+constexpr double kTimeEpsilon = 1e-6;
+
+std::vector<RunMode>& RunModes() {
+    static std::vector<RunMode> modes;
+    return modes;
+}
+
+// Frees SDL's subsystems the window run started, however it ends.
+struct SdlSession {
+    SdlSession() = default;
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    ~SdlSession() {
+        if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
+};
+
+}  // namespace
+
+void AddRunMode(RunMode mode) { RunModes().push_back(std::move(mode)); }
+
+void RegisterOptions(CLI::App& cli, AppOptions& o) {
+    o.scene = kDefaultScene;
+    cli.add_option("--scene", o.scene, "the scene to open")->capture_default_str();
+    auto* headless = cli.add_flag("--headless", o.headless, "run with no window and no audio, 1/60 s frames");
+    cli.add_option("--seconds", o.seconds, "stop after this many seconds (default: run until quit)")
+        ->check(CLI::NonNegativeNumber);
+    auto* shot = cli.add_option("--screenshot", o.screenshot, "render off screen and write this PNG, then exit")
+                     ->excludes(headless);
+    cli.add_option("--after", o.after, "game seconds to run before the screenshot")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(shot)
+        ->capture_default_str();
+    cli.add_option_function<std::string>(
+           "--size",
+           [&o](const std::string& s) {
+               std::smatch m;
+               static const std::regex pattern(R"(^(\d{1,5})x(\d{1,5})$)");
+               if (!std::regex_match(s, m, pattern)) throw CLI::ValidationError("--size", "expected WxH, e.g. 540x960");
+               int w = std::stoi(m[1]), h = std::stoi(m[2]);
+               if (w < 64 || h < 64 || w > 8192 || h > 8192)
+                   throw CLI::ValidationError("--size", "each side must be 64..8192 pixels");
+               o.width = w;
+               o.height = h;
+           },
+           "window size in pixels, WxH (default 540x960)");
+    cli.add_option_function<uint64_t>(
+        "--seed", [&o](const uint64_t& s) { o.seed = s; }, "seed of the random source");
+    cli.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
+        ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
+        ->capture_default_str();
+    cli.add_flag("--physics-debug", o.physicsDebug, "show the physics debug overlay (F3 toggles it)");
+}
+
+engine::EventSystem& PrepareEngine(engine::Engine& eng, const AppOptions& o) {
+    if (o.seed) eng.GetRandom().Seed(*o.seed);
+    auto events = std::make_unique<engine::EventSystem>(eng);
+    engine::EventSystem& es = *events;
+    es.onBack = [&eng] { eng.RequestQuit(); };
+    eng.SetInput(std::move(events));
+    if (o.physicsDebug) engine::Physics2D::SetDebugDraw(true);
+    eng.LoadSceneNow(o.scene);
+    return es;
+}
+
+int RunHeadless(const AppOptions& o) {
+    engine::Engine eng;
+    engine::EventSystem& es = PrepareEngine(eng, o);
+    es.SetScreenSize(o.width, o.height);
+    if (o.seconds >= 0)
+        eng.RunSeconds(o.seconds, kHeadlessFrame);
+    else
+        while (!eng.QuitRequested()) eng.Frame(kHeadlessFrame);
+    return 0;
+}
+
+int RunScreenshot(const AppOptions& o) {
+    SdlSession session;
+    auto device = [&] {
+        std::string error;
+        auto d = engine::RenderDevice::OpenOffscreen(o.width, o.height, &error);
+        if (!d) std::cerr << error << "\n";
+        return d;
+    }();
+    if (!device) return 1;
+    engine::Engine eng;
+    auto renderer = std::make_unique<engine::SdlRenderer>(device);
+    engine::SdlRenderer* r = renderer.get();
+    eng.SetRenderer(std::move(renderer));
+    engine::EventSystem& es = PrepareEngine(eng, o);
+    es.SetScreenSize(o.width, o.height);
+    while (eng.GetTime().time + kTimeEpsilon < o.after && !eng.QuitRequested()) eng.Frame(kHeadlessFrame);
+    if (!r->SaveScreenshot(o.screenshot)) {
+        std::cerr << "could not write the screenshot '" << o.screenshot << "'\n";
+        return 1;
+    }
+    spdlog::info("screenshot written to {} after {:.2f} s", o.screenshot, eng.GetTime().time);
+    return 0;
+}
+
+int RunWindow(const AppOptions& o) {
+    if (!engine::DisplayAvailable()) {
+        std::cerr << "no display to open a window on (DISPLAY is not set); use --headless or --screenshot FILE\n";
+        return 1;
+    }
+    SdlSession session;
+    std::string error;
+    engine::WindowSettings settings;
+    settings.width = o.width;
+    settings.height = o.height;
+    auto device = engine::RenderDevice::OpenWindow(settings, &error);
+    if (!device) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    engine::Engine eng;
+    auto renderer = std::make_unique<engine::SdlRenderer>(device);
+    eng.SetRenderer(std::move(renderer));
+    engine::EventSystem& es = PrepareEngine(eng, o);
+    int w = o.width, h = o.height;
+    SDL_GetWindowSize(device->Window(), &w, &h);
+    es.SetScreenSize(w, h);
+
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double elapsed = 0;
+    while (!eng.QuitRequested()) {
+        SDL_GetWindowSize(device->Window(), &w, &h);
+        if (!engine::PumpWindowEvents(es, h)) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / frequency;
+        last = now;
+        eng.Frame(dt);
+        elapsed += dt;
+        if (o.seconds >= 0 && elapsed >= o.seconds) break;
+        // Without vsync (software, or minimised) keep to about 60 frames a second.
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        if (device->Software() || engine::AppLifecycle::Instance().Paused())
+            if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+    }
+    engine::AppLifecycle::Instance().Quit();
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     CLI::App cli{"Carrom: a carrom table seen from above, and a Snake & Ladder mini game"};
-    std::string scene = "Sandbox";
-    bool headless = false;
-    double seconds = 2.0;
-    cli.add_option("--scene", scene, "scene to open");
-    cli.add_flag("--headless", headless, "run with no window and no audio");
-    cli.add_option("--seconds", seconds, "headless: how long to run");
-    CLI11_PARSE(cli, argc, argv);
+    AppOptions options;
+    RegisterOptions(cli, options);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
+        return 2;
+    }
+    spdlog::set_level(spdlog::level::from_str(options.logLevel));
 
     scenes::RegisterAll();
-    if (!engine::Engine::HasScene(scene)) {
-        std::cerr << "unknown scene '" << scene << "'; the scenes are:";
+    if (!engine::Engine::HasScene(options.scene)) {
+        std::cerr << "unknown scene '" << options.scene << "'; the scenes are:";
         for (auto& n : engine::Engine::SceneNames()) std::cerr << " " << n;
         std::cerr << "\n";
         return 2;
     }
-    engine::Engine eng;
-    eng.LoadSceneNow(scene);
-    eng.RunSeconds(seconds);
-    return 0;
+    for (auto& mode : RunModes())
+        if (mode)
+            if (auto code = mode(options)) return *code;
+    if (!options.screenshot.empty()) return RunScreenshot(options);
+    if (options.headless) return RunHeadless(options);
+    return RunWindow(options);
 }
 
 }  // namespace app

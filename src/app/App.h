@@ -1,6 +1,58 @@
 #pragma once
 // The program: command line, then a windowed run, an off-screen screenshot or
 // a headless run of the chosen scene.
-namespace app {
-int Run(int argc, char** argv);
+//
+// Adding an option: give AppOptions a field and RegisterOptions a line; both
+// are here so every run mode sees every option. Adding a run mode (a headless
+// simulation, an autoplay harness): AddRunMode before app::Run. Each mode is
+// asked in turn once the command line is parsed and the scene checked; the
+// first that returns an exit code ends the program, nullopt lets the next one
+// (and finally the built-in window/headless/screenshot runs) go on.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
 }
+namespace engine {
+class Engine;
+class EventSystem;
+}  // namespace engine
+
+namespace app {
+
+struct AppOptions {
+    std::string scene;           // --scene; the default scene when not given
+    bool headless = false;       // --headless: no window, no audio, 1/60 s frames
+    double seconds = -1;         // --seconds: how long to run; below zero: until quit
+    std::string screenshot;      // --screenshot FILE: render off screen, write, exit
+    double after = 1.0;          // --after: game seconds before the screenshot
+    int width = 540;             // --size WxH: the window in pixels
+    int height = 960;
+    std::optional<uint64_t> seed;  // --seed: the engine's random source
+    std::string logLevel = "info";  // --log-level
+    bool physicsDebug = false;   // --physics-debug: the overlay on from the start
+};
+
+// Registers every option above on the parser, bound to `options`.
+void RegisterOptions(CLI::App& cli, AppOptions& options);
+
+using RunMode = std::function<std::optional<int>(AppOptions&)>;
+void AddRunMode(RunMode mode);
+
+// Seeds the engine, installs an event system (Esc quits unless the game sets
+// onBack; F3 toggles the physics overlay), switches the overlay on for
+// --physics-debug and loads the scene.
+engine::EventSystem& PrepareEngine(engine::Engine& engine, const AppOptions& options);
+
+// The run modes; exit codes: 0 done, 1 the device failed (no display...).
+int RunHeadless(const AppOptions& options);
+int RunScreenshot(const AppOptions& options);
+int RunWindow(const AppOptions& options);
+
+// Parses, checks and runs. Exit 2 for a bad command line or unknown scene.
+int Run(int argc, char** argv);
+
+}  // namespace app

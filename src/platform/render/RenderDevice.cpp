@@ -1,0 +1,95 @@
+#include "platform/render/RenderDevice.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+}  // namespace
+
+bool DisplayAvailable() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("SDL_VIDEODRIVER"); }
+
+RenderDevice::~RenderDevice() {
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_surface) SDL_FreeSurface(m_surface);
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void RenderDevice::OutputSize(int& width, int& height) const {
+    width = height = 0;
+    if (m_renderer) SDL_GetRendererOutputSize(m_renderer, &width, &height);
+}
+
+std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, std::string* error) {
+    std::shared_ptr<RenderDevice> dev(new RenderDevice);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("cannot start the video system: ") + SDL_GetError();
+        return nullptr;
+    }
+    dev->m_videoStarted = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    Uint32 flags = SDL_WINDOW_SHOWN | (s.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    dev->m_window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
+                                     s.height, flags);
+    if (!dev->m_window) {
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    Uint32 vsync = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    dev->m_renderer = SDL_CreateRenderer(dev->m_window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!dev->m_renderer) {
+        spdlog::info("no hardware renderer ({}); drawing in software", SDL_GetError());
+        dev->m_renderer = SDL_CreateRenderer(dev->m_window, -1, SDL_RENDERER_SOFTWARE);
+        dev->m_software = true;
+    }
+    if (!dev->m_renderer) {
+        if (error) *error = std::string("cannot make a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(dev->m_renderer, &info) == 0) {
+        dev->m_software = dev->m_software || (info.flags & SDL_RENDERER_SOFTWARE);
+        spdlog::debug("renderer: {}", info.name);
+    }
+    return dev;
+}
+
+std::shared_ptr<RenderDevice> RenderDevice::OpenOffscreen(int width, int height, std::string* error) {
+    std::shared_ptr<RenderDevice> dev(new RenderDevice);
+    dev->m_offscreen = dev->m_software = true;
+    // The hint only counts if video is not running yet; a process that already
+    // has a video driver (a test binary) keeps it and draws into a hidden window.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Otherwise SDL backs the window's pixels with a GL texture, which loads
+    // the system's GL driver (llvmpipe here) just to hold a picture in memory.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        dev->m_videoStarted = true;
+        dev->m_window = SDL_CreateWindow("offscreen", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+        if (dev->m_window) dev->m_renderer = SDL_CreateRenderer(dev->m_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!dev->m_renderer) {
+            spdlog::debug("off-screen window unavailable ({}); drawing into a surface", SDL_GetError());
+            if (dev->m_window) SDL_DestroyWindow(dev->m_window);
+            dev->m_window = nullptr;
+        }
+    }
+    if (!dev->m_renderer) {
+        // No video driver at all: SDL's software renderer needs only a surface.
+        dev->m_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (dev->m_surface) dev->m_renderer = SDL_CreateSoftwareRenderer(dev->m_surface);
+    }
+    if (!dev->m_renderer) {
+        if (error) *error = std::string("cannot make an off-screen renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    return dev;
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+// An SDL window and its renderer. Shared by the render back end and the app,
+// so whichever is torn down first, SDL outlives every texture made with it.
+//
+// Headless runs never make one: nothing here is touched unless a window or an
+// off-screen picture is asked for.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct WindowSettings {
+    std::string title = "Carrom";
+    int width = 540, height = 960;  // pixels
+    bool resizable = true;
+    bool vsync = true;
+};
+
+class RenderDevice {
+public:
+    // A visible window with a hardware renderer when there is one, else SDL's
+    // software renderer. Null with a one-line reason in `error`.
+    static std::shared_ptr<RenderDevice> OpenWindow(const WindowSettings& settings, std::string* error);
+    // SDL's "offscreen" video driver and a software renderer of this size;
+    // needs no display. Falls back to a plain software surface if the driver
+    // is missing from this SDL build.
+    static std::shared_ptr<RenderDevice> OpenOffscreen(int width, int height, std::string* error);
+
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    SDL_Renderer* Renderer() const { return m_renderer; }
+    SDL_Window* Window() const { return m_window; }  // null for a bare surface
+    bool Software() const { return m_software; }
+    bool Offscreen() const { return m_offscreen; }
+    // The drawable size in pixels.
+    void OutputSize(int& width, int& height) const;
+
+private:
+    RenderDevice() = default;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Surface* m_surface = nullptr;  // the bare software target, if used
+    bool m_videoStarted = false;
+    bool m_software = false;
+    bool m_offscreen = false;
+};
+
+// True when a window could be shown: a display is named or a video driver is
+// forced (SDL_VIDEODRIVER). Checked before SDL is started, so a missing display
+// gives a clear message rather than SDL's.
+bool DisplayAvailable();
+
+}  // namespace engine

@@ -1,0 +1,482 @@
+#include "platform/render/SdlRenderer.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/Physics2D.h"
+#include "platform/render/SpriteRaster.h"
+#include "platform/ui/Input.h"
+
+namespace engine {
+
+namespace {
+
+constexpr uint64_t kEvictAfterFrames = 240;  // about 4 s at 60 fps
+constexpr int kMaxTextureSide = 4096;
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+// Sizes are rounded up into buckets so a button that swells by a few percent
+// reuses one picture; the bucket is never smaller than the drawn size.
+int Bucket(float pixels) {
+    int p = static_cast<int>(std::ceil(std::max(1.0f, pixels)));
+    int step = p <= 128 ? 8 : p <= 512 ? 16 : 64;
+    return std::min(kMaxTextureSide, (p + step - 1) / step * step);
+}
+
+Vector2 Corner(const Vector2 c[4], float u, float v) {
+    // Bilinear over a parallelogram: exact for any affine transform.
+    return c[0] + (c[1] - c[0]) * u + (c[3] - c[0]) * v;
+}
+
+const Vector2 kFullUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};  // texture rows run top-down
+
+}  // namespace
+
+class SdlRenderer::Painter : public OverlayPainter {
+public:
+    explicit Painter(SdlRenderer& r) : m_r(r) {}
+    void Line(Vector2 a, Vector2 b, Color color) override {
+        Vector2 d = (b - a).Normalized();
+        Vector2 n = Vector2{-d.y, d.x} * (1.5f / std::max(m_r.m_pixelsPerUnit, 1e-6f));  // three pixels wide
+        Vector2 q[4] = {a - n, b - n, b + n, a + n};
+        m_r.PushQuad(nullptr, q, kFullUv, color);
+    }
+    void Circle(Vector2 center, float radius, Color color) override {
+        constexpr int kSegments = 32;
+        for (int i = 0; i < kSegments; ++i) {
+            float a0 = 2 * kPi * i / kSegments, a1 = 2 * kPi * (i + 1) / kSegments;
+            Line(center + Vector2{std::cos(a0), std::sin(a0)} * radius,
+                 center + Vector2{std::cos(a1), std::sin(a1)} * radius, color);
+        }
+    }
+
+private:
+    SdlRenderer& m_r;
+};
+
+SdlRenderer::SdlRenderer(std::shared_ptr<RenderDevice> device)
+    : m_device(std::move(device)), m_sdl(m_device->Renderer()), m_fonts(std::make_unique<FontLibrary>()) {
+    SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [k, t] : m_sprites) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : m_texts) SDL_DestroyTexture(t.texture);
+}
+
+SdlRenderer* CurrentSdlRenderer() {
+    if (!Engine::HasCurrent()) return nullptr;
+    return dynamic_cast<SdlRenderer*>(Engine::Current().Renderer());
+}
+
+SdlRenderer* InstallOffscreenRenderer(Engine& engine, int width, int height) {
+    std::string error;
+    auto device = RenderDevice::OpenOffscreen(width, height, &error);
+    if (!device) {
+        spdlog::warn("{}", error);
+        return nullptr;
+    }
+    auto renderer = std::make_unique<SdlRenderer>(device);
+    SdlRenderer* raw = renderer.get();
+    engine.SetRenderer(std::move(renderer));
+    Camera::SetScreenSize(width, height);
+    return raw;
+}
+
+bool SaveScreenshot(const std::string& path) {
+    SdlRenderer* r = CurrentSdlRenderer();
+    if (!r) {
+        spdlog::warn("no renderer: cannot take the screenshot '{}'", path);
+        return false;
+    }
+    return r->SaveScreenshot(path);
+}
+
+void SdlRenderer::Render() {
+    Draw();
+    SDL_RenderPresent(m_sdl);
+}
+
+SDL_FPoint SdlRenderer::ToPixels(Vector2 w) const { return {m_ax + m_bx * w.x, m_ay + m_by * w.y}; }
+
+void SdlRenderer::Draw() {
+    ++m_frame;
+    m_stats = {};
+    int outW = 0, outH = 0;
+    m_device->OutputSize(outW, outH);
+    Camera* camera = Camera::Main();
+    Color bg = camera ? camera->background : Color::Black();
+    SDL_RenderSetClipRect(m_sdl, nullptr);
+    SDL_SetRenderDrawColor(m_sdl, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+    SDL_RenderClear(m_sdl);
+    if (camera && outW > 0 && outH > 0 && Engine::HasCurrent()) {
+        // The camera works in screen pixels (y up); the output may be larger
+        // (high-density displays), so scale into it.
+        Vector2 screen = Camera::ScreenSize();
+        float sx = outW / screen.x, sy = outH / screen.y;
+        Vector3 origin = camera->WorldToScreenPoint({0, 0, 0});
+        float ppu = camera->PixelsPerUnit();
+        m_bx = ppu * sx;
+        m_ax = origin.x * sx;
+        m_by = -ppu * sy;
+        m_ay = outH - origin.y * sy;
+        m_pixelsPerUnit = ppu * sx;
+        float vp[4];
+        camera->Viewport(vp);
+        SDL_Rect clip{static_cast<int>(std::floor(vp[0] * sx)), static_cast<int>(std::floor(outH - (vp[1] + vp[3]) * sy)),
+                      static_cast<int>(std::ceil(vp[2] * sx)), static_cast<int>(std::ceil(vp[3] * sy))};
+        SDL_RenderSetClipRect(m_sdl, &clip);
+        for (Object* root : Engine::Current().Roots()) DrawObject(root);
+        Painter painter(*this);
+        if (Physics2D::DebugDraw()) DrawPhysicsDebug(painter);
+        if (debugOverlay) debugOverlay(painter);
+        Flush();
+        SDL_RenderSetClipRect(m_sdl, nullptr);
+    }
+    if (m_frame % 60 == 0) Evict();
+    m_stats.cachedTextures = m_sprites.size() + m_texts.size();
+}
+
+void SdlRenderer::DrawObject(Object* o) {
+    if (!o->ActiveSelf() || o->IsDestroying()) return;
+    for (auto& c : o->Components()) {
+        Component* comp = c.get();
+        if (!comp->Enabled() || comp->IsDestroying()) continue;
+        if (auto* image = dynamic_cast<const Image*>(comp))
+            DrawImage(*image);
+        else if (auto* text = dynamic_cast<const Text*>(comp))
+            DrawText(*text);
+        else if (auto* line = dynamic_cast<const LineRenderer*>(comp))
+            DrawLine(*line);
+        else if (auto* burst = dynamic_cast<const ParticleBurst*>(comp))
+            DrawParticles(*burst);
+    }
+    for (Object* child : o->Children()) DrawObject(child);
+}
+
+// --- Geometry batching -------------------------------------------------------
+
+void SdlRenderer::Push(SDL_Texture* texture, const SDL_Vertex* v, int count, const int* indices, int indexCount) {
+    if (texture != m_batchTexture || m_vertices.size() > 60000) Flush();
+    m_batchTexture = texture;
+    int base = static_cast<int>(m_vertices.size());
+    m_vertices.insert(m_vertices.end(), v, v + count);
+    for (int i = 0; i < indexCount; ++i) m_indices.push_back(base + indices[i]);
+}
+
+void SdlRenderer::PushQuad(SDL_Texture* texture, const Vector2 world[4], const Vector2 uv[4], Color color) {
+    SDL_Color c = ToSdl(color);
+    if (c.a == 0) return;
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = {ToPixels(world[i]), c, {uv[i].x, uv[i].y}};
+    if (texture && m_device->Software() && uv == kFullUv && CopyRectangle(texture, v)) return;
+    static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
+    Push(texture, v, 4, kIdx, 6);
+    ++m_stats.quads;
+}
+
+bool SdlRenderer::CopyRectangle(SDL_Texture* texture, const SDL_Vertex v[4]) {
+    // SDL's software triangle filler is several times slower than its rotated
+    // copy, so a whole picture on a true rectangle (any turn, any scale, no
+    // shear) goes through SDL_RenderCopyEx there. The pixels are the same
+    // picture; only the resampling differs by a fraction of a pixel.
+    SDL_FPoint p0 = v[0].position, p1 = v[1].position, p2 = v[2].position, p3 = v[3].position;
+    float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e3x = p3.x - p0.x, e3y = p3.y - p0.y;
+    float w = std::sqrt(e1x * e1x + e1y * e1y), h = std::sqrt(e3x * e3x + e3y * e3y);
+    if (w < 1e-3f || h < 1e-3f || std::fabs(e1x * e3x + e1y * e3y) > 1e-3f * w * h) return false;
+    Flush();
+    float cx = (p0.x + p2.x) * 0.5f, cy = (p0.y + p2.y) * 0.5f;
+    SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+    // y runs down in pixels: an unmirrored picture has its top edge (e3) pointing up.
+    bool mirrored = e1x * e3y - e1y * e3x > 0;
+    double angle = std::atan2(e1y, e1x) * kRad2Deg;
+    // A tint changes the texture's blit set-up, which SDL then rebuilds, so
+    // untinted pictures (most of them) leave it alone.
+    SDL_Color c = v[0].color;
+    bool tinted = c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255;
+    if (tinted) {
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+    }
+    if (!mirrored && std::fabs(angle) < 1e-3)
+        SDL_RenderCopyF(m_sdl, texture, nullptr, &dst);  // upright: no rotation pass
+    else
+        SDL_RenderCopyExF(m_sdl, texture, nullptr, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    if (tinted) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    ++m_stats.drawCalls;
+    ++m_stats.quads;
+    return true;
+}
+
+void SdlRenderer::Flush() {
+    if (!m_indices.empty()) {
+        SDL_RenderGeometry(m_sdl, m_batchTexture, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                           m_indices.data(), static_cast<int>(m_indices.size()));
+        ++m_stats.drawCalls;
+    }
+    m_vertices.clear();
+    m_indices.clear();
+    m_batchTexture = nullptr;
+}
+
+// --- Textures ----------------------------------------------------------------
+
+SDL_Texture* SdlRenderer::MakeTexture(const void* rgba, int width, int height, int pitch) {
+    // ARGB8888 is what SDL's renderers draw into, so blits need no conversion
+    // (the software renderer's converting blitters are several times slower).
+    SDL_Texture* t = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!t) {
+        spdlog::warn("cannot make a {}x{} texture: {}", width, height, SDL_GetError());
+        return nullptr;
+    }
+    m_convert.resize(static_cast<size_t>(width) * height * 4);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, SDL_PIXELFORMAT_ARGB8888, m_convert.data(),
+                      width * 4);
+    SDL_UpdateTexture(t, nullptr, m_convert.data(), width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    ++m_stats.texturesMade;
+    return t;
+}
+
+SDL_Texture* SdlRenderer::SpriteTexture(const SpritePtr& sprite, float pixelWidth, float pixelHeight) {
+    // Run-time pixels are uploaded as they are and scaled by SDL; SVGs are
+    // drawn afresh at the bucket of the size they appear at.
+    bool vector = !sprite->asset.empty();
+    int w = vector ? Bucket(pixelWidth) : sprite->pixelWidth;
+    int h = vector ? Bucket(pixelHeight) : sprite->pixelHeight;
+    if (w <= 0 || h <= 0) return nullptr;
+    auto key = std::make_tuple(sprite.get(), sprite->version, w, h);
+    auto it = m_sprites.find(key);
+    if (it == m_sprites.end()) {
+        CachedTexture entry;
+        entry.keepAlive = sprite;
+        entry.width = w;
+        entry.height = h;
+        std::vector<uint8_t> rgba;
+        if (vector) {
+            if (RasterizeSprite(*sprite, w, h, rgba)) entry.texture = MakeTexture(rgba.data(), w, h, w * 4);
+        } else if (sprite->pixels.size() >= static_cast<size_t>(w) * h * 4) {
+            entry.texture = MakeTexture(sprite->pixels.data(), w, h, w * 4);
+        }
+        it = m_sprites.emplace(key, std::move(entry)).first;  // a failure is cached too: no retry each frame
+    }
+    it->second.lastFrame = m_frame;
+    return it->second.texture;
+}
+
+void SdlRenderer::Evict() {
+    auto sweep = [this](auto& cache) {
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (m_frame - it->second.lastFrame > kEvictAfterFrames) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = cache.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    sweep(m_sprites);
+    sweep(m_texts);
+}
+
+// --- Images ------------------------------------------------------------------
+
+void SdlRenderer::DrawImage(const Image& img) {
+    if (img.color.a <= 0) return;
+    if (img.fillMethod != FillMethod::None && img.fillAmount <= 0) return;
+    Vector2 size = img.size, pivotShift;
+    if (img.preserveAspect && img.sprite) {
+        float iw, ih;
+        if (SpriteIntrinsicSize(*img.sprite, iw, ih) && iw > 0 && ih > 0) {
+            // Fit inside the rect, centred in it.
+            float s = std::min(size.x / iw, size.y / ih);
+            Vector2 fitted{iw * s, ih * s};
+            pivotShift = Vector2{(size.x - fitted.x) * (0.5f - img.pivot.x), (size.y - fitted.y) * (0.5f - img.pivot.y)};
+            size = fitted;
+        }
+    }
+    Affine2D m = img.GetObject().LocalToWorld();
+    float x0 = -img.pivot.x * size.x + pivotShift.x, y0 = -img.pivot.y * size.y + pivotShift.y;
+    Vector2 c[4] = {m.Apply({x0, y0}), m.Apply({x0 + size.x, y0}), m.Apply({x0 + size.x, y0 + size.y}),
+                    m.Apply({x0, y0 + size.y})};
+
+    SDL_Texture* tex = nullptr;
+    if (img.sprite) {
+        float pw = Vector2::Distance(c[0], c[1]) * m_pixelsPerUnit;
+        float ph = Vector2::Distance(c[0], c[3]) * m_pixelsPerUnit;
+        if (pw < 0.5f || ph < 0.5f) return;
+        tex = SpriteTexture(img.sprite, pw, ph);
+        if (!tex) return;
+    }
+    float fill = Clamp01(img.fillAmount);
+    if (img.fillMethod == FillMethod::Horizontal && fill < 1) {
+        Vector2 q[4] = {c[0], Corner(c, fill, 0), Corner(c, fill, 1), c[3]};
+        Vector2 uv[4] = {{0, 1}, {fill, 1}, {fill, 0}, {0, 0}};
+        PushQuad(tex, q, uv, img.color);
+        return;
+    }
+    if (img.fillMethod == FillMethod::Radial360 && fill < 1) {
+        // A fan from the centre; the rim follows the rect's edges, with its
+        // corners as vertices, so the shape is exact with no sampling.
+        SDL_Color col = ToSdl(img.color);
+        std::vector<SDL_Vertex> v;
+        std::vector<int> idx;
+        auto vertex = [&](float u, float w) {
+            v.push_back({ToPixels(Corner(c, u, w)), col, {u, 1 - w}});
+        };
+        auto rim = [&](float degrees) {
+            float r = degrees * kDeg2Rad;
+            float dx = std::sin(r) * (img.fillClockwise ? 1.0f : -1.0f), dy = std::cos(r);
+            float k = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
+            vertex(0.5f + dx * k, 0.5f + dy * k);
+        };
+        vertex(0.5f, 0.5f);
+        float end = fill * 360.0f;
+        rim(0);
+        for (float corner = 45; corner < end; corner += 90) rim(corner);
+        rim(end);
+        for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) {
+            idx.push_back(0);
+            idx.push_back(i);
+            idx.push_back(i + 1);
+        }
+        Push(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        ++m_stats.quads;
+        return;
+    }
+    PushQuad(tex, c, kFullUv, img.color);
+}
+
+// --- Text --------------------------------------------------------------------
+
+void SdlRenderer::DrawText(const Text& t) {
+    if (t.text.empty() || t.color.a <= 0 || t.fontSize <= 0) return;
+    Affine2D m = t.GetObject().LocalToWorld();
+    // Pixels per canvas unit along the text's height.
+    float k = std::sqrt(m.c * m.c + m.d * m.d) * m_pixelsPerUnit;
+    int pixelSize = static_cast<int>(std::lround(t.fontSize * k));
+    if (pixelSize < 2 || pixelSize > 1024) return;
+    float q = static_cast<float>(pixelSize) / t.fontSize;  // the scale the picture is made at
+    SDL_Color base = ToSdl(t.color);
+    std::string key = std::to_string(pixelSize) + '|' + std::to_string(t.fontSize) + '|' + (t.bold ? 'b' : 'r') +
+                      static_cast<char>('0' + static_cast<int>(t.align)) + '|' + std::to_string(base.r) + ',' +
+                      std::to_string(base.g) + ',' + std::to_string(base.b) + '|' + t.text;
+    auto it = m_texts.find(key);
+    if (it == m_texts.end()) {
+        CachedTexture entry;
+        Color opaque = t.color;
+        opaque.a = 1;  // alpha is applied when drawing, so a fade reuses the picture
+        if (SDL_Surface* s = RenderTextSurface(*m_fonts, t.text, t.fontSize, t.bold, t.align, opaque, q)) {
+            if (s->w <= kMaxTextureSide && s->h <= kMaxTextureSide) {
+                entry.texture = MakeTexture(s->pixels, s->w, s->h, s->pitch);
+                entry.width = s->w;
+                entry.height = s->h;
+            }
+            SDL_FreeSurface(s);
+        }
+        it = m_texts.emplace(std::move(key), std::move(entry)).first;
+    }
+    it->second.lastFrame = m_frame;
+    const CachedTexture& ct = it->second;
+    if (!ct.texture) return;
+
+    float w = ct.width / q, h = ct.height / q;  // canvas units
+    float x0 = -t.pivot.x * t.size.x, x1 = x0 + t.size.x;
+    float yc = -t.pivot.y * t.size.y + t.size.y * 0.5f;
+    float left = t.align == TextAlign::Left ? x0 : t.align == TextAlign::Right ? x1 - w : (x0 + x1 - w) * 0.5f;
+    Vector2 c[4] = {m.Apply({left, yc - h * 0.5f}), m.Apply({left + w, yc - h * 0.5f}),
+                    m.Apply({left + w, yc + h * 0.5f}), m.Apply({left, yc + h * 0.5f})};
+    PushQuad(ct.texture, c, kFullUv, {1, 1, 1, t.color.a});
+}
+
+// --- Lines and particles -----------------------------------------------------
+
+void SdlRenderer::DrawLine(const LineRenderer& line) {
+    if (line.points.size() < 2 || line.width <= 0) return;
+    for (size_t i = 0; i + 1 < line.points.size(); ++i) {
+        Vector2 a = line.points[i].XY(), b = line.points[i + 1].XY();
+        Vector2 d = (b - a).Normalized();
+        if (d.SqrLength() == 0) continue;
+        Vector2 n = Vector2{-d.y, d.x} * (line.width * 0.5f);
+        Vector2 q[4] = {a - n, b - n, b + n, a + n};
+        PushQuad(nullptr, q, kFullUv, line.color);
+    }
+}
+
+void SdlRenderer::DrawParticles(const ParticleBurst& burst) {
+    const auto& particles = burst.Particles();
+    if (particles.empty() || burst.particleSize <= 0) return;
+    Affine2D m = burst.GetObject().LocalToWorld();
+    SDL_Texture* tex = nullptr;
+    if (burst.sprite) {
+        float px = burst.particleSize * std::sqrt(m.c * m.c + m.d * m.d) * m_pixelsPerUnit;
+        if (px < 0.5f) return;
+        tex = SpriteTexture(burst.sprite, px, px);
+        if (!tex) return;
+    }
+    float half = burst.particleSize * 0.5f;
+    for (const auto& p : particles) {
+        Vector2 q[4];
+        const Vector2 offsets[4] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+        for (int i = 0; i < 4; ++i) q[i] = m.Apply(p.position + Rotate(offsets[i], p.angle));
+        PushQuad(tex, q, kFullUv, p.color);
+    }
+}
+
+// --- Physics overlay ---------------------------------------------------------
+
+void DrawPhysicsDebug(OverlayPainter& painter) {
+    const Color body = Color::Hex(0x4cff7a, 0.9f), wall = Color::Hex(0x6fc3ff, 0.9f);
+    const Color trigger = Color::Hex(0xffd23f, 0.9f), ray = Color::Hex(0xff4d4d, 0.9f);
+    for (const DebugShape& shape : Physics2D::DebugShapes()) {
+        switch (shape.kind) {
+            case DebugShape::Kind::Solid:
+            case DebugShape::Kind::Trigger: {
+                Color c = shape.kind == DebugShape::Kind::Trigger ? trigger : shape.onBody ? body : wall;
+                if (shape.radius > 0) {
+                    painter.Circle(shape.center, shape.radius, c);
+                } else {
+                    for (size_t i = 0; i < shape.points.size(); ++i)
+                        painter.Line(shape.points[i], shape.points[(i + 1) % shape.points.size()], c);
+                }
+                break;
+            }
+            case DebugShape::Kind::Ray:
+                if (shape.points.size() >= 2) painter.Line(shape.points[0], shape.points[1], ray);
+                for (Vector2 hit : shape.hits) painter.Circle(hit, 0.04f, ray);
+                break;
+        }
+    }
+}
+
+// --- Reading the frame back --------------------------------------------------
+
+bool SdlRenderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    Draw();
+    m_device->OutputSize(width, height);
+    if (width <= 0 || height <= 0) return false;
+    rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    if (SDL_RenderReadPixels(m_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) {
+        spdlog::warn("cannot read the frame back: {}", SDL_GetError());
+        return false;
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+bool SdlRenderer::SaveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ReadFrame(rgba, w, h)) return false;
+    return WritePng(rgba, w, h, path);
+}
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+#pragma once
+// The SDL back end of the frame loop: clears to the main camera's background
+// and draws every active Image, Text, LineRenderer and ParticleBurst in
+// hierarchy order (depth-first, sibling order, later on top) through that
+// camera, clipped to its letterboxed viewport.
+//
+// Pictures are made at the pixel size they are drawn at and cached: SVG
+// sprites per sprite and size bucket, texts per string, pixel size, weight,
+// alignment and base colour. Cached pictures unused for a few seconds go.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/TextRaster.h"
+#include "platform/ui/Graphic.h"
+
+namespace engine {
+
+class Camera;
+
+// What a debug overlay may draw, in world units, on top of the scene.
+class OverlayPainter {
+public:
+    virtual ~OverlayPainter() = default;
+    virtual void Line(Vector2 a, Vector2 b, Color color) = 0;
+    virtual void Circle(Vector2 center, float radius, Color color) = 0;
+};
+
+struct RenderStats {
+    int drawCalls = 0;      // SDL_RenderGeometry calls
+    int quads = 0;          // rectangles, sprites, texts, line segments, particles
+    int texturesMade = 0;   // this frame: cache misses
+    size_t cachedTextures = 0;
+};
+
+class SdlRenderer : public RenderBackend {
+public:
+    explicit SdlRenderer(std::shared_ptr<RenderDevice> device);
+    ~SdlRenderer() override;
+
+    // Draws the frame and shows it.
+    void Render() override;
+    // Draws the frame into the back buffer without showing it.
+    void Draw();
+    // Draws the current frame and writes it as a PNG (same safe replace as
+    // SavePng). False and a warning when it cannot.
+    bool SaveScreenshot(const std::string& path);
+    // The current frame, drawn now, as straight RGBA8 rows (alpha forced opaque).
+    bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    // Called after the scene (and after the physics outlines, drawn while
+    // Physics2D::DebugDraw() is on) each frame: further debug drawing.
+    std::function<void(OverlayPainter&)> debugOverlay;
+
+    const RenderStats& LastStats() const { return m_stats; }
+    RenderDevice& Device() const { return *m_device; }
+
+private:
+    struct CachedTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        uint64_t lastFrame = 0;
+        SpritePtr keepAlive;  // the sprite outlives its cache entry
+    };
+    class Painter;
+
+    void DrawObject(Object* o);
+    void DrawImage(const Image& image);
+    void DrawText(const Text& text);
+    void DrawLine(const LineRenderer& line);
+    void DrawParticles(const ParticleBurst& burst);
+    SDL_Texture* SpriteTexture(const SpritePtr& sprite, float pixelWidth, float pixelHeight);
+    SDL_Texture* MakeTexture(const void* rgba, int width, int height, int pitch);
+    void Evict();
+
+    // Batched geometry: consecutive draws with one texture go in one call.
+    void Push(SDL_Texture* texture, const SDL_Vertex* v, int count, const int* indices, int indexCount);
+    void PushQuad(SDL_Texture* texture, const Vector2 world[4], const Vector2 uv[4], Color color);
+    void Flush();
+    bool CopyRectangle(SDL_Texture* texture, const SDL_Vertex v[4]);
+    SDL_FPoint ToPixels(Vector2 world) const;
+
+    std::shared_ptr<RenderDevice> m_device;  // first member: destroyed last
+    SDL_Renderer* m_sdl;
+    std::unique_ptr<FontLibrary> m_fonts;
+    std::map<std::tuple<const Sprite*, uint64_t, int, int>, CachedTexture> m_sprites;
+    std::map<std::string, CachedTexture> m_texts;
+    std::vector<SDL_Vertex> m_vertices;
+    std::vector<int> m_indices;
+    std::vector<uint8_t> m_convert;  // scratch for texture uploads
+    SDL_Texture* m_batchTexture = nullptr;
+    // world -> output pixels: x' = ax + bx * x, y' = ay + by * y
+    float m_ax = 0, m_bx = 1, m_ay = 0, m_by = -1;
+    float m_pixelsPerUnit = 1;  // output pixels per world unit
+    uint64_t m_frame = 0;
+    RenderStats m_stats;
+};
+
+// Outlines of every collider and the last rays (Physics2D::DebugShapes):
+// bodies green, static walls blue, triggers yellow, rays red.
+void DrawPhysicsDebug(OverlayPainter& painter);
+
+// The renderer installed on the current engine, or null (headless).
+SdlRenderer* CurrentSdlRenderer();
+
+// A software renderer drawing off screen at this size, installed on the
+// engine (screen size set to match). Null, with a warning, if SDL cannot.
+SdlRenderer* InstallOffscreenRenderer(Engine& engine, int width, int height);
+
+// Writes the current engine's frame to a PNG; false when nothing renders.
+bool SaveScreenshot(const std::string& path);
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// Sprites to pixels, with no window or renderer: SVG assets through librsvg
+// and cairo at the exact size asked, run-time pixel sprites scaled by cairo.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Sprite.h"
+
+namespace engine {
+
+// The sprite's own size in pixels: the SVG's width and height (or viewBox),
+// or the run-time pixel size. False when the sprite has nothing to show.
+bool SpriteIntrinsicSize(const Sprite& sprite, float& width, float& height);
+
+// Straight (not premultiplied) RGBA8, row by row, width * height * 4 bytes,
+// stretched to fill the size. False (and a warning) for a broken asset.
+bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba);
+
+// Rasterises the sprite at width x height and writes a PNG. The file is
+// written beside the target and renamed over it, so a failed write leaves
+// any older file as it was. False (and a warning) on failure.
+bool SavePng(const Sprite& sprite, int width, int height, const std::string& path);
+
+// Writes straight RGBA8 pixels as a PNG, with the same safe replace.
+bool WritePng(const std::vector<uint8_t>& rgba, int width, int height, const std::string& path);
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+// Text to pixels with SDL2_ttf: DejaVu Sans (regular and bold) found through
+// fontconfig, opened once per pixel size. Markup runs keep their sizes and
+// colours; lines break at '\n' and are aligned against each other.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/ui/Graphic.h"
+
+namespace engine {
+
+class FontLibrary {
+public:
+    FontLibrary();
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
+    // A font of this pixel size (1..512); null when no font can be opened.
+    TTF_Font* Get(bool bold, int pixelSize);
+    // The font file fontconfig picks for the family (tests, diagnostics).
+    static std::string FindFontFile(bool bold);
+
+private:
+    std::string m_files[2];
+    bool m_warned[2] = {false, false};
+    std::map<std::pair<bool, int>, TTF_Font*> m_fonts;
+    bool m_ttfStarted = false;
+};
+
+// The text laid out and drawn at `scale` pixels per canvas unit, in straight
+// RGBA (SDL_PIXELFORMAT_RGBA32), each run in its own size and colour. The
+// surface is as big as the text's lines; null when there is nothing to draw.
+SDL_Surface* RenderTextSurface(FontLibrary& fonts, const std::string& markup, float fontSize, bool bold,
+                               TextAlign align, Color baseColor, float scale);
+
+}  // namespace engine

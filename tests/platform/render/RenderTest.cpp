@@ -1,0 +1,223 @@
+// Drawing through the off-screen software renderer: the Sandbox picture,
+// draw order, fills, tint and text, and sprites written to PNG files.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "platform/physics/Physics2D.h"
+#include "platform/render/SdlRenderer.h"
+#include "platform/render/SpriteRaster.h"
+#include "platform/ui/UiTestUtil.h"
+#include "scenes/Scenes.h"
+
+using namespace engine;
+
+namespace {
+
+// A file name of this test's own, so parallel test processes never share one.
+std::string TempPng(const char* tag) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return (std::filesystem::path(testing::TempDir()) /
+            (std::string(info->name()) + "_" + tag + "_" + std::to_string(::getpid()) + ".png"))
+        .string();
+}
+
+struct Pixel {
+    int r, g, b;
+    bool operator<(const Pixel& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
+};
+
+// Reads a PNG back with cairo; RGB per pixel.
+std::vector<Pixel> ReadPng(const std::string& path, int& w, int& h) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    std::vector<Pixel> out;
+    w = h = 0;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        w = cairo_image_surface_get_width(s);
+        h = cairo_image_surface_get_height(s);
+        const unsigned char* d = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t v = reinterpret_cast<const uint32_t*>(d + y * stride)[x];
+                out.push_back({int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)});
+            }
+    }
+    cairo_surface_destroy(s);
+    return out;
+}
+
+class RenderTest : public UiTest {
+protected:
+    SdlRenderer* renderer = nullptr;
+    std::vector<uint8_t> frame;
+    int fw = 0, fh = 0;
+
+    void SetUp() override {
+        UiTest::SetUp();
+        renderer = InstallOffscreenRenderer(eng, 540, 960);
+        ASSERT_NE(renderer, nullptr);
+        camera->background = Color::Black();
+    }
+    // The pixel at a canvas point (y up), read from a fresh frame.
+    Pixel At(float cx, float cy) {
+        if (frame.empty()) {
+            EXPECT_TRUE(renderer->ReadFrame(frame, fw, fh));
+        }
+        Vector2 s = Screen(cx, cy);
+        int x = static_cast<int>(s.x), y = fh - 1 - static_cast<int>(s.y);
+        const uint8_t* p = &frame[(static_cast<size_t>(y) * fw + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    void Redraw() { frame.clear(); }
+};
+
+}  // namespace
+
+TEST_F(RenderTest, SandboxScreenshotHasVisibleContent) {
+    scenes::RegisterAll();
+    eng.LoadSceneNow("Sandbox");
+    eng.RunSeconds(0.5);
+    std::string path = TempPng("sandbox");
+    ASSERT_TRUE(renderer->SaveScreenshot(path));
+    int w, h;
+    auto pixels = ReadPng(path, w, h);
+    std::remove(path.c_str());
+    ASSERT_EQ(w, 540);
+    ASSERT_EQ(h, 960);
+    // A blank or single-colour frame has a handful of colours; the Sandbox's
+    // gradients, pictures and text have thousands.
+    std::set<Pixel> distinct(pixels.begin(), pixels.end());
+    EXPECT_GT(distinct.size(), 500u);
+    EXPECT_GT(renderer->LastStats().quads, 10);
+    // Text was drawn: the title's white letters are present near the top.
+    bool white = false;
+    for (int y = 60; y < 180 && !white; ++y)
+        for (int x = 100; x < 440 && !white; ++x) {
+            const Pixel& p = pixels[static_cast<size_t>(y) * w + x];
+            white = p.r > 240 && p.g > 240 && p.b > 240;
+        }
+    EXPECT_TRUE(white);
+}
+
+TEST_F(RenderTest, LaterSiblingsDrawOnTopAndTintBlends) {
+    auto* red = Rect(canvas, "Red", {0, 0}, {400, 400});
+    red->color = Color::Hex(0xff0000);
+    auto* blue = Rect(canvas, "Blue", {100, 0}, {200, 200});
+    blue->color = Color::Hex(0x0000ff, 0.5f);  // half over red
+    EXPECT_EQ(At(-100, 0).r, 255);
+    Pixel mix = At(100, 0);
+    EXPECT_NEAR(mix.r, 128, 3);
+    EXPECT_NEAR(mix.b, 128, 3);
+    EXPECT_EQ(At(0, 300).r, 0);  // outside both: the background
+
+    red->GetObject().SetAsLastSibling();
+    Redraw();
+    EXPECT_EQ(At(100, 0).r, 255);
+    EXPECT_EQ(At(100, 0).b, 0);
+
+    red->GetObject().SetActive(false);
+    Redraw();
+    EXPECT_EQ(At(-100, 0).r, 0);
+}
+
+TEST_F(RenderTest, FillAmountCutsHorizontallyAndClockwiseFromTheTop) {
+    auto* bar = Rect(canvas, "Bar", {0, 400}, {400, 100});
+    bar->color = Color::White();
+    bar->fillMethod = FillMethod::Horizontal;
+    bar->fillAmount = 0.25f;  // the left quarter: x -200..-100
+    auto* pie = Rect(canvas, "Pie", {0, -300}, {400, 400});
+    pie->color = Color::White();
+    pie->fillMethod = FillMethod::Radial360;
+    pie->fillAmount = 0.25f;  // clockwise from 12 o'clock to 3 o'clock: the top-right quarter
+    EXPECT_EQ(At(-150, 400).g, 255);
+    EXPECT_EQ(At(-50, 400).g, 0);
+    EXPECT_EQ(At(100, -200).g, 255);  // top right
+    EXPECT_EQ(At(-100, -200).g, 0);   // top left
+    EXPECT_EQ(At(100, -400).g, 0);    // bottom right
+
+    pie->fillClockwise = false;  // the top-left quarter instead
+    Redraw();
+    EXPECT_EQ(At(-100, -200).g, 255);
+    EXPECT_EQ(At(100, -200).g, 0);
+
+    pie->fillAmount = 0.75f;
+    pie->fillClockwise = true;  // all but the top-left quarter
+    Redraw();
+    EXPECT_EQ(At(-100, -400).g, 255);
+    EXPECT_EQ(At(-100, -200).g, 0);
+}
+
+TEST_F(RenderTest, RotatedStretchedSpriteCoversItsWorldCorners) {
+    auto* img = Rect(canvas, "Logo", {0, 0}, {200, 200});
+    img->sprite = LoadSprite("dev/panel.svg");  // opaque across its middle
+    img->GetObject().SetLocalAngle(90);
+    img->GetObject().SetLocalScale({3, 1, 1});  // 600 along its x, which now points up
+    EXPECT_GT(At(0, 250).r, 100);   // inside along the turned long side
+    EXPECT_EQ(At(250, 0).r, 0);     // the short side leaves this empty
+}
+
+TEST_F(RenderTest, TextDrawsMarkupColoursAndFadesWithAlpha) {
+    auto* t = eng.CreateObject("T", canvas)->AddComponent<Text>();
+    t->size = {1000, 300};
+    t->fontSize = 160;
+    t->bold = true;
+    t->text = "<color=#00ff00>III</color>";
+    auto countGreen = [&] {
+        std::vector<uint8_t> f;
+        int w, h;
+        EXPECT_TRUE(renderer->ReadFrame(f, w, h));
+        int n = 0;
+        for (size_t i = 0; i < f.size(); i += 4) n += f[i + 1] > 200 && f[i] < 60;
+        return n;
+    };
+    int full = countGreen();
+    EXPECT_GT(full, 500);
+    t->color.a = 0;
+    EXPECT_EQ(countGreen(), 0);
+}
+
+TEST_F(RenderTest, PhysicsOverlayOutlinesCollidersOnlyWhileSwitchedOn) {
+    Object* piece = eng.CreateObject("Piece");
+    piece->AddComponent<Rigidbody2D>()->SetGravityScale(0);
+    piece->AddComponent<CircleCollider2D>()->SetRadius(1.0f);  // world units: 192 canvas units
+    Frames(1);
+    // The rim is a thin line: look a few pixels either side of where it runs.
+    auto outlined = [&] {
+        Redraw();
+        bool rim = false;
+        for (float dx = -6; dx <= 6; dx += 2) rim |= At(192 + dx, 0).g > 150;
+        return rim && At(96, 0).g == 0;
+    };
+    Physics2D::SetDebugDraw(false);
+    EXPECT_FALSE(outlined());
+    Physics2D::SetDebugDraw(true);
+    EXPECT_TRUE(outlined());
+    Physics2D::SetDebugDraw(false);
+}
+
+TEST(SpritePng, SavePngWritesTheSpriteAtTheAskedSize) {
+    std::string path = TempPng("icon");
+    ASSERT_TRUE(SavePng(*LoadSprite("dev/logo.svg"), 128, 96, path));
+    int w, h;
+    auto pixels = ReadPng(path, w, h);
+    EXPECT_EQ(w, 128);
+    EXPECT_EQ(h, 96);
+    std::set<Pixel> distinct(pixels.begin(), pixels.end());
+    EXPECT_GT(distinct.size(), 50u);
+
+    // A run-time pixel sprite scales too; a missing asset fails and keeps the old file.
+    auto dot = std::make_shared<Sprite>();
+    dot->pixelWidth = dot->pixelHeight = 2;
+    dot->pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    EXPECT_TRUE(SavePng(*dot, 16, 16, path));
+    ReadPng(path, w, h);
+    EXPECT_EQ(w, 16);
+    EXPECT_FALSE(SavePng(*LoadSprite("dev/no_such_picture.svg"), 16, 16, path));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(SavePng(*dot, 0, 16, path));
+    std::remove(path.c_str());
+}

@@ -17,14 +17,23 @@
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/WindowEvents.h"
 #include "platform/ui/Input.h"
+#include "app/Autoplay.h"
+#include "carrom/BoardScript.h"
+#include "app/Simulation.h"
+#include "platform/audio/Audio.h"
+#include "platform/services/Log.h"
+#include "scenes/GlobalState.h"
+#include "scenes/PlayingScene.h"
 #include "scenes/Scenes.h"
+#include "shell/GS.h"
+#include "shell/MatchSetup.h"
 
 namespace app {
 
 namespace {
 
 // The scene a plain `carrom` opens.
-const std::string kDefaultScene = "Sandbox";
+const std::string kDefaultScene = "Playing";
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr double kTimeEpsilon = 1e-6;
@@ -79,7 +88,46 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
         ->capture_default_str();
     cli.add_flag("--physics-debug", o.physicsDebug, "show the physics debug overlay (F3 toggles it)");
+    cli.add_option("--mode", o.mode, "rule set of the match: Disc, Carrom or FreeStyle")
+        ->check(CLI::IsMember({"Disc", "Carrom", "FreeStyle"}))
+        ->capture_default_str();
+    cli.add_option("--opponent", o.opponent, "who plays the top side: computer or local")
+        ->check(CLI::IsMember({"computer", "local"}))
+        ->capture_default_str();
+    cli.add_option("--simulate", o.simulate, "play N whole matches headless and print one JSON line each")
+        ->check(CLI::PositiveNumber);
+    cli.add_flag("--autoplay", o.autoplay, "let the autoplay player take the top side");
+    cli.add_flag("--demo", o.demo, "let the autoplay player take both sides: a match to watch");
+    cli.add_option("--tune", o.tune, "set a table tuning value, e.g. strikerMass=12 (repeatable)")
+        ->check([](const std::string& v) {
+            return scenes::SetTuning(v) ? std::string{} : "unknown tuning value or not a number: " + v;
+        });
 }
+
+namespace {
+
+// What the first scene and the dashboard do before a match opens: the global
+// state, then the rule set, names, avatars and opponent.
+void BootGame(engine::Engine& eng, const AppOptions& o) {
+    if (!GS::Inst) scenes::BuildGlobalState(eng);
+    GameMode mode = GameMode::Disc;
+    ParseGameMode(o.mode, mode);
+    PrepareMatch(*GS::Inst, mode, o.opponent == "computer");
+    // Preferences are written when the app is paused and when it quits.
+    auto save = [] {
+        if (GS::Inst) GS::Inst->SaveData();
+    };
+    engine::AppLifecycle::Instance().onPause = save;
+    engine::AppLifecycle::Instance().onQuit = save;
+    if (o.autoplay || o.demo) {
+        engine::Object* player = eng.CreateObject("Autoplay");
+        player->DontDestroyOnLoad();
+        player->AddComponent<AutoplayPlayer>()->side = 1;
+        if (o.demo) player->AddComponent<AutoplayPlayer>()->side = 0;
+    }
+}
+
+}  // namespace
 
 engine::EventSystem& PrepareEngine(engine::Engine& eng, const AppOptions& o) {
     if (o.seed) eng.GetRandom().Seed(*o.seed);
@@ -88,6 +136,14 @@ engine::EventSystem& PrepareEngine(engine::Engine& eng, const AppOptions& o) {
     es.onBack = [&eng] { eng.RequestQuit(); };
     eng.SetInput(std::move(events));
     if (o.physicsDebug) engine::Physics2D::SetDebugDraw(true);
+    BootGame(eng, o);
+    // Esc is the back button: in a match it asks whether to leave.
+    es.onBack = [&eng] {
+        if (BoardScript::Inst)
+            BoardScript::Inst->onPlayingBtnClick("back");
+        else
+            eng.RequestQuit();
+    };
     eng.LoadSceneNow(o.scene);
     return es;
 }
@@ -185,7 +241,9 @@ int Run(int argc, char** argv) {
         cli.exit(e);
         return 2;
     }
-    spdlog::set_level(spdlog::level::from_str(options.logLevel));
+    engine::InitLogging(options.logLevel);
+    // Headless and off-screen runs make no sound.
+    if (options.headless || options.simulate > 0 || !options.screenshot.empty()) engine::AudioDevice::SetEnabled(false);
 
     scenes::RegisterAll();
     if (!engine::Engine::HasScene(options.scene)) {
@@ -193,6 +251,14 @@ int Run(int argc, char** argv) {
         for (auto& n : engine::Engine::SceneNames()) std::cerr << " " << n;
         std::cerr << "\n";
         return 2;
+    }
+    if (options.simulate > 0) {
+        SimulationOptions sim;
+        sim.matches = options.simulate;
+        ParseGameMode(options.mode, sim.mode);
+        sim.vsComputer = options.opponent == "computer";
+        sim.seed = options.seed.value_or(1);
+        return RunSimulation(sim, std::cout);
     }
     for (auto& mode : RunModes())
         if (mode)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -34,6 +35,13 @@ struct AppOptions {
     std::optional<uint64_t> seed;  // --seed: the engine's random source
     std::string logLevel = "info";  // --log-level
     bool physicsDebug = false;   // --physics-debug: the overlay on from the start
+    // The match that --scene Playing opens, set as the dashboard would set it.
+    std::string mode = "Disc";          // --mode Disc|Carrom|FreeStyle
+    std::string opponent = "computer";  // --opponent computer|local
+    int simulate = 0;                   // --simulate N: N whole matches, headless, as fast as possible
+    bool autoplay = false;              // --autoplay: the autoplay player takes the top side
+    bool demo = false;                  // --demo: the autoplay player takes both sides
+    std::vector<std::string> tune;      // --tune name=value: table tuning for the harness
 };
 
 // Registers every option above on the parser, bound to `options`.

@@ -287,6 +287,9 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
     striker->indicateDirection(0);
     if (striker->turnGlow) striker->turnGlow->SetActive(false);
     float power = PowerFromInput(powerInput);
+    spdlog::debug("computer aims at {} ({}, {}): hit {} at {:.2f}, pocket at {:.2f}, power {:.2f}", s.tokan->GetObject().name,
+                  outcome == Outcome::NoObstacle ? "no obstacle" : s.strPoketTag, s.giveUp ? "gave up" : "found",
+                  s.hit.object ? s.hit.object->name : "-", s.hit.distance, s.poket.distance, power);
     striker->GetObject().SetUp(dir);
     engine::Ref<Computer> self(this);
     engine::Tweens().Value(&GetObject(), 0, power, engine::Rng().Range(0.5f, 0.8f)).OnUpdate([self](float v) {

@@ -1,6 +1,7 @@
 #include "scenes/PlayingScene.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "carrom/BoardScript.h"
 #include "carrom/BoarderScript.h"
@@ -18,6 +19,35 @@ namespace scenes {
 TableTuning& Tuning() {
     static TableTuning tuning;
     return tuning;
+}
+
+bool SetTuning(const std::string& assignment) {
+    auto eq = assignment.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string name = assignment.substr(0, eq);
+    char* end = nullptr;
+    const std::string text = assignment.substr(eq + 1);
+    float value = std::strtof(text.c_str(), &end);
+    if (text.empty() || *end != '\0') return false;
+    TableTuning& t = Tuning();
+    struct Field {
+        const char* name;
+        float* value;
+    } fields[] = {
+        {"launchSpeedMin", &t.launchSpeedMin}, {"launchSpeedMax", &t.launchSpeedMax},
+        {"computerForce", &t.computerForce},   {"strikerMass", &t.strikerMass},
+        {"strikerDrag", &t.strikerDrag},       {"strikerBounce", &t.strikerBounce},
+        {"pieceBounce", &t.pieceBounce},       {"borderBounce", &t.borderBounce},
+        {"friction", &t.friction},             {"restitutionThreshold", &t.restitutionThreshold},
+        {"pocketTriggerRadius", &t.pocketTriggerRadius}, {"subPocketTriggerRadius", &t.subPocketTriggerRadius},
+        {"bottomChildRadius", &t.bottomChildRadius},
+    };
+    for (Field& f : fields)
+        if (name == f.name) {
+            *f.value = value;
+            return true;
+        }
+    return false;
 }
 
 namespace {
@@ -244,10 +274,11 @@ Seat BuildSeat(Object* canvas, const std::string& name, float y) {
     Object* seat = MakeObject(canvas, name, {-250, y});
     MakeImage(seat, "Panel", "ui/player_panel.svg", {480, 140});
     engine::Image* avatar = MakeImage(seat, "Avatar", "", {112, 112}, {-170, 0});
-    engine::Text* label = MakeText(seat, "Name", "", 42, {260, 60}, {40, 30});
+    engine::Text* label = MakeText(seat, "Name", "", 36, {230, 60}, {-1, 30});
     label->bold = true;
     label->align = engine::TextAlign::Left;
-    engine::Text* score = MakeText(seat, "Score", "0", 44, {120, 60}, {185, 30}, Color::Hex(0xffd66b));
+    engine::Text* score = MakeText(seat, "Score", "0", 44, {110, 60}, {160, 30}, Color::Hex(0xffd66b));
+    score->align = engine::TextAlign::Right;
     score->bold = true;
     MakeImage(seat, "TurnBarBack", "ui/turn_bar_back.svg", {330, 26}, {70, -32});
     engine::Image* bar = MakeImage(seat, "TurnBar", "ui/turn_bar.svg", {330, 26}, {70, -32});

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 namespace engine { class Engine; }
 namespace scenes {
 
@@ -8,7 +9,10 @@ namespace scenes {
 struct TableTuning {
     float launchSpeedMin = 3.0f;   // multiplier[0]: strength 0
     float launchSpeedMax = 30.0f;  // multiplier[1]: full strength
-    float computerForce = 22500;   // speed: force of a full-power computer shot
+    // speed: force of a full-power computer shot, 16 units/s off the baseline.
+    // Harder, and its straight shots carry the striker after the piece into the
+    // pocket too often (measured with the harness; see docs/tuning.md).
+    float computerForce = 12000;
     float strikerMass = 15.0f;     // about three light pieces
     float strikerDrag = 1.0f;
     float strikerBounce = 0.6f;
@@ -21,6 +25,9 @@ struct TableTuning {
     float bottomChildRadius = 30.0f;       // canvas units: the computer keeps its shots this far from them
 };
 TableTuning& Tuning();
+// Sets one tuning value by its field name ("strikerMass=12"); false for an
+// unknown name or a value that is not a number. For tuning with the harness.
+bool SetTuning(const std::string& assignment);
 
 // Board geometry in canvas units, relative to the board's centre.
 namespace board {

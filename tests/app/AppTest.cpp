@@ -70,7 +70,7 @@ TEST(App, RunModesComeBeforeTheBuiltInRuns) {
         seenSeed = static_cast<int>(*o.seed);
         return 7;
     });
-    EXPECT_EQ(RunWith({"--headless", "--seed", "9", "--seconds", "0"}), 7);
+    EXPECT_EQ(RunWith({"--headless", "--scene", "Sandbox", "--seed", "9", "--seconds", "0"}), 7);
     EXPECT_EQ(seenSeed, 9);
-    EXPECT_EQ(RunWith({"--headless", "--seed", "8", "--seconds", "0"}), 0);  // declined: the normal run
+    EXPECT_EQ(RunWith({"--headless", "--scene", "Sandbox", "--seed", "8", "--seconds", "0"}), 0);  // declined
 }

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <spdlog/spdlog.h>
@@ -55,6 +56,9 @@ bool AudioDevice::Open() {
     Mix_QuerySpec(&s.frequency, &s.format, &s.channels);
     s.owned.assign(static_cast<size_t>(Mix_AllocateChannels(kInitialChannels)), false);
     s.open = true;
+    // The mixer's chunks and SDL's audio thread go with the process, cleanly.
+    static bool closeAtExit = (std::atexit([] { AudioDevice::Close(); }), true);
+    (void)closeAtExit;
     spdlog::info("audio: {} Hz, {} speaker channel(s), driver {}", s.frequency, s.channels,
                  SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
     return true;

@@ -175,6 +175,7 @@ void BuildPieces(Object* container, BoardScript* bs) {
             auto* guard = child->AddComponent<engine::CircleCollider2D>();
             guard->SetRadius(Tuning().bottomChildRadius);
             guard->SetIsTrigger(true);
+            child->AddComponent<FollowColliderEnabled>();
         } else {
             makePiece("Black" + std::to_string(++dark), s.pos, "TopTokan", "carrom/coin_dark_classic.svg");
         }

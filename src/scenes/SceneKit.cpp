@@ -1,5 +1,6 @@
 #include "scenes/SceneKit.h"
 
+#include "platform/physics/Physics2D.h"
 #include "platform/ui/Input.h"
 
 namespace scenes {
@@ -61,6 +62,13 @@ engine::Button* MakeButton(engine::Object* parent, const std::string& name, cons
         t->bold = true;
     }
     return b;
+}
+
+void FollowColliderEnabled::FixedUpdate() {
+    engine::Object* parent = GetObject().Parent();
+    auto* own = GetObject().GetComponent<engine::Collider2D>();
+    auto* piece = parent ? parent->GetComponent<engine::CircleCollider2D>() : nullptr;
+    if (own && piece && own->Enabled() != piece->Enabled()) own->SetEnabled(piece->Enabled());
 }
 
 void Pulse::Update() {

@@ -43,4 +43,11 @@ private:
     float m_t = 0;
 };
 
+// Keeps a child collider switched on only while its piece's own collider is:
+// a guard around a piece that lies in a tray guards nothing.
+class FollowColliderEnabled : public engine::Component {
+public:
+    void FixedUpdate() override;
+};
+
 }  // namespace scenes

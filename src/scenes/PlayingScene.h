@@ -8,16 +8,17 @@ namespace scenes {
 // half board lengths before it stops, and a full break spreads the ring.
 struct TableTuning {
     float launchSpeedMin = 3.0f;   // multiplier[0]: strength 0
-    float launchSpeedMax = 30.0f;  // multiplier[1]: full strength
-    // speed: force of a full-power computer shot, 16 units/s off the baseline.
-    // Harder, and its straight shots carry the striker after the piece into the
-    // pocket too often (measured with the harness; see docs/tuning.md).
-    float computerForce = 12000;
+    float launchSpeedMax = 45.0f;  // multiplier[1]: full strength
+    // speed: force of a full-power computer shot, 30 units/s off the baseline.
+    float computerForce = 22500;
     float strikerMass = 15.0f;     // about three light pieces
-    float strikerDrag = 1.0f;
+    // Close to a light piece's 2.3: a striker that has sent a piece on stops
+    // well short of where the piece goes, as on a real board, instead of
+    // following it into the pocket.
+    float strikerDrag = 2.0f;
     float strikerBounce = 0.6f;
     float pieceBounce = 0.55f;
-    float borderBounce = 0.85f;
+    float borderBounce = 0.95f;
     float friction = 0.05f;
     float restitutionThreshold = 0.1f;
     float pocketTriggerRadius = 12.0f;     // canvas units: a piece drops when its centre is within 32

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -117,7 +118,8 @@ bool ReplaceFile(const std::string& tmp, const std::string& path) {
 }
 
 bool WriteSurface(cairo_surface_t* surface, const std::string& path) {
-    std::string tmp = path + ".part";
+    // A name of this process's own: two games writing the same file never share a temporary.
+    std::string tmp = path + "." + std::to_string(static_cast<long>(getpid())) + ".part";
     if (cairo_surface_write_to_png(surface, tmp.c_str()) != CAIRO_STATUS_SUCCESS) {
         spdlog::warn("cannot write the picture '{}'", path);
         std::remove(tmp.c_str());

@@ -1,0 +1,142 @@
+// One whole computer search (target list and line search, no waiting) on the
+// opening table and on a mid-game table, next to the same number of bare
+// Box2D ray casts over the same world.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "carrom/BoardScript.h"
+#include "carrom/Striker.h"
+#include "carrom/Tokan.h"
+#include "computer/Computer.h"
+#include "platform/Engine.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/ui/Input.h"
+#include "scenes/GlobalState.h"
+#include "scenes/Scenes.h"
+#include "shell/GS.h"
+#include "shell/MatchSetup.h"
+
+namespace {
+
+// A match against the computer, stopped at the start of a top turn.
+struct Table {
+    engine::Engine eng;
+    BoardScript* bs = nullptr;
+    Computer* robo = nullptr;
+
+    explicit Table(bool midGame) {
+        scenes::RegisterAll();
+        eng.GetRandom().Seed(7);
+        eng.SetInput(std::make_unique<engine::EventSystem>(eng));
+        scenes::BuildGlobalState(eng);
+        GS::Inst->isSound = false;
+        PrepareMatch(*GS::Inst, GameMode::Carrom, true);
+        eng.LoadSceneNow("Playing");
+        eng.RunSeconds(0.6);
+        bs = BoardScript::Inst;
+        robo = Computer::Inst;
+        if (midGame) {
+            // Scatter the pieces as after a few shots: a deterministic spread over the surface.
+            engine::Random r(11);
+            for (Tokan* t : bs->AllTokans) {
+                engine::Vector2 at{r.Range(-2.1f, 2.1f), r.Range(-1.4f, 1.4f)};
+                t->GetObject().SetPosition({at.x, at.y, 0});
+            }
+            eng.RunFrames(2);
+        }
+        bs->StopSequence("NextTurn");
+        bs->_isChangeTurn = true;
+        bs->First_Turn = 1;
+        bs->StartSequence(bs->NextTurn(), "NextTurn");
+        eng.RunSeconds(0.6);
+        bs->CancelInvoke("TakeRoboTurn");
+    }
+
+    // One search from the middle of the baseline; the number of ray queries it made.
+    int Search() {
+        Computer::SearchState s;
+        s.AllPoketNearest = robo->BuildTargetList(robo->Candidates());
+        s.oldValue = 0.5f;
+        bs->topSlider->SetValue(0.5f);
+        bs->UpdateSliderManual(false, true);
+        if (s.AllPoketNearest.empty()) return 0;
+        robo->LineSearch(s);
+        return static_cast<int>(s.evaluated.size()) * 2;
+    }
+};
+
+// Every fixture on the ray, nearest first: what RaycastAll answers, done bare.
+struct AllHits : b2RayCastCallback {
+    std::vector<std::pair<float, b2Fixture*>> hits;
+    float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float fraction) override {
+        hits.emplace_back(fraction, f);
+        return 1.0f;
+    }
+};
+
+b2World* WorldOf(BoardScript* bs) {
+    return static_cast<b2Body*>(bs->striker->rb->NativeBody())->GetWorld();
+}
+
+void Search(benchmark::State& state, bool midGame) {
+    Table table(midGame);
+    int rays = 0;
+    for (auto _ : state) rays = table.Search();
+    state.counters["rays_per_search"] = rays;
+    state.SetLabel(midGame ? "mid-game table" : "opening table");
+}
+
+// The same number of ray casts, bare: from the striker's baseline to every piece.
+void BareRays(benchmark::State& state, bool midGame) {
+    Table table(midGame);
+    const int rays = table.Search();
+    b2World* world = WorldOf(table.bs);
+    std::vector<std::pair<b2Vec2, b2Vec2>> segments;
+    engine::Vector2 base = table.bs->striker->GetObject().Position().XY();
+    for (int i = 0; static_cast<int>(segments.size()) < rays; ++i) {
+        Tokan* t = table.bs->AllTokans[static_cast<size_t>(i) % table.bs->AllTokans.size()];
+        engine::Vector2 from{base.x + 0.05f * static_cast<float>(i % 30) - 0.75f, base.y};
+        engine::Vector2 dir = (t->GetObject().Position().XY() - from).Normalized();
+        segments.push_back({{from.x, from.y}, {from.x + dir.x * 20, from.y + dir.y * 20}});
+    }
+    for (auto _ : state) {
+        for (auto& seg : segments) {
+            AllHits cb;
+            world->RayCast(&cb, seg.first, seg.second);
+            std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.first < b.first; });
+            benchmark::DoNotOptimize(cb.hits.data());
+        }
+    }
+    state.counters["rays_per_search"] = rays;
+    state.SetLabel(midGame ? "mid-game table" : "opening table");
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Search, opening, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BareRays, opening, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Search, midgame, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BareRays, midgame, true)->Unit(benchmark::kMicrosecond);
+
+// Prints the ratios after the table of results.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    struct Collect : benchmark::ConsoleReporter {
+        std::vector<double> times;
+        void ReportRuns(const std::vector<Run>& runs) override {
+            for (auto& r : runs) times.push_back(r.GetAdjustedRealTime());
+            ConsoleReporter::ReportRuns(runs);
+        }
+    } reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.times.size() == 4) {
+        std::printf("opening table: one search / bare ray casts = %.2f\n", reporter.times[0] / reporter.times[1]);
+        std::printf("mid-game table: one search / bare ray casts = %.2f\n", reporter.times[2] / reporter.times[3]);
+    }
+    return 0;
+}

@@ -41,7 +41,7 @@ bool AudioDevice::Open() {
     if (s.tried) return s.open;
     s.tried = true;
     if (!s.enabled) {
-        spdlog::info("audio is off: the game is silent");
+        spdlog::warn("audio is off: the game is silent");
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

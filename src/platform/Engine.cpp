@@ -84,6 +84,7 @@ Object* Engine::CreateObject(const std::string& name, Object* parent) {
     if (parent) {
         o->m_parent = parent;
         parent->m_children.push_back(o);
+        o->m_activeInHierarchy = parent->m_activeInHierarchy;
     } else {
         m_roots.push_back(o);
     }

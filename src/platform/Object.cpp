@@ -64,6 +64,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
         parent->m_children.push_back(this);
     else
         m_engine->MakeRoot(this);
+    RefreshHierarchyActive();
 
     if (worldPositionStays) {
         Vector3 parentScale = parent ? parent->LossyScale() : Vector3::One();
@@ -121,16 +122,17 @@ bool Object::IsChildOf(const Object* ancestor) const {
 
 // --- Activation --------------------------------------------------------------
 
-bool Object::ActiveInHierarchy() const {
-    for (const Object* o = this; o; o = o->m_parent)
-        if (!o->m_activeSelf) return false;
-    return true;
+void Object::RefreshHierarchyActive() {
+    bool active = m_activeSelf && (!m_parent || m_parent->m_activeInHierarchy);
+    m_activeInHierarchy = active;
+    for (Object* child : m_children) child->RefreshHierarchyActive();
 }
 
 void Object::SetActive(bool active) {
     if (m_activeSelf == active) return;
     bool was = ActiveInHierarchy();
     m_activeSelf = active;
+    RefreshHierarchyActive();
     bool now = ActiveInHierarchy();
     if (was != now) m_engine->ObjectActivationChanged(this, now);
 }
@@ -163,7 +165,13 @@ void Object::SetLocalScale(Vector3 s) {
 }
 
 Affine2D Object::LocalToWorld() const {
-    float r = m_localEuler.z * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
+    if (m_trigAngle != m_localEuler.z) {
+        float r = m_localEuler.z * kDeg2Rad;
+        m_cos = std::cos(r);
+        m_sin = std::sin(r);
+        m_trigAngle = m_localEuler.z;
+    }
+    const float cs = m_cos, sn = m_sin;
     Affine2D local;
     local.a = cs * m_localScale.x;
     local.b = sn * m_localScale.x;

@@ -53,7 +53,7 @@ public:
 
     // --- Activation --------------------------------------------------------
     bool ActiveSelf() const { return m_activeSelf; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return m_activeInHierarchy; }
     void SetActive(bool active);
 
     // --- Transform ---------------------------------------------------------
@@ -111,6 +111,8 @@ private:
     void DetachFromParent();
     void PropagateActivation(bool nowActive);
     void TouchTransform();
+    // Recomputes the cached hierarchy activation of this object and below.
+    void RefreshHierarchyActive();
 
     Engine* m_engine;
     Object* m_parent = nullptr;
@@ -121,6 +123,9 @@ private:
     Vector3 m_localScale{1, 1, 1};
     uint64_t m_transformVersion = 0;
     bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;  // m_activeSelf and every ancestor's, kept up to date
+    // sin and cos of the local z angle, recomputed only when the angle changes.
+    mutable float m_trigAngle = 0, m_cos = 1, m_sin = 0;
     bool m_destroying = false;
     bool m_survivesLoad = false;
 };

@@ -52,6 +52,10 @@ void GS::WriteIcon() {
     std::string folder = engine::AppServices::CacheFolder();
     GameIconPath = folder.empty() ? std::string("icon.png") : folder + "/icon.png";
     if (!gameIcon) return;
+    // The same picture every time: one write per run is enough (the harness makes a GS per match).
+    static bool writtenThisRun = false;
+    if (writtenThisRun) return;
+    writtenThisRun = true;
     if (!engine::SavePng(*gameIcon, 512, 512, GameIconPath))
         spdlog::warn("could not write the game icon to {}", GameIconPath);
 }

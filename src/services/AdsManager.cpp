@@ -4,6 +4,21 @@
 
 AdsManager* AdsManager::Inst = nullptr;
 
+namespace {
+// Asks the network named first by the priority, then the other one if the first did not show anything.
+template <class AskA, class AskB>
+void AskInOrder(AdsPriority priority, AskA askA, AskB askB) {
+    switch (priority) {
+        case AdsPriority::NetworkB:
+            if (!askB()) askA();
+            break;
+        case AdsPriority::NetworkA:
+            if (!askA()) askB();
+            break;
+    }
+}
+}  // namespace
+
 void AdsManager::Awake() { Inst = this; }
 
 void AdsManager::OnDestroy() {
@@ -50,14 +65,7 @@ void AdsManager::showInterstitialAd() {
         auto* b = _networkB_manager.Get();
         return b && b->ShowInterstial();
     };
-    switch (_interstitialPriority) {
-        case AdsPriority::NetworkB:
-            if (!askB()) askA();
-            break;
-        case AdsPriority::NetworkA:
-            if (!askA()) askB();
-            break;
-    }
+    AskInOrder(_interstitialPriority, askA, askB);
 }
 
 bool AdsManager::isRewardAdAvailable() const {
@@ -82,14 +90,7 @@ void AdsManager::showRewardAd() {
         auto* b = _networkB_manager.Get();
         return b && b->ShowRewardBasedVideo(NewRewardCallback());
     };
-    switch (_rewardPriority) {
-        case AdsPriority::NetworkB:
-            if (!askB()) askA();
-            break;
-        case AdsPriority::NetworkA:
-            if (!askA()) askB();
-            break;
-    }
+    AskInOrder(_rewardPriority, askA, askB);
 }
 
 void AdsManager::OnReward_CompleteCallback() {

@@ -31,7 +31,7 @@ double Envelope(double t, double attack, double decay) {
     return std::exp(-(t - attack) / decay);
 }
 
-// White noise in -1..1 (xorshift32): the seed fixes every sample.
+// White noise in -1..1 (xorshift32): a fixed seed fixes every sample.
 class Noise {
 public:
     explicit Noise(uint32_t seed) : m_state(seed ? seed : 1) {}

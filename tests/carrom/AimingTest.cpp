@@ -1,7 +1,9 @@
 // Placing the striker on the baseline, the automatic sweep, and the pull-back aim.
 #include <algorithm>
+#include <cstdlib>
 
 #include "PlayingFixture.h"
+#include "platform/render/SdlRenderer.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -120,4 +122,38 @@ TEST_F(PlayingTest, StrikerOverAPieceCannotBeShot) {
     Pull({0, 1}, 1.5f);
     EXPECT_FALSE(bs->isAddedForce);
     EXPECT_FALSE(bs->_isDrag);
+}
+
+TEST_F(PlayingTest, AimingShowsTheRingThePointerAndTheShortLine) {
+    Open(GameMode::Carrom, true);
+    engine::SdlRenderer* renderer = std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 540, 960) : nullptr;
+    ASSERT_TRUE(WaitForPlayerTurn());
+    // Press, and pull back 0.9 world units down and to the left: half strength, aiming up and right.
+    Vector2 press = Screen(StrikerPos());
+    Vector2 back = Vector2{-0.4f, -1.0f}.Normalized();
+    input->PointerDown(press);
+    Frames(1);
+    input->PointerMove(press + back * (input->dragThreshold + 1));
+    Frames(1);
+    input->PointerMove(press + back * (input->dragThreshold + 1 + 0.9f * PixelsPerUnit()));
+    Frames(2);
+    ASSERT_TRUE(bs->_isDrag);
+    EXPECT_NEAR(striker()->getScaleFactor(), 0.5f, 0.02f);
+    EXPECT_TRUE(striker()->strikerRotaterRect->ActiveSelf());
+    EXPECT_NEAR(striker()->strikerRotaterRect->LocalScale().x,
+                striker()->strikerRange[0] + 0.5f * (striker()->strikerRange[1] - striker()->strikerRange[0]), 0.02f);
+    auto* pointer = striker()->pointIndicatorRect->GetComponent<engine::Graphic>();
+    EXPECT_NEAR(pointer->size.y, striker()->indicatorRange[0] + 0.5f * (striker()->indicatorRange[1] - striker()->indicatorRange[0]), 6.0f);
+    ASSERT_EQ(striker()->_lineRender->PositionCount(), 2) << "the short aim line while the touch lasts";
+    Vector3 along = striker()->_lineRender->points[1] - striker()->_lineRender->points[0];
+    EXPECT_NEAR(along.XY().Length(), 1.5f, 1e-3f);
+    EXPECT_GT(along.x, 0.0f);
+    EXPECT_GT(along.y, 0.0f) << "pointing away from the pull";
+    EXPECT_FALSE(striker()->turnGlow->ActiveSelf());
+    if (renderer) renderer->SaveScreenshot(std::string(std::getenv("CARROM_SHOT_DIR")) + "/aiming.png");
+
+    input->PointerUp(press + back * 100);
+    Frames(2);
+    EXPECT_FALSE(striker()->strikerRotaterRect->ActiveSelf()) << "the indication goes with the release";
+    EXPECT_EQ(striker()->_lineRender->PositionCount(), 0);
 }

@@ -136,6 +136,7 @@ engine::EventSystem& PrepareEngine(engine::Engine& eng, const AppOptions& o) {
     es.onBack = [&eng] { eng.RequestQuit(); };
     eng.SetInput(std::move(events));
     if (o.physicsDebug) engine::Physics2D::SetDebugDraw(true);
+    scenes::RegisterAll();
     BootGame(eng, o);
     // Esc is the back button: in a match it asks whether to leave.
     es.onBack = [&eng] {

@@ -1,0 +1,83 @@
+// What the program sets up before a match opens from the command line: the
+// global state as the dashboard leaves it, and preferences saved on pause.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/App.h"
+#include "carrom/BoardScript.h"
+#include "platform/AppLifecycle.h"
+#include "platform/Engine.h"
+#include "platform/services/AppServices.h"
+#include "platform/services/Preferences.h"
+#include "platform/ui/Input.h"
+#include "shell/GS.h"
+#include "shell/ToastHelper.h"
+
+TEST(Boot, CommandLineMatchIsSetUpAsTheDashboardWould) {
+    struct Case {
+        std::string mode, opponent;
+        GameMode expected;
+        const char* player2;
+    };
+    const Case cases[] = {{"Carrom", "local", GameMode::Carrom, "OPPONENT"},
+                          {"FreeStyle", "computer", GameMode::FreeStyle, "COMPUTER"}};
+    for (const Case& c : cases) {
+        engine::Engine eng;
+        app::AppOptions o;
+        o.scene = "Playing";
+        o.mode = c.mode;
+        o.opponent = c.opponent;
+        app::PrepareEngine(eng, o);
+        eng.RunFrames(2);
+        ASSERT_NE(GS::Inst, nullptr);
+        EXPECT_EQ(GS::Inst->Mode, c.expected);
+        EXPECT_EQ(GS::Inst->isComputer, c.opponent == "computer");
+        EXPECT_EQ(GS::Inst->player1Name, "YOU");
+        EXPECT_EQ(GS::Inst->player2Name, c.player2);
+        EXPECT_NE(GS::Inst->TableAvatar[0], GS::Inst->TableAvatar[1]);
+        ASSERT_NE(BoardScript::Inst, nullptr);
+        EXPECT_EQ(BoardScript::Inst->player2NameText->text, c.player2);
+    }
+}
+
+TEST(Boot, PauseAndQuitSaveThePreferencesAndTheIconIsWritten) {
+    engine::Preferences::Instance().DeleteAll();
+    engine::Engine eng;
+    app::AppOptions o;
+    o.scene = "Playing";
+    app::PrepareEngine(eng, o);
+    eng.RunFrames(1);
+    EXPECT_TRUE(std::filesystem::exists(GS::Inst->GameIconPath)) << GS::Inst->GameIconPath;
+    GS::Inst->isVibrate = false;
+    engine::AppLifecycle::Instance().Pause();
+    engine::Preferences::Instance().Reload();
+    EXPECT_EQ(engine::Preferences::Instance().GetInt("vibrate", 1), 0) << "saved when the app pauses";
+    EXPECT_EQ(engine::Preferences::Instance().GetString("version"), engine::AppServices::Version());
+}
+
+TEST(Boot, EscInAMatchAsksWhetherToLeave) {
+    engine::Engine eng;
+    app::AppOptions o;
+    o.scene = "Playing";
+    engine::EventSystem& es = app::PrepareEngine(eng, o);
+    eng.RunFrames(2);
+    ASSERT_TRUE(es.onBack);
+    es.onBack();
+    EXPECT_TRUE(BoardScript::Inst->AlertPopup->ActiveSelf());
+    EXPECT_FALSE(eng.QuitRequested());
+}
+
+TEST(Boot, ToastShowsForItsDurationAndANewOneReplacesIt) {
+    engine::Engine eng;
+    app::AppOptions o;
+    o.scene = "Playing";
+    app::PrepareEngine(eng, o);
+    GS::Inst->ShowToastMsg("Video ad not available. Please try after some time!", 2);
+    EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(), "Video ad not available. Please try after some time!");
+    GS::Inst->ShowToastMsg("second", 1);
+    eng.RunSeconds(2.5);
+    EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(), "second") << "code 1 is the long toast";
+    eng.RunSeconds(1.5);
+    EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(), "");
+}

@@ -275,12 +275,16 @@ Seat BuildSeat(Object* canvas, const std::string& name, float y) {
     Object* seat = MakeObject(canvas, name, {-250, y});
     MakeImage(seat, "Panel", "ui/player_panel.svg", {480, 140});
     engine::Image* avatar = MakeImage(seat, "Avatar", "", {112, 112}, {-170, 0});
-    engine::Text* label = MakeText(seat, "Name", "", 36, {230, 60}, {-1, 30});
+    engine::Text* label = MakeText(seat, "Name", "", 36, {200, 60}, {-15, 30});
     label->bold = true;
+    label->bestFit = true;
     label->align = engine::TextAlign::Left;
-    engine::Text* score = MakeText(seat, "Score", "0", 44, {110, 60}, {160, 30}, Color::Hex(0xffd66b));
-    score->align = engine::TextAlign::Right;
+    // The score text's markup names small sizes (<size=20> for FreeStyle points): 2.6 canvas units each.
+    engine::Text* score = MakeText(seat, "Score", "0", 17, {130, 64}, {165, 30}, Color::Hex(0xffd66b));
+    score->sizeUnit = 2.6f;
     score->bold = true;
+    score->bestFit = true;
+    score->align = engine::TextAlign::Right;
     MakeImage(seat, "TurnBarBack", "ui/turn_bar_back.svg", {330, 26}, {70, -32});
     engine::Image* bar = MakeImage(seat, "TurnBar", "ui/turn_bar.svg", {330, 26}, {70, -32});
     bar->fillMethod = engine::FillMethod::Horizontal;
@@ -295,12 +299,15 @@ Object* BuildTray(Object* canvas, const std::string& name, Vector2 at, Vector2 s
     return spot;
 }
 
-Object* BuildPopupPanel(Object* canvas, const std::string& name, Object** panelOut) {
+Object* BuildPopupPanel(Object* canvas, const std::string& name, const std::string& title, Object** panelOut) {
     Object* root = MakeObject(canvas, name);
     engine::Image* dim = MakeRect(root, "Dim", Color::Hex(0x000000, 0.6f), {kCanvasWidth, kCanvasHeight});
     dim->raycastTarget = true;  // the table under a pop-up takes no touches
     engine::Image* panel = MakeImage(root, "Panel", "ui/popup_panel.svg", {860, 1050});
     *panelOut = &panel->GetObject();
+    engine::Text* heading = MakeText(*panelOut, "Title", title, 54, {560, 90}, {0, 442});  // on the ribbon
+    heading->bold = true;
+    heading->bestFit = true;
     return root;
 }
 
@@ -380,16 +387,17 @@ void BuildPlaying(engine::Engine& eng) {
 
     // --- Pop-ups and the celebration -------------------------------------------
     Object* winPanel = nullptr;
-    bs->WinnerPopup = BuildPopupPanel(canvas, "WinnerPopup", &winPanel);
+    bs->WinnerPopup = BuildPopupPanel(canvas, "WinnerPopup", "MATCH OVER", &winPanel);
     MakeImage(winPanel, "Trophy", "ui/trophy.svg", {300, 300}, {0, 170});
-    bs->wonText = MakeText(winPanel, "WonText", "", 56, {760, 200}, {0, -80}, Color::Hex(0x4a2a10));
+    bs->wonText = MakeText(winPanel, "WonText", "", 56, {720, 200}, {0, -80}, Color::Hex(0x4a2a10));
     bs->wonText->bold = true;
+    bs->wonText->bestFit = true;  // "CONGRATULATIONS " + a name + " WON" can be long
     MakeButton(winPanel, "Restart", "ui/button_green.svg", {330, 110}, {-180, -330}, onClick, "restart", "PLAY AGAIN");
     MakeButton(winPanel, "Leave", "ui/button_blue.svg", {330, 110}, {180, -330}, onClick, "leave", "MENU");
     bs->WinnerPopup->SetActive(false);
 
     Object* alertPanel = nullptr;
-    bs->AlertPopup = BuildPopupPanel(canvas, "AlertPopup", &alertPanel);
+    bs->AlertPopup = BuildPopupPanel(canvas, "AlertPopup", "PAUSED", &alertPanel);
     alertPanel->SetLocalScale({0.8f, 0.62f, 1});
     bs->AlertBgPopup = alertPanel;
     engine::Text* ask = MakeText(alertPanel, "Question", "Leave this match?", 64, {760, 160}, {0, 140},

@@ -358,15 +358,17 @@ void SdlRenderer::DrawImage(const Image& img) {
 // --- Text --------------------------------------------------------------------
 
 void SdlRenderer::DrawText(const Text& t) {
-    if (t.text.empty() || t.color.a <= 0 || t.fontSize <= 0) return;
+    if (t.text.empty() || t.color.a <= 0 || t.fontSize <= 0 || t.sizeUnit <= 0) return;
     Affine2D m = t.GetObject().LocalToWorld();
     // Pixels per canvas unit along the text's height.
     float k = std::sqrt(m.c * m.c + m.d * m.d) * m_pixelsPerUnit;
-    int pixelSize = static_cast<int>(std::lround(t.fontSize * k));
+    int pixelSize = static_cast<int>(std::lround(t.fontSize * t.sizeUnit * k));
     if (pixelSize < 2 || pixelSize > 1024) return;
-    float q = static_cast<float>(pixelSize) / t.fontSize;  // the scale the picture is made at
+    // The scale the picture is made at: pixels per size unit, and per canvas unit.
+    float q = static_cast<float>(pixelSize) / (t.fontSize * t.sizeUnit);
     SDL_Color base = ToSdl(t.color);
-    std::string key = std::to_string(pixelSize) + '|' + std::to_string(t.fontSize) + '|' + (t.bold ? 'b' : 'r') +
+    std::string key = std::to_string(pixelSize) + '|' + std::to_string(t.fontSize) + '|' + std::to_string(t.sizeUnit) +
+                      '|' + (t.bold ? 'b' : 'r') + (t.bestFit ? std::to_string(t.size.x) : std::string("-")) +
                       static_cast<char>('0' + static_cast<int>(t.align)) + '|' + std::to_string(base.r) + ',' +
                       std::to_string(base.g) + ',' + std::to_string(base.b) + '|' + t.text;
     auto it = m_texts.find(key);
@@ -374,7 +376,15 @@ void SdlRenderer::DrawText(const Text& t) {
         CachedTexture entry;
         Color opaque = t.color;
         opaque.a = 1;  // alpha is applied when drawing, so a fade reuses the picture
-        if (SDL_Surface* s = RenderTextSurface(*m_fonts, t.text, t.fontSize, t.bold, t.align, opaque, q)) {
+        float unitScale = q * t.sizeUnit;
+        SDL_Surface* s = RenderTextSurface(*m_fonts, t.text, t.fontSize, t.bold, t.align, opaque, unitScale);
+        if (s && t.bestFit && t.size.x > 0 && s->w / q > t.size.x) {
+            // Too wide for its box: drawn again, smaller, at the scale that fits.
+            float fit = t.size.x / (s->w / q);
+            SDL_FreeSurface(s);
+            s = RenderTextSurface(*m_fonts, t.text, t.fontSize, t.bold, t.align, opaque, unitScale * fit);
+        }
+        if (s) {
             if (s->w <= kMaxTextureSide && s->h <= kMaxTextureSide) {
                 entry.texture = MakeTexture(s->pixels, s->w, s->h, s->pitch);
                 entry.width = s->w;

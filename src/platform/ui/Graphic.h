@@ -46,8 +46,10 @@ class Text : public Graphic {
 public:
     Text() { raycastTarget = false; }
     std::string text;
-    float fontSize = 48;  // canvas units
+    float fontSize = 48;  // in size units; a <size=N> tag is in the same units
+    float sizeUnit = 1;   // canvas units per size unit (texts whose markup names small sizes)
     bool bold = false;
+    bool bestFit = false;  // shrink to fit the width of `size` instead of spilling over
     TextAlign align = TextAlign::Center;
 };
 

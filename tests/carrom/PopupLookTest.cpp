@@ -1,0 +1,47 @@
+// The match's pop-ups and banner as a player sees them. With CARROM_SHOT_DIR
+// set, each state is also written there as a picture to look at.
+#include <cstdlib>
+
+#include "PlayingFixture.h"
+#include "platform/render/SdlRenderer.h"
+
+namespace {
+void Shot(engine::SdlRenderer* r, const char* name) {
+    if (r) r->SaveScreenshot(std::string(std::getenv("CARROM_SHOT_DIR")) + "/" + name);
+}
+}  // namespace
+
+TEST_F(PlayingTest, PopUpsAndBannerOnScreen) {
+    Open(GameMode::FreeStyle, false, 2);
+    engine::SdlRenderer* r = std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 540, 960) : nullptr;
+    ASSERT_TRUE(WaitForPlayerTurn());
+
+    bs->showFoul(true);
+    Seconds(0.4);
+    EXPECT_EQ(bs->FoulObj->LocalScale(), engine::Vector3::One());
+    Shot(r, "foul.png");
+    bs->HideFoul();
+    Seconds(0.4);
+
+    bs->onPlayingBtnClick("back");
+    Seconds(0.4);
+    EXPECT_TRUE(bs->AlertPopup->ActiveSelf());
+    Shot(r, "leave.png");
+    bs->onPlayingBtnClick("leaveCancel");
+    Seconds(0.4);
+    EXPECT_FALSE(bs->AlertPopup->ActiveSelf());
+
+    for (int i = 1; i <= 6; ++i) {
+        Tokan* t = Piece("White" + std::to_string(i));
+        t->tokanInPoket();
+        t->GetObject().SetLocalScale(engine::Vector3::Zero());
+        bs->bottomTokanInPocket.push_back(&t->GetObject());
+    }
+    bs->updateScore();
+    bs->displayWinner();
+    Seconds(0.8);
+    EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
+    EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS YOU WON");
+    EXPECT_TRUE(bs->_winParticles->IsPlaying());
+    Shot(r, "winner.png");
+}

@@ -45,3 +45,20 @@ TEST_F(PlayingTest, PopUpsAndBannerOnScreen) {
     EXPECT_TRUE(bs->_winParticles->IsPlaying());
     Shot(r, "winner.png");
 }
+
+TEST_F(PlayingTest, TheComputerShowsItsAimAndPowerBeforeItShoots) {
+    Open(GameMode::Disc, true, 6);
+    engine::SdlRenderer* r = std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 540, 960) : nullptr;
+    ASSERT_TRUE(WaitForPlayerTurn());
+    bs->StopSequence("NextTurn");
+    bs->_isChangeTurn = true;
+    bs->First_Turn = 1;
+    bs->StartSequence(bs->NextTurn(), "NextTurn");
+    ASSERT_TRUE(RunUntil([&] { return striker()->strikerRotaterRect->ActiveSelf(); }, 6)) << "no aim shown";
+    Seconds(0.6);  // the power grows
+    EXPECT_FALSE(bs->isAddedForce) << "it shows its power before the push";
+    EXPECT_GT(striker()->getScaleFactor(), 0.3f);
+    Shot(r, "computer_aim.png");
+    ASSERT_TRUE(RunUntil([&] { return bs->isAddedForce; }, 2));
+    EXPECT_FALSE(striker()->strikerRotaterRect->ActiveSelf());
+}

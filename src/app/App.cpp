@@ -194,6 +194,7 @@ int RunWindow(const AppOptions& o) {
     engine::WindowSettings settings;
     settings.width = o.width;
     settings.height = o.height;
+    settings.iconAsset = "dev/logo.svg";
     auto device = engine::RenderDevice::OpenWindow(settings, &error);
     if (!device) {
         std::cerr << error << "\n";

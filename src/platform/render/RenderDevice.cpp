@@ -1,5 +1,7 @@
 #include "platform/render/RenderDevice.h"
 
+#include "platform/render/SpriteRaster.h"
+
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
@@ -41,6 +43,19 @@ std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, 
     if (!dev->m_window) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
+    }
+    if (!s.iconAsset.empty()) {
+        constexpr int kIconSide = 64;
+        std::vector<uint8_t> rgba;
+        if (SpritePtr icon = LoadSprite(s.iconAsset); icon && RasterizeSprite(*icon, kIconSide, kIconSide, rgba)) {
+            if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), kIconSide, kIconSide, 32,
+                                                                         kIconSide * 4, SDL_PIXELFORMAT_RGBA32)) {
+                SDL_SetWindowIcon(dev->m_window, surface);
+                SDL_FreeSurface(surface);
+            }
+        } else {
+            spdlog::warn("no window icon from '{}'", s.iconAsset);
+        }
     }
     Uint32 vsync = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     dev->m_renderer = SDL_CreateRenderer(dev->m_window, -1, SDL_RENDERER_ACCELERATED | vsync);

@@ -4,7 +4,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 CMAKE_FLAGS := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: run test build bench deps clean
+.PHONY: run test build bench deps clean format format-check
 
 deps:
 	@bash scripts/install-deps
@@ -19,7 +19,7 @@ run: build
 	./$(RELEASE_DIR)/carrom $(ARGS)
 
 $(TEST_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCARROM_SANITIZE=ON -DCARROM_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DCARROM_SANITIZE=ON -DCARROM_WERROR=ON -DCARROM_BENCH=OFF $(CMAKE_FLAGS)
 
 test: deps $(TEST_DIR)/CMakeCache.txt
 	cmake --build $(TEST_DIR) -j $(JOBS)
@@ -28,6 +28,12 @@ test: deps $(TEST_DIR)/CMakeCache.txt
 bench: deps $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; ./$$b --benchmark_min_time=0.2 || exit 1; done
+
+format: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	@bash scripts/check-format
 
 clean:
 	rm -rf build

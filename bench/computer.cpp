@@ -1,6 +1,8 @@
 // One whole computer search (target list and line search, no waiting) on the
 // opening table and on a mid-game table, next to the same number of bare
 // Box2D ray casts over the same world.
+#include "computer/Computer.h"
+
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -12,7 +14,6 @@
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
 #include "carrom/Tokan.h"
-#include "computer/Computer.h"
 #include "platform/Engine.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/Input.h"
@@ -135,8 +136,10 @@ int main(int argc, char** argv) {
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.times.size() == 4) {
-        std::printf("opening table: one search / bare ray casts = %.2f\n", reporter.times[0] / reporter.times[1]);
-        std::printf("mid-game table: one search / bare ray casts = %.2f\n", reporter.times[2] / reporter.times[3]);
+        std::printf("opening table: one search / bare ray casts = %.2f\n",
+                    reporter.times[0] / reporter.times[1]);
+        std::printf("mid-game table: one search / bare ray casts = %.2f\n",
+                    reporter.times[2] / reporter.times[3]);
     }
     return 0;
 }

@@ -25,7 +25,9 @@ namespace {
 // Some per-frame work, as game components do.
 struct Spinner : Component {
     float speed = 90;
-    void Update() override { GetObject().SetLocalAngle(GetObject().LocalAngle() + speed * GameTime().deltaTime); }
+    void Update() override {
+        GetObject().SetLocalAngle(GetObject().LocalAngle() + speed * GameTime().deltaTime);
+    }
 };
 
 void BuildLoadScene(Engine& eng) {
@@ -36,7 +38,8 @@ void BuildLoadScene(Engine& eng) {
     for (int i = 0; i < 2000; ++i) {
         if (i % 20 == 0) group = eng.CreateObject("Group", canvas);
         Object* o = eng.CreateObject("Item", group);
-        o->SetLocalPosition({static_cast<float>(i % 40) * 25 - 500, static_cast<float>(i / 40) * 35 - 900, 0});
+        o->SetLocalPosition(
+            {static_cast<float>(i % 40) * 25 - 500, static_cast<float>(i / 40) * 35 - 900, 0});
         auto* img = o->AddComponent<Image>();
         img->size = {20, 20};
         if (i % 10 == 0) o->AddComponent<Spinner>();
@@ -67,10 +70,12 @@ struct DrawScene {
         cam->background = Color::Hex(0x223344);
         Object* canvas = eng.CreateObject("Canvas");
         canvas->SetLocalScale({1.0f / 192, 1.0f / 192, 1});
-        SpritePtr sprites[3] = {LoadSprite("dev/logo.svg"), LoadSprite("dev/knob.svg"), LoadSprite("dev/spark.svg")};
+        SpritePtr sprites[3] = {LoadSprite("dev/logo.svg"), LoadSprite("dev/knob.svg"),
+                                LoadSprite("dev/spark.svg")};
         for (int i = 0; i < kImages; ++i) {
             Object* o = eng.CreateObject("Img", canvas);
-            o->SetLocalPosition({static_cast<float>(i % 6) * 170 - 425, static_cast<float>(i / 6) * 170 - 760, 0});
+            o->SetLocalPosition(
+                {static_cast<float>(i % 6) * 170 - 425, static_cast<float>(i / 6) * 170 - 760, 0});
             o->SetLocalAngle(static_cast<float>(i * 7));
             auto* img = o->AddComponent<Image>();
             img->size = {140, 140};
@@ -128,8 +133,9 @@ void BM_RenderFrameBareSdl(benchmark::State& state) {
     FontLibrary fonts;
     std::vector<std::pair<SDL_Texture*, SDL_Rect>> texts;
     for (int i = 0; i < kTexts; ++i) {
-        SDL_Surface* s = RenderTextSurface(fonts, "Score <color=#ffd27a>" + std::to_string(i * 125) + "</color> points",
-                                           44, false, TextAlign::Center, Color::White(), 0.5f);
+        SDL_Surface* s =
+            RenderTextSurface(fonts, "Score <color=#ffd27a>" + std::to_string(i * 125) + "</color> points",
+                              44, false, TextAlign::Center, Color::White(), 0.5f);
         SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         texts.push_back({t, {kW / 2 - s->w / 2, kH / 2 - (880 - i * 60) / 2 - s->h / 2, s->w, s->h}});
@@ -139,9 +145,11 @@ void BM_RenderFrameBareSdl(benchmark::State& state) {
         SDL_SetRenderDrawColor(r, 0x22, 0x33, 0x44, 255);
         SDL_RenderClear(r);
         for (int i = 0; i < kImages; ++i) {
-            float cx = kW / 2.0f + ((i % 6) * 170 - 425) / 2.0f, cy = kH / 2.0f - ((i / 6) * 170 - 760) / 2.0f;
+            float cx = kW / 2.0f + ((i % 6) * 170 - 425) / 2.0f,
+                  cy = kH / 2.0f - ((i / 6) * 170 - 760) / 2.0f;
             SDL_FRect dst{cx - px / 2.0f, cy - px / 2.0f, static_cast<float>(px), static_cast<float>(px)};
-            SDL_RenderCopyExF(r, textures[static_cast<size_t>(i % 3)], nullptr, &dst, -i * 7.0, nullptr, SDL_FLIP_NONE);
+            SDL_RenderCopyExF(r, textures[static_cast<size_t>(i % 3)], nullptr, &dst, -i * 7.0, nullptr,
+                              SDL_FLIP_NONE);
         }
         for (auto& [t, rect] : texts) SDL_RenderCopy(r, t, nullptr, &rect);
         SDL_RenderFlush(r);

@@ -53,8 +53,10 @@ struct BorderBox {
 
 std::vector<BorderBox> Borders() {
     const float h = kHalfTable + kBorderThickness / 2, len = kHalfTable + kBorderThickness;
-    return {{0, -h, len, kBorderThickness / 2}, {0, h, len, kBorderThickness / 2},
-            {-h, 0, kBorderThickness / 2, len}, {h, 0, kBorderThickness / 2, len}};
+    return {{0, -h, len, kBorderThickness / 2},
+            {0, h, len, kBorderThickness / 2},
+            {-h, 0, kBorderThickness / 2, len},
+            {h, 0, kBorderThickness / 2, len}};
 }
 
 const Vector2 kStrikerStart{0.05f, -1.6f};

@@ -1,27 +1,27 @@
 #include "app/App.h"
 
-#include <CLI/CLI.hpp>
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <regex>
 #include <vector>
 
+#include "app/Autoplay.h"
+#include "app/Simulation.h"
+#include "carrom/BoardScript.h"
 #include "platform/AppLifecycle.h"
 #include "platform/Engine.h"
+#include "platform/audio/Audio.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/WindowEvents.h"
-#include "platform/ui/Input.h"
-#include "app/Autoplay.h"
-#include "carrom/BoardScript.h"
-#include "app/Simulation.h"
-#include "platform/audio/Audio.h"
 #include "platform/services/Log.h"
+#include "platform/ui/Input.h"
 #include "scenes/GlobalState.h"
 #include "scenes/PlayingScene.h"
 #include "scenes/Scenes.h"
@@ -55,7 +55,9 @@ struct SdlSession {
 
 }  // namespace
 
-void AddRunMode(RunMode mode) { RunModes().push_back(std::move(mode)); }
+void AddRunMode(RunMode mode) {
+    RunModes().push_back(std::move(mode));
+}
 
 void RegisterOptions(CLI::App& cli, AppOptions& o) {
     o.scene = kDefaultScene;
@@ -63,25 +65,27 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
     auto* headless = cli.add_flag("--headless", o.headless, "run with no window and no audio, 1/60 s frames");
     cli.add_option("--seconds", o.seconds, "stop after this many seconds (default: run until quit)")
         ->check(CLI::NonNegativeNumber);
-    auto* shot = cli.add_option("--screenshot", o.screenshot, "render off screen and write this PNG, then exit")
-                     ->excludes(headless);
+    auto* shot =
+        cli.add_option("--screenshot", o.screenshot, "render off screen and write this PNG, then exit")
+            ->excludes(headless);
     cli.add_option("--after", o.after, "game seconds to run before the screenshot")
         ->check(CLI::NonNegativeNumber)
         ->needs(shot)
         ->capture_default_str();
     cli.add_option_function<std::string>(
-           "--size",
-           [&o](const std::string& s) {
-               std::smatch m;
-               static const std::regex pattern(R"(^(\d{1,5})x(\d{1,5})$)");
-               if (!std::regex_match(s, m, pattern)) throw CLI::ValidationError("--size", "expected WxH, e.g. 540x960");
-               int w = std::stoi(m[1]), h = std::stoi(m[2]);
-               if (w < 64 || h < 64 || w > 8192 || h > 8192)
-                   throw CLI::ValidationError("--size", "each side must be 64..8192 pixels");
-               o.width = w;
-               o.height = h;
-           },
-           "window size in pixels, WxH (default 540x960)");
+        "--size",
+        [&o](const std::string& s) {
+            std::smatch m;
+            static const std::regex pattern(R"(^(\d{1,5})x(\d{1,5})$)");
+            if (!std::regex_match(s, m, pattern))
+                throw CLI::ValidationError("--size", "expected WxH, e.g. 540x960");
+            int w = std::stoi(m[1]), h = std::stoi(m[2]);
+            if (w < 64 || h < 64 || w > 8192 || h > 8192)
+                throw CLI::ValidationError("--size", "each side must be 64..8192 pixels");
+            o.width = w;
+            o.height = h;
+        },
+        "window size in pixels, WxH (default 540x960)");
     cli.add_option_function<uint64_t>(
         "--seed", [&o](const uint64_t& s) { o.seed = s; }, "seed of the random source");
     cli.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
@@ -186,7 +190,8 @@ int RunScreenshot(const AppOptions& o) {
 
 int RunWindow(const AppOptions& o) {
     if (!engine::DisplayAvailable()) {
-        std::cerr << "no display to open a window on (DISPLAY is not set); use --headless or --screenshot FILE\n";
+        std::cerr
+            << "no display to open a window on (DISPLAY is not set); use --headless or --screenshot FILE\n";
         return 1;
     }
     SdlSession session;
@@ -245,7 +250,8 @@ int Run(int argc, char** argv) {
     }
     engine::InitLogging(options.logLevel);
     // Headless and off-screen runs make no sound.
-    if (options.headless || options.simulate > 0 || !options.screenshot.empty()) engine::AudioDevice::SetEnabled(false);
+    if (options.headless || options.simulate > 0 || !options.screenshot.empty())
+        engine::AudioDevice::SetEnabled(false);
 
     scenes::RegisterAll();
     if (!engine::Engine::HasScene(options.scene)) {

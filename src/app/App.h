@@ -25,16 +25,16 @@ class EventSystem;
 namespace app {
 
 struct AppOptions {
-    std::string scene;           // --scene; the default scene when not given
-    bool headless = false;       // --headless: no window, no audio, 1/60 s frames
-    double seconds = -1;         // --seconds: how long to run; below zero: until quit
-    std::string screenshot;      // --screenshot FILE: render off screen, write, exit
-    double after = 1.0;          // --after: game seconds before the screenshot
-    int width = 540;             // --size WxH: the window in pixels
+    std::string scene;       // --scene; the default scene when not given
+    bool headless = false;   // --headless: no window, no audio, 1/60 s frames
+    double seconds = -1;     // --seconds: how long to run; below zero: until quit
+    std::string screenshot;  // --screenshot FILE: render off screen, write, exit
+    double after = 1.0;      // --after: game seconds before the screenshot
+    int width = 540;         // --size WxH: the window in pixels
     int height = 960;
-    std::optional<uint64_t> seed;  // --seed: the engine's random source
+    std::optional<uint64_t> seed;   // --seed: the engine's random source
     std::string logLevel = "info";  // --log-level
-    bool physicsDebug = false;   // --physics-debug: the overlay on from the start
+    bool physicsDebug = false;      // --physics-debug: the overlay on from the start
     // The match that --scene Playing opens, set as the dashboard would set it.
     std::string mode = "Disc";          // --mode Disc|Carrom|FreeStyle
     std::string opponent = "computer";  // --opponent computer|local

@@ -1,5 +1,7 @@
 #include "app/Autoplay.h"
 
+#include <spdlog/spdlog.h>
+
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
 #include "carrom/Tokan.h"
@@ -7,8 +9,6 @@
 #include "platform/Object.h"
 #include "platform/ui/Input.h"
 #include "shell/GS.h"
-
-#include <spdlog/spdlog.h>
 
 namespace {
 constexpr int kDragSteps = 6;      // pointer moves between press and release
@@ -27,9 +27,11 @@ engine::Vector2 AutoplayPlayer::ChooseDirection() const {
     if (engine::Rng().Value() < aimAtPieceChance) {
         std::vector<engine::Vector2> targets;
         for (Tokan* t : bs->AllTokans)
-            if (t->rg && t->GetObject().ActiveInHierarchy()) targets.push_back(t->GetObject().Position().XY());
+            if (t->rg && t->GetObject().ActiveInHierarchy())
+                targets.push_back(t->GetObject().Position().XY());
         if (!targets.empty()) {
-            engine::Vector2 to = targets[static_cast<size_t>(engine::Rng().Range(0, static_cast<int>(targets.size())))];
+            engine::Vector2 to =
+                targets[static_cast<size_t>(engine::Rng().Range(0, static_cast<int>(targets.size())))];
             engine::Vector2 d = (to - from).Normalized();
             if (d.SqrLength() > 0) return d;
         }
@@ -58,8 +60,8 @@ void AutoplayPlayer::Update() {
     if (!bs || !bs->striker || !input) return;
     bool myTurn = bs->First_Turn == side && bs->_isPlayerTurn && !bs->_isComputerTurn && !bs->IsMatchOver();
     if (engine::GameTime().frameCount % 120 == 0)
-        spdlog::trace("autoplay {}: my turn {} phase {} started {} drag {}", side, myTurn, static_cast<int>(m_phase),
-                      bs->_isTurnStarted, bs->_isDrag);
+        spdlog::trace("autoplay {}: my turn {} phase {} started {} drag {}", side, myTurn,
+                      static_cast<int>(m_phase), bs->_isTurnStarted, bs->_isDrag);
     if (!myTurn && m_phase != Phase::Releasing) {
         m_phase = Phase::Idle;
         return;
@@ -83,14 +85,16 @@ void AutoplayPlayer::Update() {
             engine::Vector3 strikerWorld = bs->striker->GetObject().Position();
             // Pixels per world unit on this screen, to turn a pull length into a pointer move.
             float ppu = (cam->WorldToScreenPoint(strikerWorld + engine::Vector3{0, 1, 0}) -
-                         cam->WorldToScreenPoint(strikerWorld)).Length();
+                         cam->WorldToScreenPoint(strikerWorld))
+                            .Length();
             m_press = ScreenOf(strikerWorld);
             // The drag begins just past the threshold; the strength counts from there.
             m_begin = m_press - dir * (input->dragThreshold + 2);
             m_target = m_begin - dir * (strength * kFullPull * ppu);
             input->PointerDown(m_press);
-            spdlog::debug("autoplay {}: press at ({:.0f}, {:.0f}) striker at ({:.2f}, {:.2f}) strength {:.2f}", side,
-                          m_press.x, m_press.y, strikerWorld.x, strikerWorld.y, strength);
+            spdlog::debug(
+                "autoplay {}: press at ({:.0f}, {:.0f}) striker at ({:.2f}, {:.2f}) strength {:.2f}", side,
+                m_press.x, m_press.y, strikerWorld.x, strikerWorld.y, strength);
             m_phase = Phase::Pressing;
             break;
         }

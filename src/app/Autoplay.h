@@ -8,8 +8,8 @@
 
 class AutoplayPlayer : public engine::Component {
 public:
-    int side = 0;                  // the side it plays: 0 bottom, 1 top
-    float aimAtPieceChance = 0.6f; // otherwise a random direction up the table
+    int side = 0;                   // the side it plays: 0 bottom, 1 top
+    float aimAtPieceChance = 0.6f;  // otherwise a random direction up the table
     float minStrength = 0.25f;
 
     void Update() override;
@@ -22,7 +22,7 @@ private:
     engine::Vector2 ChooseDirection() const;
 
     Phase m_phase = Phase::Idle;
-    int m_wait = 0;     // frames left in this phase
+    int m_wait = 0;  // frames left in this phase
     int m_step = 0;
     engine::Vector2 m_press, m_begin, m_target;
     int m_shots = 0;

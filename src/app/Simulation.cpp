@@ -1,11 +1,10 @@
 #include "app/Simulation.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "app/Autoplay.h"
 #include "carrom/BoardScript.h"
@@ -39,9 +38,8 @@ bool InTransit(Tokan* t) {
 }
 
 bool AnyInTransit(BoardScript* bs) {
-    return std::any_of(bs->AllTokans.begin(), bs->AllTokans.end(), [](Tokan* t) {
-        return t->GetObject().ActiveInHierarchy() && InTransit(t);
-    });
+    return std::any_of(bs->AllTokans.begin(), bs->AllTokans.end(),
+                       [](Tokan* t) { return t->GetObject().ActiveInHierarchy() && InTransit(t); });
 }
 
 // Every piece is exactly one of: on the table, between places, credited once,
@@ -84,10 +82,12 @@ std::string Describe(BoardScript* bs) {
     for (Tokan* t : bs->AllTokans) {
         engine::Object& o = t->GetObject();
         out += " " + o.name + (t->rg ? "[body]" : "") + (t->isMove ? "[moving]" : "") +
-               (InList(bs->bottomTokanInPocket, &o) ? "[B]" : "") + (InList(bs->topTokanInPoket, &o) ? "[T]" : "") +
+               (InList(bs->bottomTokanInPocket, &o) ? "[B]" : "") +
+               (InList(bs->topTokanInPoket, &o) ? "[T]" : "") +
                (InList(bs->currentTurnPoketTokans, &o) ? "[cur]" : "");
     }
-    return out + " t=" + std::to_string(engine::GameTime().time) + " shots=" + std::to_string(bs->shotsResolved);
+    return out + " t=" + std::to_string(engine::GameTime().time) +
+           " shots=" + std::to_string(bs->shotsResolved);
 }
 
 std::string CheckScores(BoardScript* bs, GameMode mode) {
@@ -95,8 +95,8 @@ std::string CheckScores(BoardScript* bs, GameMode mode) {
         if (bs->bottomCount != static_cast<int>(bs->bottomTokanInPocket.size()) ||
             bs->topCount != static_cast<int>(bs->topTokanInPoket.size()))
             return "the counts (" + std::to_string(bs->bottomCount) + ", " + std::to_string(bs->topCount) +
-                   ") do not match the credit lists (" + std::to_string(bs->bottomTokanInPocket.size()) + ", " +
-                   std::to_string(bs->topTokanInPoket.size()) + ")" + Describe(bs);
+                   ") do not match the credit lists (" + std::to_string(bs->bottomTokanInPocket.size()) +
+                   ", " + std::to_string(bs->topTokanInPoket.size()) + ")" + Describe(bs);
         if (bs->bottomCountText->text != std::to_string(bs->bottomCount) ||
             bs->topCountText->text != std::to_string(bs->topCount))
             return "the score texts do not match the counts";
@@ -120,7 +120,9 @@ std::string CheckStriker(BoardScript* bs) {
     return {};
 }
 
-uint64_t MatchSeed(uint64_t seed, int match) { return seed * 1000003ull + static_cast<uint64_t>(match) * 7919ull + 1; }
+uint64_t MatchSeed(uint64_t seed, int match) {
+    return seed * 1000003ull + static_cast<uint64_t>(match) * 7919ull + 1;
+}
 
 }  // namespace
 
@@ -171,7 +173,8 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
             awaitingCheck = true;
             turnStart = now;
         }
-        if (inShot && now - shotStart > opt.maxShotSeconds) fail("a shot did not resolve within 30 simulated seconds");
+        if (inShot && now - shotStart > opt.maxShotSeconds)
+            fail("a shot did not resolve within 30 simulated seconds");
         // Checked once the resolution's penalties, returns and flights are all done.
         if (awaitingCheck && !AnyInTransit(bs) && !bs->isAddedForce && bs->RunningSequences() == 0) {
             awaitingCheck = false;
@@ -179,7 +182,8 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
             if (std::string s = CheckScores(bs, opt.mode); !s.empty()) fail(s);
         }
         if (r.shots[0] + r.shots[1] > opt.maxShots) fail("the match did not end within 1000 shots");
-        if (bs->WinnerPopup->ActiveSelf() && !bs->IsMatchOver()) fail("the winner pop-up shows while the match goes on");
+        if (bs->WinnerPopup->ActiveSelf() && !bs->IsMatchOver())
+            fail("the winner pop-up shows while the match goes on");
         if (!inShot && !bs->IsMatchOver() && now - turnStart > opt.maxTurnSeconds)
             fail("a turn got no shot away within its time (side " + std::to_string(bs->First_Turn) +
                  ", player turn " + std::to_string(bs->_isPlayerTurn) + ", started " +
@@ -217,7 +221,8 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
     r.pocketed[1] = bs->pocketedBySide[1];
     if (Computer::Inst) r.computerFallbacks = Computer::Inst->fallbacks;
     r.simSeconds = eng.GetTime().time;
-    r.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    r.wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
     return r;
 }
 
@@ -227,15 +232,15 @@ int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
     for (int m = 1; m <= opt.matches; ++m) {
         MatchResult r = PlayMatch(opt, m);
         nlohmann::ordered_json line = {{"match", r.match},
-                               {"mode", GameModeName(opt.mode)},
-                               {"seed", opt.seed},
-                               {"winner", r.winner},
-                               {"shots", {r.shots[0], r.shots[1]}},
-                               {"pocketed", {r.pocketed[0], r.pocketed[1]}},
-                               {"fouls", {r.fouls[0], r.fouls[1]}},
-                               {"queen", r.queen},
-                               {"sim_s", std::round(r.simSeconds * 10) / 10},
-                               {"wall_ms", std::round(r.wallMs)}};
+                                       {"mode", GameModeName(opt.mode)},
+                                       {"seed", opt.seed},
+                                       {"winner", r.winner},
+                                       {"shots", {r.shots[0], r.shots[1]}},
+                                       {"pocketed", {r.pocketed[0], r.pocketed[1]}},
+                                       {"fouls", {r.fouls[0], r.fouls[1]}},
+                                       {"queen", r.queen},
+                                       {"sim_s", std::round(r.simSeconds * 10) / 10},
+                                       {"wall_ms", std::round(r.wallMs)}};
         if (opt.vsComputer) line["computer_fallbacks"] = r.computerFallbacks;
         if (!r.broken.empty()) line["broken"] = r.broken;
         out << line.dump() << std::endl;
@@ -248,11 +253,12 @@ int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
             break;
         }
     }
-    nlohmann::ordered_json summary = {{"summary", true},
-                              {"matches", opt.matches},
-                              {"wins", {wins[0], wins[1]}},
-                              {"breaks", breaks},
-                              {"sim_s_per_wall_s", wallTotal > 0 ? std::round(simTotal / wallTotal * 10) / 10 : 0}};
+    nlohmann::ordered_json summary = {
+        {"summary", true},
+        {"matches", opt.matches},
+        {"wins", {wins[0], wins[1]}},
+        {"breaks", breaks},
+        {"sim_s_per_wall_s", wallTotal > 0 ? std::round(simTotal / wallTotal * 10) / 10 : 0}};
     out << summary.dump() << std::endl;
     return breaks > 0 ? 1 : 0;
 }

@@ -21,7 +21,9 @@ constexpr float kFullPull = 1.8f;       // world units of pull for full strength
 constexpr int kPiecesPerSide = 9;
 constexpr int kFreeStyleWinPoints = 120;
 
-GameMode Mode() { return GS::Inst ? GS::Inst->Mode : GameMode::Disc; }
+GameMode Mode() {
+    return GS::Inst ? GS::Inst->Mode : GameMode::Disc;
+}
 void PlayMenuSound(int id) {
     if (GS::Inst) GS::Inst->PlaySFX(id);
 }
@@ -74,7 +76,8 @@ void BoardScript::Start() {
         const auto& avatars = gs->Avatars;
         if (Player1Img && Player2Img && avatars.size() >= 2) {
             for (int tries = 0; Player2Img->sprite == Player1Img->sprite && tries < 64; ++tries)
-                Player2Img->sprite = avatars[static_cast<size_t>(engine::Rng().Range(0, static_cast<int>(avatars.size()) - 1))];
+                Player2Img->sprite = avatars[static_cast<size_t>(
+                    engine::Rng().Range(0, static_cast<int>(avatars.size()) - 1))];
             if (Player2Img->sprite == Player1Img->sprite) {  // a list too short to draw from
                 for (auto& a : avatars)
                     if (a != Player1Img->sprite) {
@@ -125,7 +128,9 @@ void BoardScript::Update() {
     UpdateSliderManual(First_Turn == 0, false);
 }
 
-void BoardScript::UpdateSlider(bool isBottom) { UpdateSliderManual(isBottom, true); }
+void BoardScript::UpdateSlider(bool isBottom) {
+    UpdateSliderManual(isBottom, true);
+}
 
 void BoardScript::UpdateSliderManual(bool isBottom, bool isUsingSlider) {
     _isUsingSlider = isUsingSlider;
@@ -238,7 +243,9 @@ int BoardScript::bottomPlayerPoint() const {
     return totalPoint(bottomTokanInPocket) + (King_Winner_Index == 0 ? 50 : 0);
 }
 
-int BoardScript::topPlayerPoint() const { return totalPoint(topTokanInPoket) + (King_Winner_Index == 1 ? 50 : 0); }
+int BoardScript::topPlayerPoint() const {
+    return totalPoint(topTokanInPoket) + (King_Winner_Index == 1 ? 50 : 0);
+}
 
 void BoardScript::updateScore() {
     if (Mode() != GameMode::FreeStyle) {
@@ -249,8 +256,10 @@ void BoardScript::updateScore() {
         return;
     }
     std::string target = std::to_string(GS::Inst ? GS::Inst->freeStyleTargetPoint : kFreeStyleWinPoints);
-    if (bottomCountText) bottomCountText->text = "<size=20>" + std::to_string(bottomPlayerPoint()) + "</size>/" + target;
-    if (topCountText) topCountText->text = "<size=20>" + std::to_string(topPlayerPoint()) + "</size>/" + target;
+    if (bottomCountText)
+        bottomCountText->text = "<size=20>" + std::to_string(bottomPlayerPoint()) + "</size>/" + target;
+    if (topCountText)
+        topCountText->text = "<size=20>" + std::to_string(topPlayerPoint()) + "</size>/" + target;
 }
 
 bool BoardScript::IsMatchOver() const {
@@ -294,7 +303,8 @@ void BoardScript::ChangeTurn() {
 
     bool exists = false;
     for (engine::Object* p : currentTurnPoketTokans) {
-        if (mode == GameMode::FreeStyle ? (p->tag == "BottomTokan" || p->tag == "TopTokan") : HasOwnTag(p, s)) {
+        if (mode == GameMode::FreeStyle ? (p->tag == "BottomTokan" || p->tag == "TopTokan")
+                                        : HasOwnTag(p, s)) {
             exists = true;
             ++pocketedBySide[s];
         }
@@ -362,14 +372,16 @@ void BoardScript::ChangeTurn() {
     }
     _isChangeTurn = true;
     ++shotsResolved;
-    spdlog::debug("shot {} resolved at {:.3f}: side {} dropped {}, foul {}", shotsResolved, engine::GameTime().time, s,
-                  currentTurnPoketTokans.size(), paid);
+    spdlog::debug("shot {} resolved at {:.3f}: side {} dropped {}, foul {}", shotsResolved,
+                  engine::GameTime().time, s, currentTurnPoketTokans.size(), paid);
     if (paid) ++foulsBySide[s];
     if (!((exists && !paid) || (!exists && !paid && isCoverMove))) First_Turn = o;
     StartNextTurn();
 }
 
-void BoardScript::StartNextTurn() { StartSequence(NextTurn(), "NextTurn"); }
+void BoardScript::StartNextTurn() {
+    StartSequence(NextTurn(), "NextTurn");
+}
 
 engine::Sequence BoardScript::NextTurn() {
     co_await engine::WaitRealtime(0.5);
@@ -416,7 +428,8 @@ engine::Sequence BoardScript::NextTurn() {
     if (side == 1 && vsComputer) {
         _isComputerTurn = true;
         _isTurnStarted = false;
-        Invoke("TakeRoboTurn", [this] { TakeRoboTurn(); }, engine::Rng().Range(0.5f, 1.0f));
+        Invoke(
+            "TakeRoboTurn", [this] { TakeRoboTurn(); }, engine::Rng().Range(0.5f, 1.0f));
     }
 
     if (size == 8 && Mode() == GameMode::Carrom && King_Winner_Index == -1 && !isCoverMove)
@@ -426,7 +439,8 @@ engine::Sequence BoardScript::NextTurn() {
         if (Player1TurnImg) Player1TurnImg->fillAmount = side == 0 ? 1.0f : 0.0f;
         if (Player2TurnImg) Player2TurnImg->fillAmount = side == 1 ? 1.0f : 0.0f;
         CancelInvoke("TurnAnimation");
-        InvokeRepeating("TurnAnimation", [this] { TurnAnimation(); }, reateTime, reateTime);
+        InvokeRepeating(
+            "TurnAnimation", [this] { TurnAnimation(); }, reateTime, reateTime);
     }
 
     if (vsComputer) {
@@ -471,12 +485,15 @@ void BoardScript::TakeRoboTurn() {
 engine::Sequence BoardScript::PayPenalty(int side, float delay) {
     CancelInvoke("HideFoul");
     showFoul(true);
-    Invoke("HideFoul", [this] { HideFoul(); }, 1.0f);
+    Invoke(
+        "HideFoul", [this] { HideFoul(); }, 1.0f);
     co_await engine::WaitRealtime(delay);
     auto& list = side == 1 ? topTokanInPoket : bottomTokanInPocket;
     if (list.empty()) co_return;
     engine::Object* piece = list.back();
-    auto drop = [piece](std::vector<engine::Object*>& l) { l.erase(std::remove(l.begin(), l.end(), piece), l.end()); };
+    auto drop = [piece](std::vector<engine::Object*>& l) {
+        l.erase(std::remove(l.begin(), l.end(), piece), l.end());
+    };
     drop(topTokanInPoket);
     drop(bottomTokanInPocket);
     updateScore();
@@ -491,16 +508,22 @@ void BoardScript::tokanMoveCenterAnim(engine::Object* piece) {
         tokan->StopSequence("MoveTokan");
         engine::Tweens().CancelAll(piece);
         engine::Ref<Tokan> t(tokan);
-        tokan->Invoke("ResetTokan", [t] {
-            if (t) t->ResetTokan();
-        }, 0.7f);
+        tokan->Invoke(
+            "ResetTokan",
+            [t] {
+                if (t) t->ResetTokan();
+            },
+            0.7f);
     }
     engine::Tweens().MoveLocal(piece, {0, 0, 0}, 0.5f).SetDelay(0.5f);
     engine::Tweens().Scale(piece, engine::Vector3::One(), 0.4f).SetDelay(0.5f);
-    Invoke("playPanelySound", [this] { playPanelySound(); }, 0.5f);
+    Invoke(
+        "playPanelySound", [this] { playPanelySound(); }, 0.5f);
 }
 
-void BoardScript::playPanelySound() { PlayMenuSound(8); }
+void BoardScript::playPanelySound() {
+    PlayMenuSound(8);
+}
 
 // --- Match end, fouls and menu -------------------------------------------------
 
@@ -571,7 +594,9 @@ void BoardScript::showAlertPopup(bool value) {
         });
 }
 
-void BoardScript::OnAlertPopupAnim(bool value) { Show(AlertPopup, value); }
+void BoardScript::OnAlertPopupAnim(bool value) {
+    Show(AlertPopup, value);
+}
 
 void BoardScript::showFoul(bool value) {
     if (!FoulObj) return;
@@ -590,6 +615,10 @@ void BoardScript::showFoul(bool value) {
         });
 }
 
-void BoardScript::HideFoul() { showFoul(false); }
+void BoardScript::HideFoul() {
+    showFoul(false);
+}
 
-void BoardScript::OnFoulObjAnim(bool value) { Show(FoulObj, value); }
+void BoardScript::OnFoulObjAnim(bool value) {
+    Show(FoulObj, value);
+}

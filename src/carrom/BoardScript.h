@@ -139,8 +139,9 @@ public:
     bool IsMatchOver() const;
     bool AnythingMoving() const;
     int shotsResolved = 0;
-    int foulsBySide[2] = {0, 0};     // resolutions that cost the side a penalty
-    int pocketedBySide[2] = {0, 0};  // own-colour pieces (any colour in FreeStyle) dropped by the side's shots
+    int foulsBySide[2] = {0, 0};  // resolutions that cost the side a penalty
+    int pocketedBySide[2] = {0,
+                             0};  // own-colour pieces (any colour in FreeStyle) dropped by the side's shots
 
 private:
     engine::Slider* SliderOf(int side) const { return side == 0 ? bottomSlider : topSlider; }

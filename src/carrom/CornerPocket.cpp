@@ -1,10 +1,10 @@
 #include "carrom/CornerPocket.h"
 
+#include <spdlog/spdlog.h>
+
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
 #include "carrom/Tokan.h"
-
-#include <spdlog/spdlog.h>
 #include "platform/Engine.h"
 #include "shell/GS.h"
 
@@ -23,8 +23,8 @@ void CornerPocket::OnTriggerEnter2D(engine::Collider2D& other) {
             bool toTop = freeStyle ? board->First_Turn == 1 : o.tag != "BottomTokan";
             (toTop ? board->topTokanInPoket : board->bottomTokanInPocket).push_back(&o);
         }
-        spdlog::debug("{} drops at {:.3f} (moving {}, shot {}, resolved {}, speed {})", o.name, engine::GameTime().time,
-                      tokan->isMove, board->isAddedForce, board->_isChangeTurn,
+        spdlog::debug("{} drops at {:.3f} (moving {}, shot {}, resolved {}, speed {})", o.name,
+                      engine::GameTime().time, tokan->isMove, board->isAddedForce, board->_isChangeTurn,
                       tokan->rg ? tokan->rg->Velocity().Length() : -1.0f);
         tokan->tokanInPoket();
         engine::Tweens().Move(&o, at, kDropSeconds);

@@ -7,9 +7,13 @@
 
 Striker* Striker::Inst = nullptr;
 
-bool IsPieceTag(const std::string& tag) { return tag == "BottomTokan" || tag == "TopTokan" || tag == "KingTokan"; }
+bool IsPieceTag(const std::string& tag) {
+    return tag == "BottomTokan" || tag == "TopTokan" || tag == "KingTokan";
+}
 
-void Striker::Awake() { Inst = this; }
+void Striker::Awake() {
+    Inst = this;
+}
 
 void Striker::Start() {
     _sound = GetObject().GetComponent<engine::SoundSource>();
@@ -20,7 +24,9 @@ void Striker::OnDestroy() {
     if (Inst == this) Inst = nullptr;
 }
 
-engine::CircleCollider2D* Striker::Collider() const { return GetObject().GetComponent<engine::CircleCollider2D>(); }
+engine::CircleCollider2D* Striker::Collider() const {
+    return GetObject().GetComponent<engine::CircleCollider2D>();
+}
 
 void Striker::PlaySFX(int id) {
     GS* gs = GS::Inst;

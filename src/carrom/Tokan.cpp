@@ -14,7 +14,9 @@ void Tokan::Awake() {
     }
 }
 
-engine::CircleCollider2D* Tokan::Collider() const { return GetObject().GetComponent<engine::CircleCollider2D>(); }
+engine::CircleCollider2D* Tokan::Collider() const {
+    return GetObject().GetComponent<engine::CircleCollider2D>();
+}
 
 void Tokan::FixedUpdate() {
     engine::Rigidbody2D* body = rg.Get();
@@ -92,7 +94,9 @@ void Tokan::tokanInPoket() {
     rg.Reset();
 }
 
-void Tokan::tokanInPoketMoveTokan() { StartSequence(MoveTokan(), "MoveTokan"); }
+void Tokan::tokanInPoketMoveTokan() {
+    StartSequence(MoveTokan(), "MoveTokan");
+}
 
 engine::Sequence Tokan::MoveTokan() {
     co_await engine::WaitRealtime(engine::Rng().Range(0.5f, 1.0f));
@@ -117,7 +121,8 @@ engine::Sequence Tokan::MoveTokan() {
 
 void Tokan::onComplete() {
     GS* gs = GS::Inst;
-    if (gs && gs->Mode == GameMode::FreeStyle) engine::Tweens().Scale(&GetObject(), engine::Vector3::Zero(), 0.2f);
+    if (gs && gs->Mode == GameMode::FreeStyle)
+        engine::Tweens().Scale(&GetObject(), engine::Vector3::Zero(), 0.2f);
     if (BoardScript* board = BoardScript::Inst) {
         board->updateScore();
         board->displayWinner();

@@ -14,8 +14,8 @@ public:
     static constexpr float kHeavyDrag = 3.0f;
     static constexpr float kLightMass = 5.0f;
     static constexpr float kLightDrag = 2.3f;
-    static constexpr float kStopSpeed = 0.3f;   // below this during a shot a piece stops dead
-    static constexpr float kSpeedCap = 40.0f;   // above this a piece loses a tenth per step
+    static constexpr float kStopSpeed = 0.3f;  // below this during a shot a piece stops dead
+    static constexpr float kSpeedCap = 40.0f;  // above this a piece loses a tenth per step
 
     engine::Ref<engine::Rigidbody2D> rg;  // empty while the piece lies in a pocket
     engine::SoundSource* _sound = nullptr;

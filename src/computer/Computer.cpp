@@ -15,20 +15,25 @@
 Computer* Computer::Inst = nullptr;
 
 namespace {
-GameMode Mode() { return GS::Inst ? GS::Inst->Mode : GameMode::Disc; }
+GameMode Mode() {
+    return GS::Inst ? GS::Inst->Mode : GameMode::Disc;
+}
 bool Contains(const std::vector<engine::Object*>& list, const engine::Object* o) {
     return std::find(list.begin(), list.end(), o) != list.end();
 }
 constexpr float kSweepStep = 0.05f;
 }  // namespace
 
-void Computer::Awake() { Inst = this; }
+void Computer::Awake() {
+    Inst = this;
+}
 
 void Computer::OnDestroy() {
     if (Inst == this) Inst = nullptr;
 }
 
-Tokan* Computer::GetClosestEnemy(const std::vector<engine::Object*>& enemies, const engine::Object& from) const {
+Tokan* Computer::GetClosestEnemy(const std::vector<engine::Object*>& enemies,
+                                 const engine::Object& from) const {
     engine::Object* best = nullptr;
     float bestDistance = 0;
     for (engine::Object* e : enemies) {
@@ -187,7 +192,7 @@ Computer::Outcome Computer::LineSearch(SearchState& s) {
                 if (!(bs->topSlider->Value() > 0)) s.sweepingLeft = false;
                 StepSlider(s.sweepingLeft ? -kSweepStep : kSweepStep);
                 if (bs->topSlider->Value() < 1) break;  // evaluate the new position
-                UpdateValue(s.oldValue);                 // this sweep failed
+                UpdateValue(s.oldValue);                // this sweep failed
                 if (s.strPoketTag == "Pokets")
                     step = Step::T;
                 else if (!s.AllPoketNearest.empty())
@@ -287,9 +292,10 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
     striker->indicateDirection(0);
     if (striker->turnGlow) striker->turnGlow->SetActive(false);
     float power = PowerFromInput(powerInput);
-    spdlog::debug("computer aims at {} ({}, {}): hit {} at {:.2f}, pocket at {:.2f}, power {:.2f}", s.tokan->GetObject().name,
-                  outcome == Outcome::NoObstacle ? "no obstacle" : s.strPoketTag, s.giveUp ? "gave up" : "found",
-                  s.hit.object ? s.hit.object->name : "-", s.hit.distance, s.poket.distance, power);
+    spdlog::debug("computer aims at {} ({}, {}): hit {} at {:.2f}, pocket at {:.2f}, power {:.2f}",
+                  s.tokan->GetObject().name, outcome == Outcome::NoObstacle ? "no obstacle" : s.strPoketTag,
+                  s.giveUp ? "gave up" : "found", s.hit.object ? s.hit.object->name : "-", s.hit.distance,
+                  s.poket.distance, power);
     striker->GetObject().SetUp(dir);
     engine::Ref<Computer> self(this);
     engine::Tweens().Value(&GetObject(), 0, power, engine::Rng().Range(0.5f, 0.8f)).OnUpdate([self](float v) {

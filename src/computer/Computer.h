@@ -56,8 +56,8 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-    int shotsTaken = 0;   // for the harness
-    int fallbacks = 0;    // turns the computer could not plan normally
+    int shotsTaken = 0;  // for the harness
+    int fallbacks = 0;   // turns the computer could not plan normally
 
 private:
     engine::Sequence ThrowStriker(std::vector<engine::Object*> myTransforms);

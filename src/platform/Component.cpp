@@ -18,9 +18,13 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-bool Component::IsActiveAndEnabled() const { return m_enabled && !m_destroying && m_object->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return m_enabled && !m_destroying && m_object->ActiveInHierarchy();
+}
 
-void Component::Destroy() { m_object->GetEngine().RequestDestroy(this); }
+void Component::Destroy() {
+    m_object->GetEngine().RequestDestroy(this);
+}
 
 void Component::StartSequence(Sequence sequence, const std::string& name) {
     m_object->GetEngine().StartSequence(this, std::move(sequence), name);
@@ -37,9 +41,15 @@ void Component::RegisterSequence(const std::string& name, std::function<Sequence
     m_namedSequences[name] = std::move(factory);
 }
 
-void Component::StopSequence(const std::string& name) { m_object->GetEngine().StopSequences(this, &name); }
-void Component::StopAllSequences() { m_object->GetEngine().StopSequences(this, nullptr); }
-int Component::RunningSequences() const { return m_object->GetEngine().CountSequences(this); }
+void Component::StopSequence(const std::string& name) {
+    m_object->GetEngine().StopSequences(this, &name);
+}
+void Component::StopAllSequences() {
+    m_object->GetEngine().StopSequences(this, nullptr);
+}
+int Component::RunningSequences() const {
+    return m_object->GetEngine().CountSequences(this);
+}
 
 void Component::Invoke(const std::string& name, std::function<void()> call, float delay) {
     m_object->GetEngine().AddInvoke(this, name, std::move(call), delay, -1);
@@ -50,8 +60,12 @@ void Component::InvokeRepeating(const std::string& name, std::function<void()> c
     m_object->GetEngine().AddInvoke(this, name, std::move(call), delay, interval);
 }
 
-void Component::CancelInvoke(const std::string& name) { m_object->GetEngine().CancelInvokes(this, &name); }
-void Component::CancelInvoke() { m_object->GetEngine().CancelInvokes(this, nullptr); }
+void Component::CancelInvoke(const std::string& name) {
+    m_object->GetEngine().CancelInvokes(this, &name);
+}
+void Component::CancelInvoke() {
+    m_object->GetEngine().CancelInvokes(this, nullptr);
+}
 bool Component::IsInvoking(const std::string& name) const {
     return m_object->GetEngine().HasInvoke(this, name);
 }

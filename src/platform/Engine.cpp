@@ -50,7 +50,9 @@ void Sequence::promise_type::unhandled_exception() noexcept {
     spdlog::error("a sequence ended with an exception; it is stopped");
 }
 
-Engine::Engine() : m_previous(g_current) { g_current = this; }
+Engine::Engine() : m_previous(g_current) {
+    g_current = this;
+}
 
 Engine::~Engine() {
     // Tear down every object, survivors included, newest roots first.
@@ -72,7 +74,9 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+    return g_current != nullptr;
+}
 
 // --- Objects -----------------------------------------------------------------
 
@@ -107,9 +111,13 @@ std::vector<Object*> Engine::FindWithTag(const std::string& tag) const {
     return out;
 }
 
-void Engine::MakeRoot(Object* o) { m_roots.push_back(o); }
+void Engine::MakeRoot(Object* o) {
+    m_roots.push_back(o);
+}
 
-void Engine::RemoveRoot(Object* o) { m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), o), m_roots.end()); }
+void Engine::RemoveRoot(Object* o) {
+    m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), o), m_roots.end());
+}
 
 void Engine::ReorderRoot(Object* o, int index) {
     RemoveRoot(o);
@@ -276,7 +284,9 @@ void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
     SceneRegistry()[name] = std::move(builder);
 }
 
-bool Engine::HasScene(const std::string& name) { return SceneRegistry().count(name) != 0; }
+bool Engine::HasScene(const std::string& name) {
+    return SceneRegistry().count(name) != 0;
+}
 
 std::vector<std::string> Engine::SceneNames() {
     std::vector<std::string> names;
@@ -448,7 +458,8 @@ void Engine::ResumeSequences(bool physicsPhase) {
                 ready = !physicsPhase && m_time.frameCount > w.madeInFrame;
                 break;
             case WaitState::Kind::Seconds:
-                ready = !physicsPhase && m_time.frameCount > w.madeInFrame && m_time.time + kTimeEpsilon >= w.until;
+                ready = !physicsPhase && m_time.frameCount > w.madeInFrame &&
+                        m_time.time + kTimeEpsilon >= w.until;
                 break;
             case WaitState::Kind::Realtime:
                 ready = !physicsPhase && m_time.frameCount > w.madeInFrame &&
@@ -468,8 +479,9 @@ void Engine::ResumeSequences(bool physicsPhase) {
             r->handle = {};
         }
     }
-    m_sequences.erase(std::remove_if(m_sequences.begin(), m_sequences.end(), [](auto& r) { return !r->handle; }),
-                      m_sequences.end());
+    m_sequences.erase(
+        std::remove_if(m_sequences.begin(), m_sequences.end(), [](auto& r) { return !r->handle; }),
+        m_sequences.end());
 }
 
 // --- Named calls -------------------------------------------------------------

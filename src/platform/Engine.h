@@ -201,8 +201,14 @@ void Engine::SetService(std::shared_ptr<T> service) {
 }
 
 // Shorthands for game code.
-inline Time& GameTime() { return Engine::Current().GetTime(); }
-inline Random& Rng() { return Engine::Current().GetRandom(); }
-inline TweenManager& Tweens() { return Engine::Current().Tweens(); }
+inline Time& GameTime() {
+    return Engine::Current().GetTime();
+}
+inline Random& Rng() {
+    return Engine::Current().GetRandom();
+}
+inline TweenManager& Tweens() {
+    return Engine::Current().Tweens();
+}
 
 }  // namespace engine

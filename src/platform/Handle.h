@@ -38,7 +38,7 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT: an empty reference
+    Ref(std::nullptr_t) {}   // NOLINT: an empty reference
     Ref(T* p) { Reset(p); }  // NOLINT: taking a reference to a live object is the common case
     template <class U>
     Ref(const Ref<U>& o) {  // NOLINT: upcasts
@@ -52,9 +52,7 @@ public:
             m_generation = p->HandleGeneration();
         }
     }
-    T* Get() const {
-        return (m_ptr && HandleTable::Generation(m_slot) == m_generation) ? m_ptr : nullptr;
-    }
+    T* Get() const { return (m_ptr && HandleTable::Generation(m_slot) == m_generation) ? m_ptr : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }

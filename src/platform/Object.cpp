@@ -52,7 +52,8 @@ void Object::DetachFromParent() {
 
 void Object::SetParent(Object* parent, bool worldPositionStays) {
     if (parent == m_parent) return;
-    assert(parent != this && (!parent || !parent->IsChildOf(this)) && "a parent cannot be its own descendant");
+    assert(parent != this && (!parent || !parent->IsChildOf(this)) &&
+           "a parent cannot be its own descendant");
     Vector3 worldPos = Position();
     float worldAngle = Angle();
     Vector3 worldScale = LossyScale();
@@ -96,8 +97,12 @@ void Object::SetSiblingIndex(int index) {
     list.insert(list.begin() + index, this);
 }
 
-void Object::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Object::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Object::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Object::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 Object* Object::Find(const std::string& path) const {
     auto slash = path.find('/');
@@ -198,9 +203,13 @@ void Object::SetPosition(Vector3 world) {
     SetLocalPosition({p.x, p.y, std::fabs(sz) < 1e-12f ? 0.0f : (world.z - pz) / sz});
 }
 
-float Object::Angle() const { return m_localEuler.z + (m_parent ? m_parent->Angle() : 0.0f); }
+float Object::Angle() const {
+    return m_localEuler.z + (m_parent ? m_parent->Angle() : 0.0f);
+}
 
-void Object::SetAngle(float worldDegrees) { SetLocalAngle(worldDegrees - (m_parent ? m_parent->Angle() : 0.0f)); }
+void Object::SetAngle(float worldDegrees) {
+    SetLocalAngle(worldDegrees - (m_parent ? m_parent->Angle() : 0.0f));
+}
 
 Vector3 Object::LossyScale() const {
     Vector3 s = m_localScale;
@@ -232,9 +241,13 @@ Vector3 Object::InverseTransformPoint(Vector3 world) const {
 
 // --- Components and life -----------------------------------------------------
 
-void Object::AttachComponent(Component* c) { m_engine->ComponentAdded(c); }
+void Object::AttachComponent(Component* c) {
+    m_engine->ComponentAdded(c);
+}
 
-void Object::Destroy() { m_engine->RequestDestroy(this); }
+void Object::Destroy() {
+    m_engine->RequestDestroy(this);
+}
 
 void Object::DontDestroyOnLoad() {
     // Only a root survives on its own; a child survives with its root.

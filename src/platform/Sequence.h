@@ -68,13 +68,23 @@ struct WaitAwaiter {
     WaitState::Kind kind;
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Sequence::Handle h) const noexcept { detail::SuspendFor(h.promise().wait, kind, seconds); }
+    void await_suspend(Sequence::Handle h) const noexcept {
+        detail::SuspendFor(h.promise().wait, kind, seconds);
+    }
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter Wait(double seconds) { return {WaitState::Kind::Seconds, seconds}; }
-inline WaitAwaiter WaitRealtime(double seconds) { return {WaitState::Kind::Realtime, seconds}; }
-inline WaitAwaiter NextPhysicsStep() { return {WaitState::Kind::PhysicsStep, 0}; }
-inline WaitAwaiter NextFrame() { return {WaitState::Kind::Frame, 0}; }
+inline WaitAwaiter Wait(double seconds) {
+    return {WaitState::Kind::Seconds, seconds};
+}
+inline WaitAwaiter WaitRealtime(double seconds) {
+    return {WaitState::Kind::Realtime, seconds};
+}
+inline WaitAwaiter NextPhysicsStep() {
+    return {WaitState::Kind::PhysicsStep, 0};
+}
+inline WaitAwaiter NextFrame() {
+    return {WaitState::Kind::Frame, 0};
+}
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 namespace engine {
 
 struct Time {
-    static constexpr float kFixedDeltaTime = 0.02f;  // one physics step
+    static constexpr float kFixedDeltaTime = 0.02f;          // one physics step
     static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;  // catch-up cap per frame
 
     double time = 0;      // scaled seconds since start

@@ -78,7 +78,8 @@ bool TweenManager::IsTweening(Object* target) const {
 }
 
 size_t TweenManager::Count() const {
-    return static_cast<size_t>(std::count_if(m_tweens.begin(), m_tweens.end(), [](auto& t) { return !t->m_done; }));
+    return static_cast<size_t>(
+        std::count_if(m_tweens.begin(), m_tweens.end(), [](auto& t) { return !t->m_done; }));
 }
 
 void TweenManager::Apply(Tween& t, float ratio) {
@@ -137,11 +138,18 @@ void TweenManager::Update(float dt) {
             t->m_started = true;
             Object* o = t->m_target.Get();
             switch (t->m_kind) {
-                case Tween::Kind::Move: t->m_from = o->Position(); break;
-                case Tween::Kind::MoveLocal: t->m_from = o->LocalPosition(); break;
+                case Tween::Kind::Move:
+                    t->m_from = o->Position();
+                    break;
+                case Tween::Kind::MoveLocal:
+                    t->m_from = o->LocalPosition();
+                    break;
                 case Tween::Kind::Scale:
-                case Tween::Kind::PunchScale: t->m_from = o->LocalScale(); break;
-                case Tween::Kind::Value: break;
+                case Tween::Kind::PunchScale:
+                    t->m_from = o->LocalScale();
+                    break;
+                case Tween::Kind::Value:
+                    break;
             }
         }
         t->m_elapsed += step;

@@ -27,11 +27,26 @@ class Tween {
 public:
     enum class Kind { Move, MoveLocal, Scale, Value, PunchScale };
 
-    Tween& SetDelay(float seconds) { m_delay = seconds; return *this; }
-    Tween& SetEase(Ease ease) { m_ease = ease; return *this; }
-    Tween& OnUpdate(std::function<void(float)> fn) { m_onUpdateFloat = std::move(fn); return *this; }
-    Tween& OnUpdateVector(std::function<void(Vector3)> fn) { m_onUpdateVector = std::move(fn); return *this; }
-    Tween& OnComplete(std::function<void()> fn) { m_onComplete = std::move(fn); return *this; }
+    Tween& SetDelay(float seconds) {
+        m_delay = seconds;
+        return *this;
+    }
+    Tween& SetEase(Ease ease) {
+        m_ease = ease;
+        return *this;
+    }
+    Tween& OnUpdate(std::function<void(float)> fn) {
+        m_onUpdateFloat = std::move(fn);
+        return *this;
+    }
+    Tween& OnUpdateVector(std::function<void(Vector3)> fn) {
+        m_onUpdateVector = std::move(fn);
+        return *this;
+    }
+    Tween& OnComplete(std::function<void()> fn) {
+        m_onComplete = std::move(fn);
+        return *this;
+    }
     uint64_t Id() const { return m_id; }
     Kind GetKind() const { return m_kind; }
 

@@ -19,7 +19,8 @@ engine::Object* BuildGlobalState(engine::Engine& eng) {
     gs->SFX = sfx;
     gs->gameIcon = engine::LoadSprite("dev/logo.svg");
     gs->defaultPic = engine::LoadSprite("ui/avatar_1.svg");
-    for (int i = 1; i <= 6; ++i) gs->Avatars.push_back(engine::LoadSprite("ui/avatar_" + std::to_string(i) + ".svg"));
+    for (int i = 1; i <= 6; ++i)
+        gs->Avatars.push_back(engine::LoadSprite("ui/avatar_" + std::to_string(i) + ".svg"));
     for (const char* s : {"striker_classic", "striker_gold", "striker_marble"})
         gs->Strikers.push_back(engine::LoadSprite(std::string("carrom/") + s + ".svg"));
     for (const char* s : {"coin_light_classic", "coin_light_ivory", "coin_light_jade"})

@@ -34,12 +34,18 @@ bool SetTuning(const std::string& assignment) {
         const char* name;
         float* value;
     } fields[] = {
-        {"launchSpeedMin", &t.launchSpeedMin}, {"launchSpeedMax", &t.launchSpeedMax},
-        {"computerForce", &t.computerForce},   {"strikerMass", &t.strikerMass},
-        {"strikerDrag", &t.strikerDrag},       {"strikerBounce", &t.strikerBounce},
-        {"pieceBounce", &t.pieceBounce},       {"borderBounce", &t.borderBounce},
-        {"friction", &t.friction},             {"restitutionThreshold", &t.restitutionThreshold},
-        {"pocketTriggerRadius", &t.pocketTriggerRadius}, {"subPocketTriggerRadius", &t.subPocketTriggerRadius},
+        {"launchSpeedMin", &t.launchSpeedMin},
+        {"launchSpeedMax", &t.launchSpeedMax},
+        {"computerForce", &t.computerForce},
+        {"strikerMass", &t.strikerMass},
+        {"strikerDrag", &t.strikerDrag},
+        {"strikerBounce", &t.strikerBounce},
+        {"pieceBounce", &t.pieceBounce},
+        {"borderBounce", &t.borderBounce},
+        {"friction", &t.friction},
+        {"restitutionThreshold", &t.restitutionThreshold},
+        {"pocketTriggerRadius", &t.pocketTriggerRadius},
+        {"subPocketTriggerRadius", &t.subPocketTriggerRadius},
         {"bottomChildRadius", &t.bottomChildRadius},
     };
     for (Field& f : fields)
@@ -108,7 +114,8 @@ void BuildBorders(Object* boardPanel) {
 std::vector<Object*> BuildPockets(Object* boardPanel) {
     std::vector<Object*> pockets;
     const float c = board::kSurfaceHalf - board::kPocketInset;
-    const Vector2 corners[] = {{-c, c}, {c, c}, {-c, -c}, {c, -c}};  // top-left, top-right, bottom-left, bottom-right
+    const Vector2 corners[] = {
+        {-c, c}, {c, c}, {-c, -c}, {c, -c}};  // top-left, top-right, bottom-left, bottom-right
     int i = 0;
     for (Vector2 at : corners) {
         Object* p = MakeObject(boardPanel, "Poket" + std::to_string(i), at);
@@ -148,7 +155,8 @@ void BuildPieces(Object* container, BoardScript* bs) {
         spots.push_back({{r * std::cos(a), r * std::sin(a)}, k % 2 == 1});
     }
 
-    auto makePiece = [&](const std::string& name, Vector2 pos, const std::string& tag, const std::string& asset) {
+    auto makePiece = [&](const std::string& name, Vector2 pos, const std::string& tag,
+                         const std::string& asset) {
         const float side = 2 * board::kCoinRadius * board::kPictureOverscan;
         engine::Image* img = MakeImage(container, name, asset, {side, side}, pos);
         Object* o = &img->GetObject();
@@ -189,7 +197,8 @@ void BuildStriker(Object* boardPanel, BoardScript* bs, engine::Camera* cam) {
     const float y = board::kBaselineY, x0 = -board::kBaselineHalf;
     bs->BottomStrikerParent = MakeObject(boardPanel, "BottomStrikerParent", {x0, -y});
     bs->TopStrikerParent = MakeObject(boardPanel, "TopStrikerParent", {x0, y});
-    for (Object* a : {bs->BottomStrikerParent, bs->TopStrikerParent}) a->SetLocalScale({kAnchorScale, kAnchorScale, 1});
+    for (Object* a : {bs->BottomStrikerParent, bs->TopStrikerParent})
+        a->SetLocalScale({kAnchorScale, kAnchorScale, 1});
 
     Object* so = MakeObject(bs->BottomStrikerParent, "Striker", {126.5f, 0});  // the middle of 0..253
     auto* col = so->AddComponent<engine::CircleCollider2D>();
@@ -215,7 +224,8 @@ void BuildStriker(Object* boardPanel, BoardScript* bs, engine::Camera* cam) {
     st->turnGlow = &glow->GetObject();
     engine::Image* ring = MakeImage(body, "AimRing", "carrom/aim_ring.svg", {200, 200});
     st->strikerRotaterRect = &ring->GetObject();
-    engine::Image* pointer = MakeImage(body, "StrengthPointer", "carrom/strength_pointer.svg", {55, 40}, {0, 34});
+    engine::Image* pointer =
+        MakeImage(body, "StrengthPointer", "carrom/strength_pointer.svg", {55, 40}, {0, 34});
     pointer->pivot = {0.5f, 0.0f};
     st->pointIndicatorRect = &pointer->GetObject();
     // A generous invisible grip: the striker is small under a finger.
@@ -238,7 +248,8 @@ void BuildStriker(Object* boardPanel, BoardScript* bs, engine::Camera* cam) {
     bs->striker = st;
 }
 
-engine::Slider* BuildSlider(Object* parent, const std::string& name, float y, BoardScript* bs, bool isBottom) {
+engine::Slider* BuildSlider(Object* parent, const std::string& name, float y, BoardScript* bs,
+                            bool isBottom) {
     Object* o = MakeObject(parent, name, {0, y});
     engine::Image* hit = o->AddComponent<engine::Image>();
     hit->size = {2 * board::kBaselineHalf + 80, 90};
@@ -299,7 +310,8 @@ Object* BuildTray(Object* canvas, const std::string& name, Vector2 at, Vector2 s
     return spot;
 }
 
-Object* BuildPopupPanel(Object* canvas, const std::string& name, const std::string& title, Object** panelOut) {
+Object* BuildPopupPanel(Object* canvas, const std::string& name, const std::string& title,
+                        Object** panelOut) {
     Object* root = MakeObject(canvas, name);
     engine::Image* dim = MakeRect(root, "Dim", Color::Hex(0x000000, 0.6f), {kCanvasWidth, kCanvasHeight});
     dim->raycastTarget = true;  // the table under a pop-up takes no touches
@@ -319,7 +331,8 @@ void BuildPlaying(engine::Engine& eng) {
     MakeImage(canvas, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
 
     // --- The board panel: the table and its controller ------------------------
-    engine::Image* boardImage = MakeImage(canvas, "BoardPanel", "carrom/board_classic.svg", {kBoardSize, kBoardSize});
+    engine::Image* boardImage =
+        MakeImage(canvas, "BoardPanel", "carrom/board_classic.svg", {kBoardSize, kBoardSize});
     boardImage->raycastTarget = true;
     Object* boardPanel = &boardImage->GetObject();
     BoardScript* bs = boardPanel->AddComponent<BoardScript>();
@@ -372,8 +385,9 @@ void BuildPlaying(engine::Engine& eng) {
     bs->topKingRef = BuildTray(canvas, "TopQueenTray", {430, kPanelY}, {90, 80});
 
     Object* points = MakeObject(canvas, "FreeStylePoints", {250, -kPanelY});
-    MakeText(points, "Legend", "<color=#f4ead8>WHITE 20</color>  <color=#9a8f80>BLACK 10</color>  "
-                               "<color=#ff6b6b>QUEEN 50</color>",
+    MakeText(points, "Legend",
+             "<color=#f4ead8>WHITE 20</color>  <color=#9a8f80>BLACK 10</color>  "
+             "<color=#ff6b6b>QUEEN 50</color>",
              26, {420, 40});
     points->SetLocalScale(Vector3::Zero());
     bs->freeStylePointsRef = points;
@@ -392,7 +406,8 @@ void BuildPlaying(engine::Engine& eng) {
     bs->wonText = MakeText(winPanel, "WonText", "", 56, {720, 200}, {0, -80}, Color::Hex(0x4a2a10));
     bs->wonText->bold = true;
     bs->wonText->bestFit = true;  // "CONGRATULATIONS " + a name + " WON" can be long
-    MakeButton(winPanel, "Restart", "ui/button_green.svg", {330, 110}, {-180, -330}, onClick, "restart", "PLAY AGAIN");
+    MakeButton(winPanel, "Restart", "ui/button_green.svg", {330, 110}, {-180, -330}, onClick, "restart",
+               "PLAY AGAIN");
     MakeButton(winPanel, "Leave", "ui/button_blue.svg", {330, 110}, {180, -330}, onClick, "leave", "MENU");
     bs->WinnerPopup->SetActive(false);
 
@@ -400,13 +415,14 @@ void BuildPlaying(engine::Engine& eng) {
     bs->AlertPopup = BuildPopupPanel(canvas, "AlertPopup", "PAUSED", &alertPanel);
     alertPanel->SetLocalScale({0.8f, 0.62f, 1});
     bs->AlertBgPopup = alertPanel;
-    engine::Text* ask = MakeText(alertPanel, "Question", "Leave this match?", 64, {760, 160}, {0, 140},
-                                 Color::Hex(0x4a2a10));
+    engine::Text* ask =
+        MakeText(alertPanel, "Question", "Leave this match?", 64, {760, 160}, {0, 140}, Color::Hex(0x4a2a10));
     ask->bold = true;
     MakeText(alertPanel, "Note", "The game in progress will be lost.", 40, {760, 80}, {0, 20},
              Color::Hex(0x6b4a2a));
     MakeButton(alertPanel, "Yes", "ui/button_red.svg", {330, 120}, {-180, -250}, onClick, "leave", "LEAVE");
-    MakeButton(alertPanel, "No", "ui/button_green.svg", {330, 120}, {180, -250}, onClick, "leaveCancel", "STAY");
+    MakeButton(alertPanel, "No", "ui/button_green.svg", {330, 120}, {180, -250}, onClick, "leaveCancel",
+               "STAY");
     bs->AlertPopup->SetActive(false);
 
     Object* confetti = MakeObject(canvas, "WinParticles", {0, 300});

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
-namespace engine { class Engine; }
+namespace engine {
+class Engine;
+}
 namespace scenes {
 
 // Tuning of the table, in world units and seconds unless stated. The feel
@@ -11,7 +13,7 @@ struct TableTuning {
     float launchSpeedMax = 45.0f;  // multiplier[1]: full strength
     // speed: force of a full-power computer shot, 30 units/s off the baseline.
     float computerForce = 22500;
-    float strikerMass = 15.0f;     // about three light pieces
+    float strikerMass = 15.0f;  // about three light pieces
     // Close to a light piece's 2.3: a striker that has sent a piece on stops
     // well short of where the piece goes, as on a real board, instead of
     // following it into the pocket.
@@ -32,7 +34,7 @@ bool SetTuning(const std::string& assignment);
 
 // Board geometry in canvas units, relative to the board's centre.
 namespace board {
-constexpr float kSurfaceHalf = 480;   // 5 world units square
+constexpr float kSurfaceHalf = 480;  // 5 world units square
 constexpr float kFrame = 40;
 constexpr float kPocketInset = 38;    // pocket centre from each side of the surface
 constexpr float kBaselineY = 329.5f;  // striker centre line, from the centre

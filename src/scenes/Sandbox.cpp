@@ -36,8 +36,8 @@ engine::Image* Picture(Object* parent, const std::string& name, const std::strin
     return img;
 }
 
-engine::Text* Label(Object* parent, const std::string& name, const std::string& text, float fontSize, Vector2 size,
-                    Vector2 pos, Color color = Color::White()) {
+engine::Text* Label(Object* parent, const std::string& name, const std::string& text, float fontSize,
+                    Vector2 size, Vector2 pos, Color color = Color::White()) {
     auto* t = Child(parent, name, pos)->AddComponent<engine::Text>();
     t->text = text;
     t->fontSize = fontSize;
@@ -96,8 +96,8 @@ void BuildSandbox(engine::Engine& engine) {
     canvas->SetLocalScale({kCanvasScale, kCanvasScale, 1});
     Picture(canvas, "Background", "dev/background.svg", {1080, 1920}, {});
 
-    Label(canvas, "Title", "<size=120>Sandbox</size>\n<color=#ffd27a>engine</color> showcase", 56, {1000, 260},
-          {0, 720})
+    Label(canvas, "Title", "<size=120>Sandbox</size>\n<color=#ffd27a>engine</color> showcase", 56,
+          {1000, 260}, {0, 720})
         ->bold = true;
 
     // The logo punches every 1.5 s inside a ring that fills like a timer.
@@ -111,15 +111,18 @@ void BuildSandbox(engine::Engine& engine) {
     };
     logo->raycastTarget = true;
     auto* punch = logoObject->AddComponent<engine::Component>();
-    punch->InvokeRepeating("punch", [logoObject] {
-        engine::Tweens().PunchScale(logoObject, {0.12f, 0.12f, 0}, 0.6f);
-    }, 0.2f, 1.5f);
+    punch->InvokeRepeating(
+        "punch",
+        [logoObject] {
+            engine::Tweens().PunchScale(logoObject, {0.12f, 0.12f, 0}, 0.6f);
+        },
+        0.2f, 1.5f);
 
     // A panel holding the button and the slider.
     auto* panel = Picture(canvas, "Panel", "dev/panel.svg", {920, 640}, {0, -250});
     Object* panelObject = &panel->GetObject();
-    auto* counter = Label(panelObject, "Counter", "Press the button", 52, {820, 90}, {0, 220},
-                          Color::Hex(0x4a2c12));
+    auto* counter =
+        Label(panelObject, "Counter", "Press the button", 52, {820, 90}, {0, 220}, Color::Hex(0x4a2c12));
     counter->bold = true;
 
     auto* sparks = Child(panelObject, "Sparks", {0, 40})->AddComponent<engine::ParticleBurst>();
@@ -141,7 +144,8 @@ void BuildSandbox(engine::Engine& engine) {
             ++*clicks;
             spdlog::info("sandbox: '{}' clicked {} times", what, *clicks);
             if (auto* t = counterRef.Get())
-                t->text = "Clicked <color=#2f9a2a><size=64>" + std::to_string(*clicks) + "</size></color> times";
+                t->text =
+                    "Clicked <color=#2f9a2a><size=64>" + std::to_string(*clicks) + "</size></color> times";
             if (auto* s = sparksRef.Get()) s->Play();
         },
         "press");
@@ -164,14 +168,16 @@ void BuildSandbox(engine::Engine& engine) {
     slider->onValueChanged = [fillRef, valueRef](float v) {
         if (auto* f = fillRef.Get()) f->fillAmount = v;
         if (auto* t = valueRef.Get())
-            t->text = "Volume <color=#c0392b>" + std::to_string(static_cast<int>(std::lround(v * 100))) + "%</color>";
+            t->text = "Volume <color=#c0392b>" + std::to_string(static_cast<int>(std::lround(v * 100))) +
+                      "%</color>";
     };
     slider->SetValue(0.65f);
 
     // A coin shuttling along a rail drawn with a line.
     Object* rail = engine.CreateObject("Rail");
     auto* line = rail->AddComponent<engine::LineRenderer>();
-    line->points = {{-400 * kCanvasScale, -720 * kCanvasScale, 0}, {400 * kCanvasScale, -720 * kCanvasScale, 0}};
+    line->points = {{-400 * kCanvasScale, -720 * kCanvasScale, 0},
+                    {400 * kCanvasScale, -720 * kCanvasScale, 0}};
     line->width = 10 * kCanvasScale;
     line->color = Color::Hex(0xffd27a, 0.6f);
     rail->SetParent(canvas, false);  // drawn after the panel, before the coin

@@ -30,8 +30,8 @@ engine::Image* MakeImage(engine::Object* parent, const std::string& name, const 
     return img;
 }
 
-engine::Image* MakeRect(engine::Object* parent, const std::string& name, engine::Color color, engine::Vector2 size,
-                        engine::Vector2 pos) {
+engine::Image* MakeRect(engine::Object* parent, const std::string& name, engine::Color color,
+                        engine::Vector2 size, engine::Vector2 pos) {
     auto* img = MakeObject(parent, name, pos)->AddComponent<engine::Image>();
     img->color = color;
     img->size = size;
@@ -39,8 +39,8 @@ engine::Image* MakeRect(engine::Object* parent, const std::string& name, engine:
     return img;
 }
 
-engine::Text* MakeText(engine::Object* parent, const std::string& name, const std::string& text, float fontSize,
-                       engine::Vector2 size, engine::Vector2 pos, engine::Color color) {
+engine::Text* MakeText(engine::Object* parent, const std::string& name, const std::string& text,
+                       float fontSize, engine::Vector2 size, engine::Vector2 pos, engine::Color color) {
     auto* t = MakeObject(parent, name, pos)->AddComponent<engine::Text>();
     t->text = text;
     t->fontSize = fontSize;
@@ -58,7 +58,8 @@ engine::Button* MakeButton(engine::Object* parent, const std::string& name, cons
     img->raycastTarget = true;
     engine::Button* b = engine::Button::Bind(&img->GetObject(), std::move(handler), command);
     if (!label.empty()) {
-        engine::Text* t = MakeText(&img->GetObject(), "Label", label, size.y * 0.36f, {size.x * 0.9f, size.y * 0.8f});
+        engine::Text* t =
+            MakeText(&img->GetObject(), "Label", label, size.y * 0.36f, {size.x * 0.9f, size.y * 0.8f});
         t->bold = true;
     }
     return b;

@@ -20,10 +20,11 @@ engine::Object* MakeCameraAndCanvas(engine::Engine& eng, engine::Camera** camera
 engine::Object* MakeObject(engine::Object* parent, const std::string& name, engine::Vector2 pos = {});
 engine::Image* MakeImage(engine::Object* parent, const std::string& name, const std::string& asset,
                          engine::Vector2 size, engine::Vector2 pos = {});
-engine::Image* MakeRect(engine::Object* parent, const std::string& name, engine::Color color, engine::Vector2 size,
-                        engine::Vector2 pos = {});
-engine::Text* MakeText(engine::Object* parent, const std::string& name, const std::string& text, float fontSize,
-                       engine::Vector2 size, engine::Vector2 pos = {}, engine::Color color = engine::Color::White());
+engine::Image* MakeRect(engine::Object* parent, const std::string& name, engine::Color color,
+                        engine::Vector2 size, engine::Vector2 pos = {});
+engine::Text* MakeText(engine::Object* parent, const std::string& name, const std::string& text,
+                       float fontSize, engine::Vector2 size, engine::Vector2 pos = {},
+                       engine::Color color = engine::Color::White());
 // A picture button that calls the handler with its bound text.
 engine::Button* MakeButton(engine::Object* parent, const std::string& name, const std::string& asset,
                            engine::Vector2 size, engine::Vector2 pos,

@@ -20,8 +20,12 @@ constexpr double kRate = 44100.0;
 constexpr double kPi = 3.14159265358979323846;
 using Signal = std::vector<float>;
 
-Signal Silence(double seconds) { return Signal(static_cast<size_t>(std::lround(seconds * kRate)), 0.0f); }
-size_t SampleAt(double seconds) { return static_cast<size_t>(std::lround(std::max(0.0, seconds) * kRate)); }
+Signal Silence(double seconds) {
+    return Signal(static_cast<size_t>(std::lround(seconds * kRate)), 0.0f);
+}
+size_t SampleAt(double seconds) {
+    return static_cast<size_t>(std::lround(std::max(0.0, seconds) * kRate));
+}
 
 // A linear rise over `attack` seconds, then an exponential fall: after each
 // `decay` seconds the level is 1/e of what it was.
@@ -98,8 +102,8 @@ void MixIn(Signal& s, const Signal& part, double start, float amp) {
 // A tone gliding exponentially from f0 to f1 Hz over `length` s, with
 // overtones (`partials`, 1 = the fundamental's level), an attack/decay
 // envelope and a 15 ms release at the end of the note.
-void AddTone(Signal& s, double start, double length, double f0, double f1, float amp, double attack, double decay,
-             std::initializer_list<float> partials = {1.0f}) {
+void AddTone(Signal& s, double start, double length, double f0, double f1, float amp, double attack,
+             double decay, std::initializer_list<float> partials = {1.0f}) {
     Signal part(SampleAt(length));
     double phase = 0;
     for (size_t i = 0; i < part.size(); ++i) {
@@ -123,13 +127,14 @@ void AddBell(Signal& s, double start, double f, float amp) {
     struct Partial {
         double ratio, level, decay;
     };
-    static const Partial kPartials[] = {{1.0, 1.0, 0.45}, {2.0, 0.55, 0.30}, {2.76, 0.45, 0.22},
-                                        {5.40, 0.25, 0.10}, {8.93, 0.12, 0.05}};
+    static const Partial kPartials[] = {
+        {1.0, 1.0, 0.45}, {2.0, 0.55, 0.30}, {2.76, 0.45, 0.22}, {5.40, 0.25, 0.10}, {8.93, 0.12, 0.05}};
     Signal part(SampleAt(std::min(1.5, s.size() / kRate - start)));
     for (size_t i = 0; i < part.size(); ++i) {
         double t = i / kRate, v = 0;
         for (const Partial& p : kPartials)
-            if (f * p.ratio < 18000) v += p.level * std::sin(2 * kPi * f * p.ratio * t) * Envelope(t, 0.002, p.decay);
+            if (f * p.ratio < 18000)
+                v += p.level * std::sin(2 * kPi * f * p.ratio * t) * Envelope(t, 0.002, p.decay);
         part[i] = static_cast<float>(v);
     }
     MixIn(s, part, start, amp);
@@ -142,8 +147,8 @@ struct Mode {
     double freq, ring;
     float gain;
 };
-void AddKnock(Signal& s, double start, double burst, std::initializer_list<Mode> modes, float amp, uint32_t seed,
-              float click = 0.15f) {
+void AddKnock(Signal& s, double start, double burst, std::initializer_list<Mode> modes, float amp,
+              uint32_t seed, float click = 0.15f) {
     double longest = 0;
     for (const Mode& m : modes) longest = std::max(longest, m.ring);
     Signal excitation(SampleAt(std::min(7 * longest + 5 * burst, s.size() / kRate - start)));
@@ -166,8 +171,8 @@ void AddKnock(Signal& s, double start, double burst, std::initializer_list<Mode>
 
 // Noise through a band-pass whose centre glides from f0 to f1 Hz: swooshes,
 // slides, the rustle of a pocket's net.
-void AddNoise(Signal& s, double start, double length, double f0, double f1, double q, float amp, double attack,
-              double decay, uint32_t seed) {
+void AddNoise(Signal& s, double start, double length, double f0, double f1, double q, float amp,
+              double attack, double decay, uint32_t seed) {
     Signal part(SampleAt(length));
     Noise noise(seed);
     Biquad band = Biquad::BandPass(f0, q);
@@ -198,7 +203,8 @@ engine::AudioClipPtr Finish(const std::string& name, Signal s, double peakDb = -
     clip->sampleRate = static_cast<int>(kRate);
     clip->samples.reserve(s.size());
     for (float x : s)
-        clip->samples.push_back(static_cast<int16_t>(std::clamp(std::lround(x * gain * 32767.0), -32767L, 32767L)));
+        clip->samples.push_back(
+            static_cast<int16_t>(std::clamp(std::lround(x * gain * 32767.0), -32767L, 32767L)));
     return clip;
 }
 
@@ -213,8 +219,9 @@ engine::AudioClipPtr ButtonTap() {
 
 engine::AudioClipPtr StrikerShot() {
     Signal s = Silence(0.22);
-    AddKnock(s, 0, 0.0005, {{1500, 0.006, 0.5f}, {3100, 0.004, 0.35f}}, 0.9f, 21, 0.6f);  // the finger's flick
-    AddTone(s, 0.002, 0.2, 150, 90, 0.8f, 0.002, 0.035, {1.0f, 0.3f});                    // the disc's thud
+    AddKnock(s, 0, 0.0005, {{1500, 0.006, 0.5f}, {3100, 0.004, 0.35f}}, 0.9f, 21,
+             0.6f);                                                     // the finger's flick
+    AddTone(s, 0.002, 0.2, 150, 90, 0.8f, 0.002, 0.035, {1.0f, 0.3f});  // the disc's thud
     AddKnock(s, 0.002, 0.002, {{420, 0.025, 0.6f}, {880, 0.012, 0.3f}}, 0.6f, 22, 0.0f);
     return Finish("striker_shot", s);
 }
@@ -228,16 +235,18 @@ engine::AudioClipPtr UnusedClick() {
 
 engine::AudioClipPtr StrikerPocketed() {
     Signal s = Silence(0.45);
-    AddKnock(s, 0, 0.002, {{190, 0.05, 1.0f}, {410, 0.03, 0.6f}, {760, 0.015, 0.3f}}, 0.7f, 41, 0.1f);  // the rim
+    AddKnock(s, 0, 0.002, {{190, 0.05, 1.0f}, {410, 0.03, 0.6f}, {760, 0.015, 0.3f}}, 0.7f, 41,
+             0.1f);                                                         // the rim
     AddTone(s, 0.01, 0.3, 85, 55, 1.0f, 0.004, 0.08, {1.0f, 0.4f, 0.15f});  // hollow fall into the pocket
-    AddNoise(s, 0.03, 0.38, 900, 500, 0.8, 0.35f, 0.02, 0.12, 42);         // the net catching it
+    AddNoise(s, 0.03, 0.38, 900, 500, 0.8, 0.35f, 0.02, 0.12, 42);          // the net catching it
     return Finish("striker_pocketed", s);
 }
 
 engine::AudioClipPtr StrikerHitsPiece() {
     Signal s = Silence(0.12);
-    AddKnock(s, 0, 0.0005, {{2100, 0.018, 1.0f}, {3300, 0.012, 0.7f}, {4700, 0.008, 0.5f}, {6200, 0.005, 0.3f}},
-             1.0f, 51, 0.4f);
+    AddKnock(s, 0, 0.0005,
+             {{2100, 0.018, 1.0f}, {3300, 0.012, 0.7f}, {4700, 0.008, 0.5f}, {6200, 0.005, 0.3f}}, 1.0f, 51,
+             0.4f);
     return Finish("striker_hits_piece", s);
 }
 
@@ -275,31 +284,34 @@ engine::AudioClipPtr QueenWon() {
 
 engine::AudioClipPtr Foul() {
     Signal s = Silence(0.6);
-    const std::initializer_list<float> buzz = {1.0f, 0.0f, 0.4f, 0.0f, 0.25f, 0.0f, 0.15f};  // odd: square-ish
-    AddTone(s, 0, 0.2, 392, 385, 1.0f, 0.015, 0.4, buzz);      // "uh"
-    AddTone(s, 0.24, 0.34, 311, 300, 1.0f, 0.015, 0.4, buzz);  // "oh", a third lower
+    const std::initializer_list<float> buzz = {1.0f,  0.0f, 0.4f, 0.0f,
+                                               0.25f, 0.0f, 0.15f};  // odd: square-ish
+    AddTone(s, 0, 0.2, 392, 385, 1.0f, 0.015, 0.4, buzz);            // "uh"
+    AddTone(s, 0.24, 0.34, 311, 300, 1.0f, 0.015, 0.4, buzz);        // "oh", a third lower
     LowPass(s, 2500);
     return Finish("foul", s);
 }
 
 engine::AudioClipPtr StrikerHitsBorder() {
     Signal s = Silence(0.3);
-    AddKnock(s, 0, 0.0025, {{150, 0.06, 1.0f}, {330, 0.04, 0.7f}, {620, 0.025, 0.5f}, {1050, 0.012, 0.3f}}, 1.0f,
-             91, 0.08f);
+    AddKnock(s, 0, 0.0025, {{150, 0.06, 1.0f}, {330, 0.04, 0.7f}, {620, 0.025, 0.5f}, {1050, 0.012, 0.3f}},
+             1.0f, 91, 0.08f);
     AddTone(s, 0.001, 0.15, 110, 95, 0.5f, 0.003, 0.04);
     return Finish("striker_hits_border", s);
 }
 
 engine::AudioClipPtr PieceHitsBorder() {
     Signal s = Silence(0.2);
-    AddKnock(s, 0, 0.0015, {{300, 0.035, 1.0f}, {680, 0.022, 0.7f}, {1200, 0.012, 0.45f}, {2000, 0.007, 0.25f}},
-             1.0f, 101, 0.12f);
+    AddKnock(s, 0, 0.0015,
+             {{300, 0.035, 1.0f}, {680, 0.022, 0.7f}, {1200, 0.012, 0.45f}, {2000, 0.007, 0.25f}}, 1.0f, 101,
+             0.12f);
     return Finish("piece_hits_border", s);
 }
 
 engine::AudioClipPtr PieceHitsPiece() {
     Signal s = Silence(0.07);
-    AddKnock(s, 0, 0.0004, {{3000, 0.010, 1.0f}, {4500, 0.007, 0.6f}, {6500, 0.004, 0.35f}}, 1.0f, 111, 0.35f);
+    AddKnock(s, 0, 0.0004, {{3000, 0.010, 1.0f}, {4500, 0.007, 0.6f}, {6500, 0.004, 0.35f}}, 1.0f, 111,
+             0.35f);
     return Finish("piece_hits_piece", s);
 }
 
@@ -315,9 +327,9 @@ engine::AudioClipPtr PiecePocketed() {
 
 SoundBank BuildSoundBank() {
     SoundBank bank;
-    bank.clips = {ButtonTap(),    StrikerShot(), UnusedClick(),  StrikerPocketed(),
-                  StrikerHitsPiece(), MatchWon(), PopUp(true),   PopUp(false),
-                  PieceReturns(), QueenWon(),    Foul()};
+    bank.clips = {ButtonTap(),        StrikerShot(), UnusedClick(), StrikerPocketed(),
+                  StrikerHitsPiece(), MatchWon(),    PopUp(true),   PopUp(false),
+                  PieceReturns(),     QueenWon(),    Foul()};
     bank.borderClips = {StrikerHitsBorder(), PieceHitsBorder()};
     bank.tokanClips = {PieceHitsPiece(), PiecePocketed()};
     return bank;

@@ -10,17 +10,17 @@ namespace scenes {
 
 // Indices into SoundBank::clips; the numbering is what the game's sources use.
 enum SoundClip {
-    kButtonTap = 0,       // a short soft wooden click
-    kStrikerShot = 1,     // a flick: sharp transient and a short thud
-    kUnusedClick = 2,     // quiet; keeps the numbering
-    kStrikerPocketed = 3, // a hollow drop into the net
+    kButtonTap = 0,        // a short soft wooden click
+    kStrikerShot = 1,      // a flick: sharp transient and a short thud
+    kUnusedClick = 2,      // quiet; keeps the numbering
+    kStrikerPocketed = 3,  // a hollow drop into the net
     kStrikerHitsPiece = 4,
-    kMatchWon = 5,        // a bright fanfare, ~1.5 s
-    kPopUpOpens = 6,      // rising
-    kPopUpCloses = 7,     // falling
-    kPieceReturns = 8,    // slides back to the centre, ends in a light tap
-    kQueenWon = 9,        // bell tones
-    kFoul = 10,           // two descending tones
+    kMatchWon = 5,      // a bright fanfare, ~1.5 s
+    kPopUpOpens = 6,    // rising
+    kPopUpCloses = 7,   // falling
+    kPieceReturns = 8,  // slides back to the centre, ends in a light tap
+    kQueenWon = 9,      // bell tones
+    kFoul = 10,         // two descending tones
     kClipCount = 11
 };
 enum BorderClip { kStrikerHitsBorder = 0, kPieceHitsBorder = 1 };

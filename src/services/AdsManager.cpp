@@ -19,7 +19,9 @@ void AskInOrder(AdsPriority priority, AskA askA, AskB askB) {
 }
 }  // namespace
 
-void AdsManager::Awake() { Inst = this; }
+void AdsManager::Awake() {
+    Inst = this;
+}
 
 void AdsManager::OnDestroy() {
     if (Inst == this) Inst = nullptr;

@@ -18,7 +18,9 @@ std::string GS::MakerDeveloperId = "7230190023414576218";
 
 namespace {
 
-engine::Preferences& Prefs() { return engine::Preferences::Instance(); }
+engine::Preferences& Prefs() {
+    return engine::Preferences::Instance();
+}
 
 // A skin index read back from the store always names a skin of the list.
 int32_t ClampIndex(int32_t stored, size_t count) {
@@ -27,7 +29,8 @@ int32_t ClampIndex(int32_t stored, size_t count) {
 }
 
 engine::SpritePtr At(const std::vector<engine::SpritePtr>& list, int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)]
+                                                                  : nullptr;
 }
 
 }  // namespace
@@ -107,16 +110,22 @@ void GS::SaveData() {
     p.Save();
 }
 
-std::string GS::getShareRateUrl() const { return StoreAppPagePrefix + engine::AppServices::Identifier(); }
+std::string GS::getShareRateUrl() const {
+    return StoreAppPagePrefix + engine::AppServices::Identifier();
+}
 
-std::string GS::getSTORELink() const { return StoreDevPagePrefix + MakerDeveloperId + "&hl=en"; }
+std::string GS::getSTORELink() const {
+    return StoreDevPagePrefix + MakerDeveloperId + "&hl=en";
+}
 
 void GS::RateApp() {
     NativeRateApp rate;
     rate.RateApp(engine::AppServices::Identifier());
 }
 
-void GS::ShowToastMsg(const std::string& str, int32_t duration) { ToastPlugin::ToastHelper::ShowToast(str, duration); }
+void GS::ShowToastMsg(const std::string& str, int32_t duration) {
+    ToastPlugin::ToastHelper::ShowToast(str, duration);
+}
 
 std::string GS::getStringifyURl(const std::string& url) {
     auto removeAll = [](std::string s, const std::string& what) {

@@ -7,9 +7,12 @@ enum class GameMode : int32_t { Disc = 0, Carrom = 1, FreeStyle = 2 };
 
 inline const char* GameModeName(GameMode m) {
     switch (m) {
-        case GameMode::Disc: return "Disc";
-        case GameMode::Carrom: return "Carrom";
-        case GameMode::FreeStyle: return "FreeStyle";
+        case GameMode::Disc:
+            return "Disc";
+        case GameMode::Carrom:
+            return "Carrom";
+        case GameMode::FreeStyle:
+            return "FreeStyle";
     }
     return "Disc";
 }

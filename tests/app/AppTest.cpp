@@ -50,7 +50,8 @@ TEST(App, BadCommandLinesExitWithTwo) {
 }
 
 TEST(App, HeadlessRunsForTheSecondsGivenWithASeed) {
-    EXPECT_EQ(RunWith({"--headless", "--scene", "Sandbox", "--seconds", "0.5", "--seed", "42", "--log-level", "warn"}),
+    EXPECT_EQ(RunWith({"--headless", "--scene", "Sandbox", "--seconds", "0.5", "--seed", "42", "--log-level",
+                       "warn"}),
               0);
 }
 

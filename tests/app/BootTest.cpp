@@ -74,7 +74,8 @@ TEST(Boot, ToastShowsForItsDurationAndANewOneReplacesIt) {
     o.scene = "Playing";
     app::PrepareEngine(eng, o);
     GS::Inst->ShowToastMsg("Video ad not available. Please try after some time!", 2);
-    EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(), "Video ad not available. Please try after some time!");
+    EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(),
+              "Video ad not available. Please try after some time!");
     GS::Inst->ShowToastMsg("second", 1);
     eng.RunSeconds(2.5);
     EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(), "second") << "code 1 is the long toast";

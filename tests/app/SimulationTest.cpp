@@ -1,7 +1,6 @@
 // Whole matches played headless by the autoplay player through the real input
 // path, with the table's invariants checked after every resolution.
 #include <gtest/gtest.h>
-
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
@@ -22,8 +21,8 @@ struct Case {
 TEST(Simulation, WholeMatchesKeepEveryInvariant) {
     if (getenv("SIM_DEBUG")) spdlog::set_level(spdlog::level::trace);
     const Case cases[] = {
-        {GameMode::Disc, false, 1},   {GameMode::Carrom, false, 2},  {GameMode::FreeStyle, false, 3},
-        {GameMode::Disc, true, 4},    {GameMode::Carrom, true, 5},   {GameMode::FreeStyle, true, 6},
+        {GameMode::Disc, false, 1}, {GameMode::Carrom, false, 2}, {GameMode::FreeStyle, false, 3},
+        {GameMode::Disc, true, 4},  {GameMode::Carrom, true, 5},  {GameMode::FreeStyle, true, 6},
     };
     for (const Case& c : cases) {
         app::SimulationOptions o;

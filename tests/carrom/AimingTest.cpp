@@ -63,10 +63,12 @@ TEST_F(PlayingTest, SweepTurnsAtTheEndOfTheBaseline) {
     bs->bottomSlider->SetValue(0.98f);
     bs->onSliderEvents(1);
     float highest = 0;
-    ASSERT_TRUE(RunUntil([&] {
-        highest = std::max(highest, bs->bottomSlider->Value());
-        return !striker()->disabledImg->ActiveSelf() && bs->bottomSlider->Value() < 0.95f;
-    }, 4));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            highest = std::max(highest, bs->bottomSlider->Value());
+            return !striker()->disabledImg->ActiveSelf() && bs->bottomSlider->Value() < 0.95f;
+        },
+        4));
     EXPECT_FLOAT_EQ(highest, 1.0f) << "it ran to the end of the baseline";
     // ...turns there and comes back past the piece.
     EXPECT_LT(bs->bottomSlider->Value(), 0.92f);
@@ -74,11 +76,12 @@ TEST_F(PlayingTest, SweepTurnsAtTheEndOfTheBaseline) {
 
 TEST_F(PlayingTest, PullStrengthAndDirection) {
     struct Case {
-        float pull;       // world units
+        float pull;  // world units
         bool shoots;
-        float strength;   // expected _forceVal
+        float strength;  // expected _forceVal
     };
-    const Case cases[] = {{0.30f, false, 0.30f / 1.8f}, {0.9f, true, 0.5f}, {1.8f, true, 1.0f}, {2.6f, true, 1.0f}};
+    const Case cases[] = {
+        {0.30f, false, 0.30f / 1.8f}, {0.9f, true, 0.5f}, {1.8f, true, 1.0f}, {2.6f, true, 1.0f}};
     for (const Case& c : cases) {
         Open(GameMode::Disc, true, 3);
         BoardScript* b = bs;
@@ -126,7 +129,8 @@ TEST_F(PlayingTest, StrikerOverAPieceCannotBeShot) {
 
 TEST_F(PlayingTest, AimingShowsTheRingThePointerAndTheShortLine) {
     Open(GameMode::Carrom, true);
-    engine::SdlRenderer* renderer = std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 540, 960) : nullptr;
+    engine::SdlRenderer* renderer =
+        std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 540, 960) : nullptr;
     ASSERT_TRUE(WaitForPlayerTurn());
     // Press, and pull back 0.9 world units down and to the left: half strength, aiming up and right.
     Vector2 press = Screen(StrikerPos());
@@ -141,9 +145,13 @@ TEST_F(PlayingTest, AimingShowsTheRingThePointerAndTheShortLine) {
     EXPECT_NEAR(striker()->getScaleFactor(), 0.5f, 0.02f);
     EXPECT_TRUE(striker()->strikerRotaterRect->ActiveSelf());
     EXPECT_NEAR(striker()->strikerRotaterRect->LocalScale().x,
-                striker()->strikerRange[0] + 0.5f * (striker()->strikerRange[1] - striker()->strikerRange[0]), 0.02f);
+                striker()->strikerRange[0] + 0.5f * (striker()->strikerRange[1] - striker()->strikerRange[0]),
+                0.02f);
     auto* pointer = striker()->pointIndicatorRect->GetComponent<engine::Graphic>();
-    EXPECT_NEAR(pointer->size.y, striker()->indicatorRange[0] + 0.5f * (striker()->indicatorRange[1] - striker()->indicatorRange[0]), 6.0f);
+    EXPECT_NEAR(
+        pointer->size.y,
+        striker()->indicatorRange[0] + 0.5f * (striker()->indicatorRange[1] - striker()->indicatorRange[0]),
+        6.0f);
     ASSERT_EQ(striker()->_lineRender->PositionCount(), 2) << "the short aim line while the touch lasts";
     Vector3 along = striker()->_lineRender->points[1] - striker()->_lineRender->points[0];
     EXPECT_NEAR(along.XY().Length(), 1.5f, 1e-3f);

@@ -17,12 +17,14 @@ TEST_F(PlayingTest, FullPowerShotRunsThreeAndAHalfBoardsAndStopsWithinEightSecon
     const double start = E().GetTime().time;
     Vector3 last = StrikerPos();
     float travelled = 0;
-    ASSERT_TRUE(RunUntil([&] {
-        Vector3 now = StrikerPos();
-        travelled += Vector3::Distance(now, last);
-        last = now;
-        return !striker()->isAddedForce;
-    }, 12));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            Vector3 now = StrikerPos();
+            travelled += Vector3::Distance(now, last);
+            last = now;
+            return !striker()->isAddedForce;
+        },
+        12));
     const double seconds = E().GetTime().time - start;
     const float boardLength = 2 * scenes::board::kSurfaceHalf * scenes::kCanvasToWorld;
     std::printf("full-power run: %.2f board lengths in %.2f s\n", travelled / boardLength, seconds);

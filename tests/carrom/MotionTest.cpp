@@ -5,7 +5,9 @@
 using engine::Vector2;
 
 namespace {
-float Speed(Tokan* t) { return t->rg->Velocity().Length(); }
+float Speed(Tokan* t) {
+    return t->rg->Velocity().Length();
+}
 }  // namespace
 
 class MotionTest : public PlayingTest {
@@ -33,7 +35,8 @@ TEST_F(MotionTest, StrikerKeepsAFifthAfterHittingAPieceThatNeverStopped) {
         engine::Object* other;
         float keeps;
     };
-    const Case cases[] = {{&heavy->GetObject(), 0.2f}, {&light->GetObject(), 1.0f}, {E().Find("BorderTop"), 1.0f}};
+    const Case cases[] = {
+        {&heavy->GetObject(), 0.2f}, {&light->GetObject(), 1.0f}, {E().Find("BorderTop"), 1.0f}};
     for (const Case& c : cases) {
         striker()->rb->SetVelocity({6, 8});
         engine::Collision2D hit;
@@ -116,13 +119,15 @@ TEST_F(MotionTest, ShotResolvesWhenTheLastBodyStops) {
     Pull({0, 1}, 1.2f);
     ASSERT_TRUE(bs->isAddedForce);
     bool strikerStoppedFirst = false;
-    ASSERT_TRUE(RunUntil([&] {
-        if (!striker()->isMove && p->isMove) strikerStoppedFirst = true;
-        if (bs->_isChangeTurn) {
-            EXPECT_FALSE(bs->AnythingMoving()) << "resolved while something still moved";
-            return true;
-        }
-        return false;
-    }, 15));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (!striker()->isMove && p->isMove) strikerStoppedFirst = true;
+            if (bs->_isChangeTurn) {
+                EXPECT_FALSE(bs->AnythingMoving()) << "resolved while something still moved";
+                return true;
+            }
+            return false;
+        },
+        15));
     EXPECT_TRUE(strikerStoppedFirst) << "the set-up should make the piece the last to stop";
 }

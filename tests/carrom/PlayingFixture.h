@@ -78,14 +78,13 @@ protected:
     Striker* striker() const { return bs->striker; }
     engine::Camera* cam() const { return engine::Camera::Main(); }
     engine::Vector2 Screen(engine::Vector3 world) const { return cam()->WorldToScreenPoint(world).XY(); }
-    float PixelsPerUnit() const {
-        return (Screen({0, 1, 0}) - Screen({0, 0, 0})).Length();
-    }
+    float PixelsPerUnit() const { return (Screen({0, 1, 0}) - Screen({0, 0, 0})).Length(); }
     engine::Vector3 StrikerPos() const { return striker()->GetObject().Position(); }
 
     // A press on the striker, a pull `pull` world units against `direction`, a release.
     void Pull(engine::Vector2 direction, float pull, bool pressOnStriker = true) {
-        engine::Vector2 press = pressOnStriker ? Screen(StrikerPos()) : Screen(StrikerPos() + engine::Vector3{1.2f, 0.8f, 0});
+        engine::Vector2 press =
+            pressOnStriker ? Screen(StrikerPos()) : Screen(StrikerPos() + engine::Vector3{1.2f, 0.8f, 0});
         // The drag begins once the pointer has moved past the threshold; strength counts from there.
         engine::Vector2 back = -direction.Normalized();
         engine::Vector2 begin = press + back * (input->dragThreshold + 1);

@@ -40,8 +40,8 @@ TEST_F(PocketTest, CreditGoesByColourOrToTheShooterInFreeStyle) {
         bool toTop;
     };
     const Case cases[] = {
-        {GameMode::Disc, 0, "Black1", true},      {GameMode::Disc, 1, "White1", false},
-        {GameMode::Carrom, 0, "Black1", true},    {GameMode::Carrom, 1, "White1", false},
+        {GameMode::Disc, 0, "Black1", true},       {GameMode::Disc, 1, "White1", false},
+        {GameMode::Carrom, 0, "Black1", true},     {GameMode::Carrom, 1, "White1", false},
         {GameMode::FreeStyle, 0, "Black1", false}, {GameMode::FreeStyle, 1, "White1", true},
     };
     for (const Case& c : cases) {
@@ -124,11 +124,11 @@ TEST_F(PocketTest, FlightsGoToTheTrayOfTheRightSide) {
         const char* tray;
     };
     const Case cases[] = {
-        {GameMode::Disc, "White1", 1, "BottomTray"},       // by colour, whoever plays
+        {GameMode::Disc, "White1", 1, "BottomTray"},  // by colour, whoever plays
         {GameMode::Carrom, "Black1", 0, "TopTray"},
-        {GameMode::Carrom, "Queen", 1, "TopQueenTray"},    // the queen: the side to play now
+        {GameMode::Carrom, "Queen", 1, "TopQueenTray"},  // the queen: the side to play now
         {GameMode::Carrom, "Queen", 0, "BottomQueenTray"},
-        {GameMode::FreeStyle, "White1", 1, "TopTray"},     // everything: the side to play now
+        {GameMode::FreeStyle, "White1", 1, "TopTray"},  // everything: the side to play now
         {GameMode::FreeStyle, "Queen", 0, "BottomTray"},
     };
     for (const Case& c : cases) {
@@ -137,7 +137,7 @@ TEST_F(PocketTest, FlightsGoToTheTrayOfTheRightSide) {
         Tokan* t = Piece(c.piece);
         Seconds(0.3);
         bs->First_Turn = c.sideAtFlight;  // the turn may have passed before the flight starts
-        bs->StopAllSequences();          // keep the next turn's set-up out of the way
+        bs->StopAllSequences();           // keep the next turn's set-up out of the way
         t->StopAllSequences();
         t->tokanInPoketMoveTokan();
         Seconds(1.7);

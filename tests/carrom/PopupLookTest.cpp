@@ -13,7 +13,8 @@ void Shot(engine::SdlRenderer* r, const char* name) {
 
 TEST_F(PlayingTest, PopUpsAndBannerOnScreen) {
     Open(GameMode::FreeStyle, false, 2);
-    engine::SdlRenderer* r = std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 540, 960) : nullptr;
+    engine::SdlRenderer* r =
+        std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 540, 960) : nullptr;
     ASSERT_TRUE(WaitForPlayerTurn());
 
     bs->showFoul(true);
@@ -48,7 +49,8 @@ TEST_F(PlayingTest, PopUpsAndBannerOnScreen) {
 
 TEST_F(PlayingTest, TheComputerShowsItsAimAndPowerBeforeItShoots) {
     Open(GameMode::Disc, true, 6);
-    engine::SdlRenderer* r = std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 540, 960) : nullptr;
+    engine::SdlRenderer* r =
+        std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 540, 960) : nullptr;
     ASSERT_TRUE(WaitForPlayerTurn());
     bs->StopSequence("NextTurn");
     bs->_isChangeTurn = true;

@@ -15,8 +15,8 @@ struct Staged {
     GameMode mode = GameMode::Carrom;
     int side = 0;
     std::vector<std::string> credited[2];  // already in the trays before the shot
-    bool queenPending = false;              // the side pocketed the queen last shot
-    std::vector<std::string> drops;         // in dropping order
+    bool queenPending = false;             // the side pocketed the queen last shot
+    std::vector<std::string> drops;        // in dropping order
     bool strikerDropped = false;
 };
 

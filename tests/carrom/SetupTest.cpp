@@ -24,7 +24,8 @@ TEST(PlayingSetup, SecondSeatNeverShowsTheSameAvatarNorTheLastOne) {
         GS* g = GS::Inst;
         ASSERT_EQ(b->Player1Img->sprite, g->Avatars[2]);
         EXPECT_NE(b->Player2Img->sprite, b->Player1Img->sprite) << "seed " << seed;
-        EXPECT_NE(b->Player2Img->sprite, g->Avatars.back()) << "the last avatar is never drawn, seed " << seed;
+        EXPECT_NE(b->Player2Img->sprite, g->Avatars.back())
+            << "the last avatar is never drawn, seed " << seed;
     }
 }
 
@@ -51,7 +52,8 @@ TEST_F(PlayingTest, FreeStyleHidesTraysAndShowsPoints) {
 TEST_F(PlayingTest, OtherRuleSetsKeepTraysAndCounts) {
     Open(GameMode::Carrom);
     EXPECT_EQ(bs->bottomRef->LocalScale(), Vector3::One());
-    EXPECT_EQ(bs->freeStylePointsRef->LocalScale(), Vector3::Zero()) << "the points display keeps its scene scale";
+    EXPECT_EQ(bs->freeStylePointsRef->LocalScale(), Vector3::Zero())
+        << "the points display keeps its scene scale";
     EXPECT_EQ(bs->bottomCountText->text, "0");
     EXPECT_EQ(bs->player1NameText->text, "YOU");
     EXPECT_EQ(bs->player2NameText->text, "OPPONENT");

@@ -55,7 +55,8 @@ TEST_F(TurnTest, SlidersAndRolesPerSideAndOpponent) {
         EXPECT_EQ(bs->topSlider->GetObject().ActiveSelf(), c.topSlider) << c.vsComputer << c.side;
         EXPECT_EQ(bs->_isPlayerTurn, c.playerTurn) << c.vsComputer << c.side;
         EXPECT_EQ(bs->_isComputerTurn, c.computerTurn) << c.vsComputer << c.side;
-        EXPECT_EQ(striker()->GetObject().Parent(), c.side == 0 ? bs->BottomStrikerParent : bs->TopStrikerParent);
+        EXPECT_EQ(striker()->GetObject().Parent(),
+                  c.side == 0 ? bs->BottomStrikerParent : bs->TopStrikerParent);
         if (c.computerTurn) {
             EXPECT_TRUE(bs->IsInvoking("TakeRoboTurn") || bs->robo->RunningSequences() > 0);
         }
@@ -164,7 +165,7 @@ TEST_F(TurnTest, FreeStyleWinnerAtOneHundredTwentyPoints) {
     bs->displayWinner();
     EXPECT_FALSE(bs->WinnerPopup->ActiveSelf());
     bs->King_Winner_Index = 1;  // the queen: 50 more
-    Credit(bs, 1, 7, 7);       // and a seventh black: 120
+    Credit(bs, 1, 7, 7);        // and a seventh black: 120
     bs->displayWinner();
     EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
     EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS OPPONENT WON");

@@ -92,7 +92,8 @@ TEST_F(ComputerTest, TargetListByPocketThenByDistanceThenTheRest) {
     std::vector<Tokan*> list = robo->BuildTargetList(candidates);
     ASSERT_EQ(Names(list), (std::vector<std::string>{"Black2", "Black1", "Black3", "Black4"}))
         << "pocket pieces nearest first, then the rest in candidate order";
-    EXPECT_EQ(Piece("Black1")->nearestPoket.Get(), PocketObj(0)) << "listed once, with the first of its pockets";
+    EXPECT_EQ(Piece("Black1")->nearestPoket.Get(), PocketObj(0))
+        << "listed once, with the first of its pockets";
     EXPECT_EQ(Piece("Black2")->nearestPoket.Get(), PocketObj(1));
 }
 
@@ -102,7 +103,8 @@ TEST_F(ComputerTest, QueenRules) {
     Place(Piece("Queen"), PocketPos(0) + Vector2{0.3f, -0.3f});
     Place(Piece("Black1"), BoardCentre());
     Frames(2);
-    EXPECT_EQ(Names(robo->BuildTargetList(robo->Candidates())), (std::vector<std::string>{"Queen", "Black1"}));
+    EXPECT_EQ(Names(robo->BuildTargetList(robo->Candidates())),
+              (std::vector<std::string>{"Queen", "Black1"}));
 
     bs->isCoverMove = true;  // a cover is pending: the queen is no target, and its pocket gives none
     EXPECT_EQ(Names(robo->BuildTargetList(robo->Candidates())), (std::vector<std::string>{"Black1"}));
@@ -129,11 +131,12 @@ TEST_F(ComputerTest, SweepOrderWhenNothingCanBeAccepted) {
     for (float v = 0.5f; v > 0.01f; v -= 0.05f) sweep.push_back(v);
     sweep.push_back(0.0f);
     for (int k = 1; k <= 19; ++k) sweep.push_back(0.05f * static_cast<float>(k));
-    std::vector<float> expected = sweep;                           // "Pokets"
+    std::vector<float> expected = sweep;                          // "Pokets"
     expected.insert(expected.end(), sweep.begin(), sweep.end());  // "SubPokets"
-    expected.push_back(0.5f);                                      // give up: accepted from the start
+    expected.push_back(0.5f);                                     // give up: accepted from the start
     ASSERT_EQ(s.evaluated.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(s.evaluated[i], expected[i], 1e-4f) << "step " << i;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(s.evaluated[i], expected[i], 1e-4f) << "step " << i;
     EXPECT_TRUE(s.giveUp);
     EXPECT_FLOAT_EQ(bs->topSlider->Value(), 0.5f);
 }
@@ -184,12 +187,15 @@ TEST_F(ComputerTest, AShotFromWhereItStandsNeedsNoGlide) {
     const double start = E().GetTime().realTime;
     bool slid = false;
     robo->TakeTurn();
-    ASSERT_TRUE(RunUntil([&] {
-        slid = slid || std::fabs(bs->topSlider->Value() - 0.5f) > 1e-4f;
-        return bs->isAddedForce;
-    }, 5));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            slid = slid || std::fabs(bs->topSlider->Value() - 0.5f) > 1e-4f;
+            return bs->isAddedForce;
+        },
+        5));
     EXPECT_FALSE(slid) << "no glide";
-    EXPECT_LE(E().GetTime().realTime - start, 1.5 + 1.0 + 0.1) << "the pause and the power wait, no 0.8 s glide wait";
+    EXPECT_LE(E().GetTime().realTime - start, 1.5 + 1.0 + 0.1)
+        << "the pause and the power wait, no 0.8 s glide wait";
     EXPECT_FALSE(striker()->Collider()->IsTrigger());
     // The push acts at the next step: the striker heads for the piece.
     Frames(3);

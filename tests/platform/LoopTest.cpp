@@ -82,10 +82,8 @@ TEST_F(EngineTest, EachWaitKindResumesInItsPhase) {
         int framesBeforeEnd;  // 1/60 s frames after which ":end" first appears
     };
     const Case cases[] = {
-        {NextFrame(), 1},
-        {Wait(0.0), 1},          // a zero wait is still one frame
-        {Wait(0.5), 30},
-        {WaitRealtime(0.25), 15},
+        {NextFrame(), 1},       {Wait(0.0), 1},  // a zero wait is still one frame
+        {Wait(0.5), 30},        {WaitRealtime(0.25), 15},
         {NextPhysicsStep(), 2},  // the first 1/60 s frame has no step due yet
     };
     for (const Case& c : cases) {
@@ -193,8 +191,10 @@ TEST_F(EngineTest, NamedCallsRepeatAfterTheirDelayAndCancelByName) {
     struct Caller : Component {};
     auto* c = eng.CreateObject("c")->AddComponent<Caller>();
     std::vector<double> once, repeats;
-    c->Invoke("TakeRoboTurn", [&] { once.push_back(eng.GetTime().time); }, 0.5f);
-    c->InvokeRepeating("TurnAnimation", [&] { repeats.push_back(eng.GetTime().time); }, 0.2f, 0.1f);
+    c->Invoke(
+        "TakeRoboTurn", [&] { once.push_back(eng.GetTime().time); }, 0.5f);
+    c->InvokeRepeating(
+        "TurnAnimation", [&] { repeats.push_back(eng.GetTime().time); }, 0.2f, 0.1f);
     EXPECT_TRUE(c->IsInvoking("TakeRoboTurn"));
     eng.RunSeconds(0.45, 0.05);
     EXPECT_TRUE(once.empty());
@@ -216,7 +216,8 @@ TEST_F(EngineTest, NamedCallsDieWithTheirComponent) {
     struct Caller : Component {};
     auto* c = eng.CreateObject("c")->AddComponent<Caller>();
     int calls = 0;
-    c->Invoke("HideFoul", [&] { ++calls; }, 0.1f);
+    c->Invoke(
+        "HideFoul", [&] { ++calls; }, 0.1f);
     c->GetObject().Destroy();
     eng.RunSeconds(0.5);
     EXPECT_EQ(calls, 0);

@@ -11,10 +11,10 @@ TEST(TweenCurves, ValuesAtAFewRatios) {
         float t, value;
     };
     const Case cases[] = {
-        {Ease::OutExpo, 0.0f, 0.0f},   {Ease::OutExpo, 0.1f, 0.5f},   {Ease::OutExpo, 0.5f, 0.96875f},
-        {Ease::OutExpo, 1.0f, 1.0f},   {Ease::OutBack, 0.0f, 0.0f},   {Ease::OutBack, 1.0f, 1.0f},
-        {Ease::InBack, 0.0f, 0.0f},    {Ease::InBack, 1.0f, 1.0f},    {Ease::Linear, 0.25f, 0.25f},
-        {Ease::Punch, 0.0f, 0.0f},     {Ease::Punch, 1.0f, 0.0f},
+        {Ease::OutExpo, 0.0f, 0.0f}, {Ease::OutExpo, 0.1f, 0.5f}, {Ease::OutExpo, 0.5f, 0.96875f},
+        {Ease::OutExpo, 1.0f, 1.0f}, {Ease::OutBack, 0.0f, 0.0f}, {Ease::OutBack, 1.0f, 1.0f},
+        {Ease::InBack, 0.0f, 0.0f},  {Ease::InBack, 1.0f, 1.0f},  {Ease::Linear, 0.25f, 0.25f},
+        {Ease::Punch, 0.0f, 0.0f},   {Ease::Punch, 1.0f, 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Evaluate(c.ease, c.t), c.value, 1e-4f) << static_cast<int>(c.ease) << " at " << c.t;
@@ -41,7 +41,9 @@ TEST_F(EngineTest, CompletionAndUpdateCallbacks) {
     Object* o = eng.CreateObject("o");
     int completed = 0;
     std::vector<float> values;
-    Tweens().Value(o, 0, 1, 0.2f).OnUpdate([&](float v) { values.push_back(v); }).OnComplete([&] { ++completed; });
+    Tweens().Value(o, 0, 1, 0.2f).OnUpdate([&](float v) { values.push_back(v); }).OnComplete([&] {
+        ++completed;
+    });
     Tweens().Scale(o, {2, 2, 2}, 0.1f).OnComplete([&] { ++completed; });
     eng.RunSeconds(0.5);
     EXPECT_EQ(completed, 2);
@@ -56,7 +58,9 @@ TEST_F(EngineTest, PunchEndsWhereItStarted) {
     Object* o = eng.CreateObject("o");
     o->SetLocalScale({0.9f, 0.9f, 0.9f});
     float peak = 0;
-    Tweens().PunchScale(o, {1.5f, 1.5f, 1.5f}, 0.3f).OnUpdateVector([&](Vector3 s) { peak = std::max(peak, s.x); });
+    Tweens().PunchScale(o, {1.5f, 1.5f, 1.5f}, 0.3f).OnUpdateVector([&](Vector3 s) {
+        peak = std::max(peak, s.x);
+    });
     eng.RunSeconds(0.5);
     EXPECT_GT(peak, 1.5f);
     EXPECT_EQ(o->LocalScale(), (Vector3{0.9f, 0.9f, 0.9f}));

@@ -19,14 +19,16 @@ double PeakDb(const AudioClip& c) {
 // Sign changes per second over [from, to) seconds: a crude but robust
 // measure of how high a sound sits.
 double CrossingsPerSecond(const AudioClip& c, double from, double to) {
-    size_t a = static_cast<size_t>(from * c.sampleRate), b = std::min(c.samples.size(), size_t(to * c.sampleRate));
+    size_t a = static_cast<size_t>(from * c.sampleRate),
+           b = std::min(c.samples.size(), size_t(to * c.sampleRate));
     int crossings = 0;
     for (size_t i = a + 1; i < b; ++i) crossings += (c.samples[i - 1] < 0) != (c.samples[i] < 0);
     return crossings / (double(b - a) / c.sampleRate);
 }
 
 double Rms(const AudioClip& c, double from, double to) {
-    size_t a = static_cast<size_t>(from * c.sampleRate), b = std::min(c.samples.size(), size_t(to * c.sampleRate));
+    size_t a = static_cast<size_t>(from * c.sampleRate),
+           b = std::min(c.samples.size(), size_t(to * c.sampleRate));
     double sum = 0;
     for (size_t i = a; i < b; ++i) sum += double(c.samples[i]) * c.samples[i];
     return std::sqrt(sum / double(b - a)) / 32767.0;
@@ -85,7 +87,8 @@ TEST(SoundBank, SynthesisIsDeterministicAndBuiltOnce) {
     for (size_t i = 0; i < a.clips.size(); ++i) EXPECT_EQ(a.clips[i]->samples, b.clips[i]->samples) << i;
     EXPECT_EQ(a.tokanClips[0]->samples, b.tokanClips[0]->samples);
     EXPECT_EQ(&scenes::Sounds(), &scenes::Sounds());
-    EXPECT_EQ(scenes::Sounds().clips[0], scenes::Sounds().clips[0]) << "the same clip, so it is converted once";
+    EXPECT_EQ(scenes::Sounds().clips[0], scenes::Sounds().clips[0])
+        << "the same clip, so it is converted once";
 }
 
 TEST(SoundBank, SoundsDifferTheWayTheirNamesSay) {
@@ -104,14 +107,17 @@ TEST(SoundBank, SoundsDifferTheWayTheirNamesSay) {
     const AudioClip& opens = *bank.clips[scenes::kPopUpOpens];
     const AudioClip& closes = *bank.clips[scenes::kPopUpCloses];
     EXPECT_LT(CrossingsPerSecond(opens, 0.0, 0.05), CrossingsPerSecond(opens, 0.09, 0.14)) << "opening rises";
-    EXPECT_GT(CrossingsPerSecond(closes, 0.0, 0.05), CrossingsPerSecond(closes, 0.09, 0.14)) << "closing falls";
+    EXPECT_GT(CrossingsPerSecond(closes, 0.0, 0.05), CrossingsPerSecond(closes, 0.09, 0.14))
+        << "closing falls";
 
     const AudioClip& foul = *bank.clips[scenes::kFoul];
-    EXPECT_GT(CrossingsPerSecond(foul, 0.02, 0.18), CrossingsPerSecond(foul, 0.28, 0.5)) << "the second tone is lower";
+    EXPECT_GT(CrossingsPerSecond(foul, 0.02, 0.18), CrossingsPerSecond(foul, 0.28, 0.5))
+        << "the second tone is lower";
     EXPECT_LT(Rms(foul, 0.205, 0.235), Rms(foul, 0.05, 0.15) / 4) << "two tones with a gap between";
 
     const AudioClip& fanfare = *bank.clips[scenes::kMatchWon];
-    EXPECT_GT(Rms(fanfare, 0.55, 0.9), Rms(fanfare, 0.0, 0.1)) << "it ends on a chord, fuller than a single note";
+    EXPECT_GT(Rms(fanfare, 0.55, 0.9), Rms(fanfare, 0.0, 0.1))
+        << "it ends on a chord, fuller than a single note";
 
     const AudioClip& pocketed = *bank.clips[scenes::kStrikerPocketed];
     EXPECT_LT(CrossingsPerSecond(pocketed, 0.01, 0.2), CrossingsPerSecond(strikerClack, 0, 0.05) / 2.5)

@@ -15,7 +15,10 @@ struct FakeA : AdNetworkAManager {
     void ShowBanner(BannerPosition) override { ++bannerShows; }
     void BannerVisibility(bool) override {}
     void Destroybanner() override { ++bannerDestroys; }
-    bool ShowInterstial() override { ++interstitialAsks; return interstitialLoaded; }
+    bool ShowInterstial() override {
+        ++interstitialAsks;
+        return interstitialLoaded;
+    }
     bool ShowInterstialOnly() override { return ShowInterstial(); }
     bool ShowRewardBasedVideo(std::shared_ptr<OnRewardedVideoCOMPLETE> cb) override {
         ++rewardAsks;
@@ -30,7 +33,10 @@ struct FakeB : AdNetworkBManager {
     std::shared_ptr<OnRewardedVideoCOMPLETE> kept;
     void BannerVisibility(bool) override {}
     void Destroybanner() override {}
-    bool ShowInterstial() override { ++interstitialAsks; return interstitialLoaded; }
+    bool ShowInterstial() override {
+        ++interstitialAsks;
+        return interstitialLoaded;
+    }
     bool ShowRewardBasedVideo(std::shared_ptr<OnRewardedVideoCOMPLETE> cb) override {
         ++rewardAsks;
         if (rewardLoaded) kept = std::move(cb);

@@ -31,7 +31,7 @@ public:
     bool mute = false;
     bool loop = false;
 
-    void Play();       // cuts off what this source played before
+    void Play();  // cuts off what this source played before
     void Stop();
     bool IsPlaying() const;
     // What this source last started, for tests and the debug overlay.
@@ -54,7 +54,7 @@ private:
     uint64_t m_deviceGeneration = 0;  // m_channel is valid only while the device it came from is open
     int m_appliedVolume = -1;
     int m_playCount = 0;
-    double m_endsAt = 0;  // real time; the source's own notion of "playing" without a device
+    double m_endsAt = 0;     // real time; the source's own notion of "playing" without a device
     bool m_playing = false;  // false after Stop, true from Play on
     bool m_looping = false;  // loop as it was when Play started
 };
@@ -74,7 +74,7 @@ public:
     static bool Available();
     static void SetEnabled(bool enabled);  // --headless turns audio off before Open
     static bool Enabled();
-    static int ChannelCount();    // allocated mixer channels, 0 without a device
+    static int ChannelCount();     // allocated mixer channels, 0 without a device
     static int CachedClipCount();  // clips converted for the device so far
 };
 

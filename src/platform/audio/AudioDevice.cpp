@@ -1,10 +1,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <spdlog/spdlog.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <spdlog/spdlog.h>
 #include <utility>
 #include <vector>
 
@@ -22,7 +22,7 @@ struct MixerState {
     uint64_t generation = 1;
     int frequency = 0;
     Uint16 format = 0;
-    int channels = 0;  // speakers, not mixer channels
+    int channels = 0;         // speakers, not mixer channels
     std::vector<bool> owned;  // per mixer channel
     // The clip is held so that its address cannot be reused by another clip
     // while the chunk made from it is cached.
@@ -80,7 +80,9 @@ void AudioDevice::Close() {
     ++s.generation;
 }
 
-bool AudioDevice::Available() { return State().open; }
+bool AudioDevice::Available() {
+    return State().open;
+}
 
 void AudioDevice::SetEnabled(bool enabled) {
     MixerState& s = State();
@@ -89,13 +91,21 @@ void AudioDevice::SetEnabled(bool enabled) {
     s.enabled = enabled;
 }
 
-bool AudioDevice::Enabled() { return State().enabled; }
-int AudioDevice::ChannelCount() { return static_cast<int>(State().owned.size()); }
-int AudioDevice::CachedClipCount() { return static_cast<int>(State().chunks.size()); }
+bool AudioDevice::Enabled() {
+    return State().enabled;
+}
+int AudioDevice::ChannelCount() {
+    return static_cast<int>(State().owned.size());
+}
+int AudioDevice::CachedClipCount() {
+    return static_cast<int>(State().chunks.size());
+}
 
 namespace mixer {
 
-uint64_t Generation() { return State().generation; }
+uint64_t Generation() {
+    return State().generation;
+}
 
 int AcquireChannel() {
     MixerState& s = State();
@@ -118,7 +128,8 @@ int AcquireChannel() {
 
 void ReleaseChannel(int channel) {
     MixerState& s = State();
-    if (channel >= 0 && static_cast<size_t>(channel) < s.owned.size()) s.owned[static_cast<size_t>(channel)] = false;
+    if (channel >= 0 && static_cast<size_t>(channel) < s.owned.size())
+        s.owned[static_cast<size_t>(channel)] = false;
 }
 
 Mix_Chunk* ChunkFor(const AudioClipPtr& clip) {
@@ -148,8 +159,9 @@ Mix_Chunk* ChunkFor(const AudioClipPtr& clip) {
         }
     }
     if (!chunk)
-        spdlog::warn("the clip \"{}\" ({} samples at {} Hz) cannot be played: {}", clip->name, clip->samples.size(),
-                     clip->sampleRate, clip->samples.empty() ? "it is empty" : SDL_GetError());
+        spdlog::warn("the clip \"{}\" ({} samples at {} Hz) cannot be played: {}", clip->name,
+                     clip->samples.size(), clip->sampleRate,
+                     clip->samples.empty() ? "it is empty" : SDL_GetError());
     // A failure is cached too, so it is reported once.
     s.chunks.emplace(clip.get(), std::make_pair(clip, chunk));
     return chunk;

@@ -1,8 +1,8 @@
 #include <SDL_mixer.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
-#include <spdlog/spdlog.h>
 
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
@@ -19,7 +19,9 @@ bool SoundSource::HasChannel() const {
     return m_channel >= 0 && m_deviceGeneration == mixer::Generation() && AudioDevice::Available();
 }
 
-int SoundSource::Channel() const { return HasChannel() ? m_channel : -1; }
+int SoundSource::Channel() const {
+    return HasChannel() ? m_channel : -1;
+}
 
 int SoundSource::MixerVolume() const {
     if (mute || !(volume > 0.0f)) return 0;  // NaN counts as silent

@@ -1,7 +1,8 @@
 #include "platform/audio/Wav.h"
 
-#include <cstdint>
 #include <spdlog/spdlog.h>
+
+#include <cstdint>
 
 #include "platform/services/AtomicFile.h"
 
@@ -25,9 +26,9 @@ bool WriteWav(const AudioClip& clip, const std::string& path) {
     std::string out = "RIFF";
     Put32(out, 36 + dataBytes);
     out += "WAVEfmt ";
-    Put32(out, 16);        // size of the format block
-    Put16(out, 1);         // PCM
-    Put16(out, 1);         // mono
+    Put32(out, 16);  // size of the format block
+    Put16(out, 1);   // PCM
+    Put16(out, 1);   // mono
     Put32(out, rate);
     Put32(out, rate * 2);  // bytes per second
     Put16(out, 2);         // bytes per frame

@@ -6,14 +6,20 @@
 namespace engine {
 
 namespace {
-float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
+float Cross(Vector2 a, Vector2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 }  // namespace
 
 Collider2D::~Collider2D() = default;  // OnDisable already took the fixture away
 
-void Collider2D::Awake() { PhysicsWorld::Of(GetObject().GetEngine()); }
+void Collider2D::Awake() {
+    PhysicsWorld::Of(GetObject().GetEngine());
+}
 
-void Collider2D::OnEnable() { PhysicsWorld::Of(GetObject().GetEngine()).AddCollider(*this); }
+void Collider2D::OnEnable() {
+    PhysicsWorld::Of(GetObject().GetEngine()).AddCollider(*this);
+}
 
 void Collider2D::OnDisable() {
     if (m_world) m_world->RemoveCollider(*this);
@@ -66,6 +72,8 @@ bool Collider2D::OverlapPoint(Vector2 p) const {
     return positive == 0 || negative == 0;
 }
 
-Vector2 Collider2D::WorldCenter() const { return WorldShape().center; }
+Vector2 Collider2D::WorldCenter() const {
+    return WorldShape().center;
+}
 
 }  // namespace engine

@@ -53,8 +53,8 @@ protected:
     // Size or offset changed: rebuild now if in the world.
     void ShapeChanged();
 
-    b2Fixture* m_fixture = nullptr;  // null while disabled or degenerate (zero size)
-    PhysicsWorld* m_world = nullptr;   // set while registered with a world
+    b2Fixture* m_fixture = nullptr;     // null while disabled or degenerate (zero size)
+    PhysicsWorld* m_world = nullptr;    // set while registered with a world
     Rigidbody2D* m_attached = nullptr;  // null: on the static body
     ColliderShape m_builtShape;         // in the body's frame, as the fixture was made
     bool m_isTrigger = false;

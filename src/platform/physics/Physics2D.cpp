@@ -10,7 +10,9 @@ namespace engine {
 namespace {
 bool g_debugDraw = false;  // one overlay switch for the whole program
 
-PhysicsWorld* CurrentWorld() { return Engine::HasCurrent() ? PhysicsWorld::Find(Engine::Current()) : nullptr; }
+PhysicsWorld* CurrentWorld() {
+    return Engine::HasCurrent() ? PhysicsWorld::Find(Engine::Current()) : nullptr;
+}
 }  // namespace
 
 std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance) {
@@ -31,9 +33,13 @@ void Physics2D::SetGravity(Vector2 g) {
     PhysicsWorld::Of(Engine::Current()).SetGravity(g);
 }
 
-bool Physics2D::DebugDraw() { return g_debugDraw; }
+bool Physics2D::DebugDraw() {
+    return g_debugDraw;
+}
 
-void Physics2D::SetDebugDraw(bool on) { g_debugDraw = on; }
+void Physics2D::SetDebugDraw(bool on) {
+    g_debugDraw = on;
+}
 
 std::vector<DebugShape> Physics2D::DebugShapes() {
     PhysicsWorld* w = CurrentWorld();

@@ -14,15 +14,27 @@ namespace {
 constexpr Vector2 kDefaultGravity{0.0f, -9.81f};
 constexpr int kDebugCircleSegments = 24;
 
-b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
-Vector2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+b2Vec2 ToB2(Vector2 v) {
+    return {v.x, v.y};
+}
+Vector2 FromB2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 
-Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 
-float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
+float Cross(Vector2 a, Vector2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
-bool Near(float a, float b) { return std::fabs(a - b) <= 1e-5f * (1.0f + std::fabs(a) + std::fabs(b)); }
-bool Near(Vector2 a, Vector2 b) { return Near(a.x, b.x) && Near(a.y, b.y); }
+bool Near(float a, float b) {
+    return std::fabs(a - b) <= 1e-5f * (1.0f + std::fabs(a) + std::fabs(b));
+}
+bool Near(Vector2 a, Vector2 b) {
+    return Near(a.x, b.x) && Near(a.y, b.y);
+}
 
 bool SameShape(const ColliderShape& s, const ColliderShape& t) {
     if (s.circle != t.circle) return false;
@@ -40,7 +52,8 @@ bool Usable(const ColliderShape& s) {
         if (!std::isfinite(s.corners[i].x) || !std::isfinite(s.corners[i].y)) return false;
         if ((s.corners[(i + 1) % 4] - s.corners[i]).Length() < b2_linearSlop) return false;
     }
-    return std::fabs(Cross(s.corners[1] - s.corners[0], s.corners[3] - s.corners[0])) > b2_linearSlop * b2_linearSlop;
+    return std::fabs(Cross(s.corners[1] - s.corners[0], s.corners[3] - s.corners[0])) >
+           b2_linearSlop * b2_linearSlop;
 }
 
 // Every live component of an active object, tolerant of callbacks that add
@@ -59,9 +72,15 @@ enum class TriggerEvent { Enter, Stay, Exit };
 void SendTrigger(TriggerEvent kind, Collider2D& self, Collider2D& other) {
     ForEachReceiver(self.GetObject(), [&](Component& c) {
         switch (kind) {
-            case TriggerEvent::Enter: c.OnTriggerEnter2D(other); break;
-            case TriggerEvent::Stay: c.OnTriggerStay2D(other); break;
-            case TriggerEvent::Exit: c.OnTriggerExit2D(other); break;
+            case TriggerEvent::Enter:
+                c.OnTriggerEnter2D(other);
+                break;
+            case TriggerEvent::Stay:
+                c.OnTriggerStay2D(other);
+                break;
+            case TriggerEvent::Exit:
+                c.OnTriggerExit2D(other);
+                break;
         }
     });
 }
@@ -91,7 +110,9 @@ public:
         b2WorldManifold wm;
         contact->GetWorldManifold(&wm);
         int n = contact->GetManifold()->pointCount;
-        b2Vec2 p = n == 2 ? 0.5f * (wm.points[0] + wm.points[1]) : n == 1 ? wm.points[0] : fa->GetBody()->GetPosition();
+        b2Vec2 p = n == 2   ? 0.5f * (wm.points[0] + wm.points[1])
+                   : n == 1 ? wm.points[0]
+                            : fa->GetBody()->GetPosition();
         b2Vec2 va = fa->GetBody()->GetLinearVelocityFromWorldPoint(p);
         b2Vec2 vb = fb->GetBody()->GetLinearVelocityFromWorldPoint(p);
         m_owner.m_collisions.push_back({ColliderOf(fa), ColliderOf(fb), FromB2(va - vb), FromB2(p)});
@@ -102,7 +123,9 @@ private:
 };
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
-    : m_engine(engine), m_world(std::make_unique<b2World>(ToB2(kDefaultGravity))), m_listener(std::make_unique<Listener>(*this)) {
+    : m_engine(engine),
+      m_world(std::make_unique<b2World>(ToB2(kDefaultGravity))),
+      m_listener(std::make_unique<Listener>(*this)) {
     m_world->SetAllowSleeping(false);
     m_world->SetContactListener(m_listener.get());
     b2BodyDef def;
@@ -125,11 +148,14 @@ PhysicsWorld::~PhysicsWorld() {
     m_world->SetContactListener(nullptr);
 }
 
-PhysicsWorld* PhysicsWorld::Find(const Engine& engine) { return dynamic_cast<PhysicsWorld*>(engine.Physics()); }
+PhysicsWorld* PhysicsWorld::Find(const Engine& engine) {
+    return dynamic_cast<PhysicsWorld*>(engine.Physics());
+}
 
 PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
     if (PhysicsWorld* w = Find(engine)) return *w;
-    if (engine.Physics()) spdlog::warn("physics: another back end was installed; replacing it with the Box2D world");
+    if (engine.Physics())
+        spdlog::warn("physics: another back end was installed; replacing it with the Box2D world");
     auto owned = std::make_unique<PhysicsWorld>(engine);
     PhysicsWorld* w = owned.get();
     engine.SetPhysics(std::move(owned));
@@ -139,7 +165,8 @@ PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
 Rigidbody2D* PhysicsWorld::NearestBody(const Object& o) {
     for (const Object* p = &o; p; p = p->Parent())
         for (auto& c : p->Components())
-            if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->m_body && !rb->IsDestroying()) return rb;
+            if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->m_body && !rb->IsDestroying())
+                return rb;
     return nullptr;
 }
 
@@ -184,7 +211,8 @@ void PhysicsWorld::AddBody(Rigidbody2D& rb) {
     const Object& self = rb.GetObject();
     for (Collider2D* c : m_colliders) {
         const Object& o = c->GetObject();
-        if (c->m_attached != &rb && (&o == &self || o.IsChildOf(&self)) && NearestBody(o) == &rb) moving.push_back(c);
+        if (c->m_attached != &rb && (&o == &self || o.IsChildOf(&self)) && NearestBody(o) == &rb)
+            moving.push_back(c);
     }
     for (Collider2D* c : moving) {
         RemoveColliderQuiet(*c, ended);
@@ -294,7 +322,8 @@ void PhysicsWorld::RemoveColliderQuiet(Collider2D& c, std::vector<TriggerPair>& 
     TakePairsOf(c, ended);
     DestroyFixture(c);
     if (Rigidbody2D* rb = c.m_attached) {
-        rb->m_colliders.erase(std::remove(rb->m_colliders.begin(), rb->m_colliders.end(), &c), rb->m_colliders.end());
+        rb->m_colliders.erase(std::remove(rb->m_colliders.begin(), rb->m_colliders.end(), &c),
+                              rb->m_colliders.end());
         ApplyMass(*rb);
     }
     m_colliders.erase(std::remove(m_colliders.begin(), m_colliders.end(), &c), m_colliders.end());
@@ -377,9 +406,10 @@ void PhysicsWorld::CollectTriggerPairs() {
         m_found.push_back({a, b, Ref<Collider2D>(a), Ref<Collider2D>(b), false});
     }
     std::sort(m_found.begin(), m_found.end());
-    m_found.erase(std::unique(m_found.begin(), m_found.end(),
-                              [](const TriggerPair& x, const TriggerPair& y) { return x.a == y.a && x.b == y.b; }),
-                  m_found.end());
+    m_found.erase(
+        std::unique(m_found.begin(), m_found.end(),
+                    [](const TriggerPair& x, const TriggerPair& y) { return x.a == y.a && x.b == y.b; }),
+        m_found.end());
 
     m_entered.clear();
     m_exited.clear();
@@ -497,7 +527,8 @@ void PhysicsWorld::Step(float dt) {
 
 std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direction, float distance) {
     std::vector<RaycastHit2D> hits;
-    if (!(direction.SqrLength() > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y) || std::isnan(distance)) {
+    if (!(direction.SqrLength() > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+        std::isnan(distance)) {
         spdlog::warn("physics: a ray needs a finite origin, a direction and a distance; none cast");
         return hits;
     }
@@ -539,8 +570,9 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direc
     float length = 0;
     if (any) {
         float reach = 0;
-        for (b2Vec2 corner : {bounds.lowerBound, bounds.upperBound, b2Vec2(bounds.lowerBound.x, bounds.upperBound.y),
-                              b2Vec2(bounds.upperBound.x, bounds.lowerBound.y)})
+        for (b2Vec2 corner :
+             {bounds.lowerBound, bounds.upperBound, b2Vec2(bounds.lowerBound.x, bounds.upperBound.y),
+              b2Vec2(bounds.upperBound.x, bounds.lowerBound.y)})
             reach = std::max(reach, (FromB2(corner) - origin).Length());
         length = std::min(distance, reach + 1.0f);
     }
@@ -564,8 +596,9 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direc
     // A collider already hit at the origin is not hit again further on.
     hits.erase(std::remove_if(hits.begin() + static_cast<std::ptrdiff_t>(inside), hits.end(),
                               [&](const RaycastHit2D& h) {
-                                  return std::any_of(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(inside),
-                                                     [&](const RaycastHit2D& in) { return in.collider == h.collider; });
+                                  return std::any_of(
+                                      hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(inside),
+                                      [&](const RaycastHit2D& in) { return in.collider == h.collider; });
                               }),
                hits.end());
     if (Physics2D::DebugDraw())
@@ -604,13 +637,15 @@ std::vector<DebugShape> PhysicsWorld::DebugShapes() const {
         } else {
             auto* polygon = static_cast<const b2PolygonShape*>(f->GetShape());
             d.center = FromB2(b2Mul(xf, polygon->m_centroid));
-            for (int i = 0; i < polygon->m_count; ++i) d.points.push_back(FromB2(b2Mul(xf, polygon->m_vertices[i])));
+            for (int i = 0; i < polygon->m_count; ++i)
+                d.points.push_back(FromB2(b2Mul(xf, polygon->m_vertices[i])));
         }
         out.push_back(std::move(d));
     }
     if (Physics2D::DebugDraw()) {
         for (size_t i = 0; i < m_rays.size(); ++i) {  // oldest first
-            const RayRecord& r = m_rays[(m_rays.size() < static_cast<size_t>(kRecordedRays) ? i : (m_nextRay + i) % kRecordedRays)];
+            const RayRecord& r = m_rays[(
+                m_rays.size() < static_cast<size_t>(kRecordedRays) ? i : (m_nextRay + i) % kRecordedRays)];
             DebugShape d;
             d.kind = DebugShape::Kind::Ray;
             d.points = {r.origin, r.end};
@@ -622,8 +657,12 @@ std::vector<DebugShape> PhysicsWorld::DebugShapes() const {
     return out;
 }
 
-Vector2 PhysicsWorld::Gravity() const { return FromB2(m_world->GetGravity()); }
+Vector2 PhysicsWorld::Gravity() const {
+    return FromB2(m_world->GetGravity());
+}
 
-void PhysicsWorld::SetGravity(Vector2 g) { m_world->SetGravity(ToB2(g)); }
+void PhysicsWorld::SetGravity(Vector2 g) {
+    m_world->SetGravity(ToB2(g));
+}
 
 }  // namespace engine

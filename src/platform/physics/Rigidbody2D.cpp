@@ -16,9 +16,13 @@ Rigidbody2D::Rigidbody2D() = default;
 
 Rigidbody2D::~Rigidbody2D() = default;  // OnDisable already took the body away
 
-void Rigidbody2D::Awake() { PhysicsWorld::Of(GetObject().GetEngine()); }
+void Rigidbody2D::Awake() {
+    PhysicsWorld::Of(GetObject().GetEngine());
+}
 
-void Rigidbody2D::OnEnable() { PhysicsWorld::Of(GetObject().GetEngine()).AddBody(*this); }
+void Rigidbody2D::OnEnable() {
+    PhysicsWorld::Of(GetObject().GetEngine()).AddBody(*this);
+}
 
 void Rigidbody2D::OnDisable() {
     if (m_world) m_world->RemoveBody(*this);
@@ -87,7 +91,9 @@ void Rigidbody2D::SetCollisionDetection(CollisionDetectionMode2D mode) {
     if (m_body) m_body->SetBullet(mode == CollisionDetectionMode2D::Continuous);
 }
 
-void Rigidbody2D::AddForce(Vector2 force) { m_pendingForce += force; }
+void Rigidbody2D::AddForce(Vector2 force) {
+    m_pendingForce += force;
+}
 
 Vector2 Rigidbody2D::Position() const {
     // Until the next step a code move is only on the object.

@@ -57,8 +57,8 @@ public:
 private:
     friend class PhysicsWorld;
     b2Body* m_body = nullptr;
-    PhysicsWorld* m_world = nullptr;        // set while m_body exists
-    std::vector<Collider2D*> m_colliders;   // whose fixtures sit on m_body
+    PhysicsWorld* m_world = nullptr;       // set while m_body exists
+    std::vector<Collider2D*> m_colliders;  // whose fixtures sit on m_body
     float m_mass = 1.0f;
     float m_drag = 0.0f;
     float m_angularDrag = 0.05f;

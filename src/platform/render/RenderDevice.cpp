@@ -1,10 +1,10 @@
 #include "platform/render/RenderDevice.h"
 
-#include "platform/render/SpriteRaster.h"
-
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
+
+#include "platform/render/SpriteRaster.h"
 
 namespace engine {
 
@@ -15,7 +15,9 @@ bool EnvSet(const char* name) {
 }
 }  // namespace
 
-bool DisplayAvailable() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("SDL_VIDEODRIVER"); }
+bool DisplayAvailable() {
+    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("SDL_VIDEODRIVER");
+}
 
 RenderDevice::~RenderDevice() {
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -47,9 +49,10 @@ std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, 
     if (!s.iconAsset.empty()) {
         constexpr int kIconSide = 64;
         std::vector<uint8_t> rgba;
-        if (SpritePtr icon = LoadSprite(s.iconAsset); icon && RasterizeSprite(*icon, kIconSide, kIconSide, rgba)) {
-            if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), kIconSide, kIconSide, 32,
-                                                                         kIconSide * 4, SDL_PIXELFORMAT_RGBA32)) {
+        if (SpritePtr icon = LoadSprite(s.iconAsset);
+            icon && RasterizeSprite(*icon, kIconSide, kIconSide, rgba)) {
+            if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                    rgba.data(), kIconSide, kIconSide, 32, kIconSide * 4, SDL_PIXELFORMAT_RGBA32)) {
                 SDL_SetWindowIcon(dev->m_window, surface);
                 SDL_FreeSurface(surface);
             }

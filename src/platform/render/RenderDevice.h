@@ -13,7 +13,7 @@ namespace engine {
 
 struct WindowSettings {
     std::string title = "Carrom";
-    std::string iconAsset;  // an SVG under assets/ for the window's icon; none when empty
+    std::string iconAsset;          // an SVG under assets/ for the window's icon; none when empty
     int width = 540, height = 960;  // pixels
     bool resizable = true;
     bool vsync = true;

@@ -16,8 +16,12 @@ namespace {
 constexpr uint64_t kEvictAfterFrames = 240;  // about 4 s at 60 fps
 constexpr int kMaxTextureSide = 4096;
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
-SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
+SDL_Color ToSdl(Color c) {
+    return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
 
 // Sizes are rounded up into buckets so a button that swells by a few percent
 // reuses one picture; the bucket is never smaller than the drawn size.
@@ -101,7 +105,9 @@ void SdlRenderer::Render() {
     SDL_RenderPresent(m_sdl);
 }
 
-SDL_FPoint SdlRenderer::ToPixels(Vector2 w) const { return {m_ax + m_bx * w.x, m_ay + m_by * w.y}; }
+SDL_FPoint SdlRenderer::ToPixels(Vector2 w) const {
+    return {m_ax + m_bx * w.x, m_ay + m_by * w.y};
+}
 
 void SdlRenderer::Draw() {
     ++m_frame;
@@ -127,7 +133,8 @@ void SdlRenderer::Draw() {
         m_pixelsPerUnit = ppu * sx;
         float vp[4];
         camera->Viewport(vp);
-        SDL_Rect clip{static_cast<int>(std::floor(vp[0] * sx)), static_cast<int>(std::floor(outH - (vp[1] + vp[3]) * sy)),
+        SDL_Rect clip{static_cast<int>(std::floor(vp[0] * sx)),
+                      static_cast<int>(std::floor(outH - (vp[1] + vp[3]) * sy)),
                       static_cast<int>(std::ceil(vp[2] * sx)), static_cast<int>(std::ceil(vp[3] * sy))};
         SDL_RenderSetClipRect(m_sdl, &clip);
         for (Object* root : Engine::Current().Roots()) DrawObject(root);
@@ -160,7 +167,8 @@ void SdlRenderer::DrawObject(Object* o) {
 
 // --- Geometry batching -------------------------------------------------------
 
-void SdlRenderer::Push(SDL_Texture* texture, const SDL_Vertex* v, int count, const int* indices, int indexCount) {
+void SdlRenderer::Push(SDL_Texture* texture, const SDL_Vertex* v, int count, const int* indices,
+                       int indexCount) {
     if (texture != m_batchTexture || m_vertices.size() > 60000) Flush();
     m_batchTexture = texture;
     int base = static_cast<int>(m_vertices.size());
@@ -205,7 +213,8 @@ bool SdlRenderer::CopyRectangle(SDL_Texture* texture, const SDL_Vertex v[4]) {
     if (!mirrored && std::fabs(angle) < 1e-3)
         SDL_RenderCopyF(m_sdl, texture, nullptr, &dst);  // upright: no rotation pass
     else
-        SDL_RenderCopyExF(m_sdl, texture, nullptr, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        SDL_RenderCopyExF(m_sdl, texture, nullptr, &dst, angle, nullptr,
+                          mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     if (tinted) {
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
@@ -231,14 +240,15 @@ void SdlRenderer::Flush() {
 SDL_Texture* SdlRenderer::MakeTexture(const void* rgba, int width, int height, int pitch) {
     // ARGB8888 is what SDL's renderers draw into, so blits need no conversion
     // (the software renderer's converting blitters are several times slower).
-    SDL_Texture* t = SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* t =
+        SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) {
         spdlog::warn("cannot make a {}x{} texture: {}", width, height, SDL_GetError());
         return nullptr;
     }
     m_convert.resize(static_cast<size_t>(width) * height * 4);
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, SDL_PIXELFORMAT_ARGB8888, m_convert.data(),
-                      width * 4);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, SDL_PIXELFORMAT_ARGB8888,
+                      m_convert.data(), width * 4);
     SDL_UpdateTexture(t, nullptr, m_convert.data(), width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -299,7 +309,8 @@ void SdlRenderer::DrawImage(const Image& img) {
             // Fit inside the rect, centred in it.
             float s = std::min(size.x / iw, size.y / ih);
             Vector2 fitted{iw * s, ih * s};
-            pivotShift = Vector2{(size.x - fitted.x) * (0.5f - img.pivot.x), (size.y - fitted.y) * (0.5f - img.pivot.y)};
+            pivotShift = Vector2{(size.x - fitted.x) * (0.5f - img.pivot.x),
+                                 (size.y - fitted.y) * (0.5f - img.pivot.y)};
             size = fitted;
         }
     }
@@ -329,9 +340,7 @@ void SdlRenderer::DrawImage(const Image& img) {
         SDL_Color col = ToSdl(img.color);
         std::vector<SDL_Vertex> v;
         std::vector<int> idx;
-        auto vertex = [&](float u, float w) {
-            v.push_back({ToPixels(Corner(c, u, w)), col, {u, 1 - w}});
-        };
+        auto vertex = [&](float u, float w) { v.push_back({ToPixels(Corner(c, u, w)), col, {u, 1 - w}}); };
         auto rim = [&](float degrees) {
             float r = degrees * kDeg2Rad;
             float dx = std::sin(r) * (img.fillClockwise ? 1.0f : -1.0f), dy = std::cos(r);
@@ -367,10 +376,11 @@ void SdlRenderer::DrawText(const Text& t) {
     // The scale the picture is made at: pixels per size unit, and per canvas unit.
     float q = static_cast<float>(pixelSize) / (t.fontSize * t.sizeUnit);
     SDL_Color base = ToSdl(t.color);
-    std::string key = std::to_string(pixelSize) + '|' + std::to_string(t.fontSize) + '|' + std::to_string(t.sizeUnit) +
-                      '|' + (t.bold ? 'b' : 'r') + (t.bestFit ? std::to_string(t.size.x) : std::string("-")) +
-                      static_cast<char>('0' + static_cast<int>(t.align)) + '|' + std::to_string(base.r) + ',' +
-                      std::to_string(base.g) + ',' + std::to_string(base.b) + '|' + t.text;
+    std::string key = std::to_string(pixelSize) + '|' + std::to_string(t.fontSize) + '|' +
+                      std::to_string(t.sizeUnit) + '|' + (t.bold ? 'b' : 'r') +
+                      (t.bestFit ? std::to_string(t.size.x) : std::string("-")) +
+                      static_cast<char>('0' + static_cast<int>(t.align)) + '|' + std::to_string(base.r) +
+                      ',' + std::to_string(base.g) + ',' + std::to_string(base.b) + '|' + t.text;
     auto it = m_texts.find(key);
     if (it == m_texts.end()) {
         CachedTexture entry;
@@ -401,7 +411,9 @@ void SdlRenderer::DrawText(const Text& t) {
     float w = ct.width / q, h = ct.height / q;  // canvas units
     float x0 = -t.pivot.x * t.size.x, x1 = x0 + t.size.x;
     float yc = -t.pivot.y * t.size.y + t.size.y * 0.5f;
-    float left = t.align == TextAlign::Left ? x0 : t.align == TextAlign::Right ? x1 - w : (x0 + x1 - w) * 0.5f;
+    float left = t.align == TextAlign::Left    ? x0
+                 : t.align == TextAlign::Right ? x1 - w
+                                               : (x0 + x1 - w) * 0.5f;
     Vector2 c[4] = {m.Apply({left, yc - h * 0.5f}), m.Apply({left + w, yc - h * 0.5f}),
                     m.Apply({left + w, yc + h * 0.5f}), m.Apply({left, yc + h * 0.5f})};
     PushQuad(ct.texture, c, kFullUv, {1, 1, 1, t.color.a});

@@ -32,9 +32,9 @@ public:
 };
 
 struct RenderStats {
-    int drawCalls = 0;      // SDL_RenderGeometry calls
-    int quads = 0;          // rectangles, sprites, texts, line segments, particles
-    int texturesMade = 0;   // this frame: cache misses
+    int drawCalls = 0;     // SDL_RenderGeometry calls
+    int quads = 0;         // rectangles, sprites, texts, line segments, particles
+    int texturesMade = 0;  // this frame: cache misses
     size_t cachedTextures = 0;
 };
 

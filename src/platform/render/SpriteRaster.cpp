@@ -33,7 +33,8 @@ RsvgHandle* SvgFor(const std::string& asset) {
     RsvgHandle* handle = nullptr;
     if (!bytes.empty()) {
         GError* error = nullptr;
-        handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
+        handle =
+            rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
         if (!handle) {
             spdlog::warn("cannot read the SVG '{}': {}", asset, error ? error->message : "unknown error");
             if (error) g_error_free(error);
@@ -76,13 +77,15 @@ SurfacePtr RenderSurface(const Sprite& sprite, int w, int h) {
             GError* error = nullptr;
             ok = rsvg_handle_render_document(svg, cr, &viewport, &error);
             if (!ok) {
-                spdlog::warn("cannot draw the SVG '{}': {}", sprite.asset, error ? error->message : "unknown error");
+                spdlog::warn("cannot draw the SVG '{}': {}", sprite.asset,
+                             error ? error->message : "unknown error");
                 if (error) g_error_free(error);
             }
         }
     } else if (sprite.pixelWidth > 0 && sprite.pixelHeight > 0 &&
                sprite.pixels.size() >= static_cast<size_t>(sprite.pixelWidth) * sprite.pixelHeight * 4) {
-        SurfacePtr src(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sprite.pixelWidth, sprite.pixelHeight));
+        SurfacePtr src(
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sprite.pixelWidth, sprite.pixelHeight));
         cairo_surface_flush(src.get());
         unsigned char* data = cairo_image_surface_get_data(src.get());
         int stride = cairo_image_surface_get_stride(src.get());
@@ -96,7 +99,8 @@ SurfacePtr RenderSurface(const Sprite& sprite, int w, int h) {
             }
         }
         cairo_surface_mark_dirty(src.get());
-        cairo_scale(cr, static_cast<double>(w) / sprite.pixelWidth, static_cast<double>(h) / sprite.pixelHeight);
+        cairo_scale(cr, static_cast<double>(w) / sprite.pixelWidth,
+                    static_cast<double>(h) / sprite.pixelHeight);
         cairo_set_source_surface(cr, src.get(), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
@@ -173,8 +177,8 @@ bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<ui
 bool SavePng(const Sprite& sprite, int width, int height, const std::string& path) {
     SurfacePtr s = RenderSurface(sprite, width, height);
     if (!s) {
-        spdlog::warn("nothing to write to '{}': the sprite '{}' cannot be drawn at {}x{}", path, sprite.name, width,
-                     height);
+        spdlog::warn("nothing to write to '{}': the sprite '{}' cannot be drawn at {}x{}", path, sprite.name,
+                     width, height);
         return false;
     }
     return WriteSurface(s.get(), path);

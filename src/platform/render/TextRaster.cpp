@@ -26,7 +26,9 @@ struct Line {
     int width = 0, ascent = 0, descent = 0, skip = 0;
 };
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
 
 }  // namespace
 
@@ -35,7 +37,8 @@ std::string FontLibrary::FindFontFile(bool bold) {
     // one (FcInit) is never freed, and the sanitizer build reports it.
     std::string found;
     if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans"));
+        FcPattern* pattern =
+            FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans"));
         FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result;
@@ -80,7 +83,8 @@ TTF_Font* FontLibrary::Get(bool bold, int pixelSize) {
     TTF_Font* font = TTF_OpenFont(m_files[bold ? 1 : 0].c_str(), pixelSize);
     if (!font && !m_warned[bold ? 1 : 0]) {
         m_warned[bold ? 1 : 0] = true;
-        spdlog::warn("cannot open the font '{}': {}; its text is not drawn", m_files[bold ? 1 : 0], TTF_GetError());
+        spdlog::warn("cannot open the font '{}': {}; its text is not drawn", m_files[bold ? 1 : 0],
+                     TTF_GetError());
     }
     m_fonts[key] = font;
     return font;
@@ -96,7 +100,8 @@ SDL_Surface* RenderTextSurface(FontLibrary& fonts, const std::string& markup, fl
         size_t start = 0;
         while (true) {
             size_t nl = run.text.find('\n', start);
-            std::string part = run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            std::string part =
+                run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
             Line& line = lines.back();
             line.ascent = std::max(line.ascent, TTF_FontAscent(font));
             line.descent = std::max(line.descent, -TTF_FontDescent(font));
@@ -134,7 +139,9 @@ SDL_Surface* RenderTextSurface(FontLibrary& fonts, const std::string& markup, fl
     SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
     int y = 0;
     for (const Line& l : lines) {
-        int x = align == TextAlign::Left ? 0 : align == TextAlign::Right ? width - l.width : (width - l.width) / 2;
+        int x = align == TextAlign::Left    ? 0
+                : align == TextAlign::Right ? width - l.width
+                                            : (width - l.width) / 2;
         for (const Piece& p : l.pieces) {
             if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(p.font, p.text.c_str(), p.color)) {
                 // Copy, not blend: pieces do not overlap and the target is clear.

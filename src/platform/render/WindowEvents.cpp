@@ -57,7 +57,8 @@ bool PumpWindowEvents(EventSystem& events, int windowHeight) {
     bool open = true;
     while (SDL_PollEvent(&e)) {
         // A resize earlier in this batch changes the flip of later mouse events.
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) windowHeight = e.window.data2;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            windowHeight = e.window.data2;
         open = TranslateWindowEvent(e, events, windowHeight) && open;
     }
     return open;

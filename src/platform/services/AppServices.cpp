@@ -1,22 +1,22 @@
 #include "platform/services/AppServices.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <spdlog/spdlog.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fcntl.h>
 #include <mutex>
 #include <random>
 #include <set>
-#include <spdlog/spdlog.h>
 #include <thread>
 #include <vector>
 
@@ -79,7 +79,8 @@ bool EnsureFolder(const std::string& path, std::string& reason) {
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return pw->pw_dir;
     return {};
 }
 
@@ -94,7 +95,8 @@ std::string XdgFolder(const char* variable, const char* underHome, const char* k
     std::error_code ec;
     fs::path tempBase = fs::temp_directory_path(ec);
     if (ec) tempBase = "/tmp";
-    std::string temp = (tempBase / (AppServices::Identifier() + "-" + std::to_string(::getuid())) / kind).string();
+    std::string temp =
+        (tempBase / (AppServices::Identifier() + "-" + std::to_string(::getuid())) / kind).string();
 
     std::string reason;
     if (!base.empty()) {
@@ -208,18 +210,34 @@ std::string RandomHexId() {
     return id;
 }
 
-std::string HashedId(const std::string& raw) { return Sha256Hex(raw + ":" + AppServices::Identifier()); }
+std::string HashedId(const std::string& raw) {
+    return Sha256Hex(raw + ":" + AppServices::Identifier());
+}
 
 }  // namespace
 
-std::string AppServices::Version() { return CARROM_VERSION; }
-std::string AppServices::ProductName() { return "Carrom"; }
-std::string AppServices::Identifier() { return "com.woodlines.carrom"; }
-PlatformKind AppServices::Platform() { return PlatformKind::LinuxDesktop; }
+std::string AppServices::Version() {
+    return CARROM_VERSION;
+}
+std::string AppServices::ProductName() {
+    return "Carrom";
+}
+std::string AppServices::Identifier() {
+    return "com.woodlines.carrom";
+}
+PlatformKind AppServices::Platform() {
+    return PlatformKind::LinuxDesktop;
+}
 
-std::string AppServices::CacheFolder() { return XdgFolder("XDG_CACHE_HOME", ".cache", "cache"); }
-std::string AppServices::ConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config", "config"); }
-std::string AppServices::StateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state", "state"); }
+std::string AppServices::CacheFolder() {
+    return XdgFolder("XDG_CACHE_HOME", ".cache", "cache");
+}
+std::string AppServices::ConfigFolder() {
+    return XdgFolder("XDG_CONFIG_HOME", ".config", "config");
+}
+std::string AppServices::StateFolder() {
+    return XdgFolder("XDG_STATE_HOME", ".local/state", "state");
+}
 
 Reachability AppServices::InternetReachability() {
     ifaddrs* list = nullptr;
@@ -284,11 +302,17 @@ void AppServices::KeepScreenOn(bool on) {
     }
 }
 
-bool AppServices::KeepsScreenOn() { return State().keepScreenOn; }
+bool AppServices::KeepsScreenOn() {
+    return State().keepScreenOn;
+}
 
 // The mouse is one pointer anyway; the flag is kept for a touch back end.
-void AppServices::SetMultiTouch(bool on) { State().multiTouch = on; }
-bool AppServices::MultiTouch() { return State().multiTouch; }
+void AppServices::SetMultiTouch(bool on) {
+    State().multiTouch = on;
+}
+bool AppServices::MultiTouch() {
+    return State().multiTouch;
+}
 
 std::string AppServices::DeviceUniqueIdentifier() {
     static const std::string id = [] {
@@ -319,7 +343,9 @@ void AppServices::Vibrate() {
     SDL_HapticRumblePlay(s.haptic, 0.6f, 150);
 }
 
-int AppServices::VibrateCount() { return State().vibrations; }
+int AppServices::VibrateCount() {
+    return State().vibrations;
+}
 
 void AppServices::SetOpenerForTests(bool (*opener)(const std::string& program, const std::string& arg)) {
     State().opener = opener;
@@ -327,7 +353,8 @@ void AppServices::SetOpenerForTests(bool (*opener)(const std::string& program, c
 
 namespace detail {
 
-std::string DeviceIdFrom(const char* const* machineIdFiles, int count, const std::function<std::string()>& folderOf) {
+std::string DeviceIdFrom(const char* const* machineIdFiles, int count,
+                         const std::function<std::string()>& folderOf) {
     for (int i = 0; i < count; ++i) {
         std::string raw;
         if (ReadWholeFile(machineIdFiles[i], raw) && !Trim(raw).empty()) return HashedId(Trim(raw));

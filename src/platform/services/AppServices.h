@@ -12,16 +12,16 @@ enum class Reachability { NotReachable, ViaCarrierData, ViaLocalArea };
 
 class AppServices {
 public:
-    static std::string Version();        // "1.0"
-    static std::string ProductName();    // "Carrom"
-    static std::string Identifier();     // package identifier
+    static std::string Version();      // "1.0"
+    static std::string ProductName();  // "Carrom"
+    static std::string Identifier();   // package identifier
     static PlatformKind Platform();
     // Each folder is made on demand (with its parents). When the XDG place
     // cannot be made, a warning is logged and a folder under the temp
     // directory is used; empty only when that fails as well.
-    static std::string CacheFolder();    // $XDG_CACHE_HOME/<id>, else ~/.cache/<id>
-    static std::string ConfigFolder();   // $XDG_CONFIG_HOME/<id>, else ~/.config/<id>
-    static std::string StateFolder();    // $XDG_STATE_HOME/<id>, else ~/.local/state/<id> (logs, analytics)
+    static std::string CacheFolder();   // $XDG_CACHE_HOME/<id>, else ~/.cache/<id>
+    static std::string ConfigFolder();  // $XDG_CONFIG_HOME/<id>, else ~/.config/<id>
+    static std::string StateFolder();   // $XDG_STATE_HOME/<id>, else ~/.local/state/<id> (logs, analytics)
     static Reachability InternetReachability();  // a non-loopback interface that is up
     // http, https and mailto only, started with an argument vector (never a
     // shell); a market: link becomes the store's https page. False when refused.
@@ -50,7 +50,8 @@ namespace detail {
 // The device id from the first readable machine-id file of the list, or else
 // from a random id kept in the folder that `folder` gives (asked only then;
 // the id is made once, then read back). Empty when neither works.
-std::string DeviceIdFrom(const char* const* machineIdFiles, int count, const std::function<std::string()>& folder);
+std::string DeviceIdFrom(const char* const* machineIdFiles, int count,
+                         const std::function<std::string()>& folder);
 // "market://details?id=X" -> prefix + X; empty when it is not such a link.
 std::string RewriteMarketLink(const std::string& url, const std::string& prefix);
 }  // namespace detail

@@ -1,10 +1,11 @@
 #include "platform/services/Log.h"
 
-#include <algorithm>
-#include <cctype>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "platform/services/AppServices.h"
@@ -41,7 +42,8 @@ bool InitLoggingTo(const std::string& level, const std::string& logFile) {
         fileProblem = "there is no state folder";
     } else {
         try {
-            sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(logFile, kFileBytes, kOldFiles));
+            sinks.push_back(
+                std::make_shared<spdlog::sinks::rotating_file_sink_mt>(logFile, kFileBytes, kOldFiles));
         } catch (const spdlog::spdlog_ex& e) {
             fileProblem = e.what();
         }

@@ -3,6 +3,7 @@
 // the state folder (carrom.log, 1 MB, three old files kept). Use spdlog
 // directly everywhere else: spdlog::warn("..."), spdlog::info("...").
 #include <spdlog/common.h>
+
 #include <string>
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "platform/services/Preferences.h"
 
+#include <spdlog/spdlog.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include "platform/services/AppServices.h"
 #include "platform/services/AtomicFile.h"
@@ -24,7 +24,9 @@ Preferences& Preferences::Instance() {
     return store;
 }
 
-Preferences::Preferences(std::string path) : m_path(std::move(path)) { Reload(); }
+Preferences::Preferences(std::string path) : m_path(std::move(path)) {
+    Reload();
+}
 
 int Preferences::GetInt(const std::string& key, int defaultValue) const {
     auto it = m_values.find(key);
@@ -40,11 +42,21 @@ std::string Preferences::GetString(const std::string& key, const std::string& de
     return value ? *value : defaultValue;
 }
 
-void Preferences::SetInt(const std::string& key, int value) { m_values[key] = value; }
-void Preferences::SetString(const std::string& key, const std::string& value) { m_values[key] = value; }
-bool Preferences::HasKey(const std::string& key) const { return m_values.count(key) != 0; }
-void Preferences::DeleteKey(const std::string& key) { m_values.erase(key); }
-void Preferences::DeleteAll() { m_values.clear(); }
+void Preferences::SetInt(const std::string& key, int value) {
+    m_values[key] = value;
+}
+void Preferences::SetString(const std::string& key, const std::string& value) {
+    m_values[key] = value;
+}
+bool Preferences::HasKey(const std::string& key) const {
+    return m_values.count(key) != 0;
+}
+void Preferences::DeleteKey(const std::string& key) {
+    m_values.erase(key);
+}
+void Preferences::DeleteAll() {
+    m_values.clear();
+}
 
 bool Preferences::Save() {
     if (m_path.empty()) {
@@ -73,7 +85,7 @@ void Preferences::Reload() {
     m_values.clear();
     m_keepOut = false;
     if (m_path.empty()) return;
-    struct stat info{};
+    struct stat info {};
     if (::stat(m_path.c_str(), &info) != 0) {
         if (errno != ENOENT) spdlog::warn("preferences: cannot look at {}: {}", m_path, std::strerror(errno));
         return;  // a first run: nothing saved yet
@@ -122,12 +134,13 @@ void Preferences::SetAside(const std::string& why) {
     for (int n = 1; std::filesystem::exists(aside) && n < 1000; ++n)
         aside = m_path + ".corrupt-" + stamp + "-" + std::to_string(n);
     if (std::rename(m_path.c_str(), aside.c_str()) == 0) {
-        spdlog::warn("preferences: {} cannot be used ({}); kept as {}, running on defaults", m_path, why, aside);
+        spdlog::warn("preferences: {} cannot be used ({}); kept as {}, running on defaults", m_path, why,
+                     aside);
         return;
     }
     m_keepOut = true;  // a save would overwrite the only copy
     spdlog::warn("preferences: {} cannot be used ({}) nor moved aside ({}); running on defaults", m_path, why,
-                     std::strerror(errno));
+                 std::strerror(errno));
 }
 
 }  // namespace engine

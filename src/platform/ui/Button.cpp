@@ -14,17 +14,19 @@ Button* ButtonOn(Object* o) {
 
 Button* Button::Bind(Object* o, std::function<void(const std::string&)> handler, std::string text) {
     Button* b = ButtonOn(o);
-    if (b) b->onClick = [handler = std::move(handler), text = std::move(text)] {
-        if (handler) handler(text);
-    };
+    if (b)
+        b->onClick = [handler = std::move(handler), text = std::move(text)] {
+            if (handler) handler(text);
+        };
     return b;
 }
 
 Button* Button::Bind(Object* o, std::function<void(int)> handler, int number) {
     Button* b = ButtonOn(o);
-    if (b) b->onClick = [handler = std::move(handler), number] {
-        if (handler) handler(number);
-    };
+    if (b)
+        b->onClick = [handler = std::move(handler), number] {
+            if (handler) handler(number);
+        };
     return b;
 }
 
@@ -35,13 +37,17 @@ void Button::OnPointerDown(PointerEvent&) {
     GetObject().SetLocalScale(m_restScale * pressedScale);
 }
 
-void Button::OnPointerUp(PointerEvent&) { Release(); }
+void Button::OnPointerUp(PointerEvent&) {
+    Release();
+}
 
 void Button::OnPointerClick(PointerEvent&) {
     if (interactable && onClick) onClick();
 }
 
-void Button::OnDisable() { Release(); }
+void Button::OnDisable() {
+    Release();
+}
 
 void Button::Release() {
     if (!m_pressed) return;

@@ -18,9 +18,13 @@ void Camera::SetScreenSize(int width, int height) {
     g_screen = {static_cast<float>(std::max(1, width)), static_cast<float>(std::max(1, height))};
 }
 
-Vector2 Camera::ScreenSize() { return g_screen; }
+Vector2 Camera::ScreenSize() {
+    return g_screen;
+}
 
-void Camera::Awake() { LiveCameras().push_back(this); }
+void Camera::Awake() {
+    LiveCameras().push_back(this);
+}
 
 void Camera::OnDestroy() {
     auto& cams = LiveCameras();

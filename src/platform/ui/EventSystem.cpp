@@ -42,8 +42,12 @@ void Deliver(Object* o, Pred handles, Fn fn) {
         if (Component* c = r.Get(); c && c->IsActiveAndEnabled()) fn(*c);
 }
 
-bool PointerPred(const Component& c) { return c.HandlesPointer(); }
-bool DragPred(const Component& c) { return c.HandlesDrag(); }
+bool PointerPred(const Component& c) {
+    return c.HandlesPointer();
+}
+bool DragPred(const Component& c) {
+    return c.HandlesDrag();
+}
 
 // Depth-first in sibling order: the order things are drawn in.
 void CollectHit(Object* o, Vector2 world, Object*& top) {
@@ -62,7 +66,9 @@ void CollectHit(Object* o, Vector2 world, Object*& top) {
 
 EventSystem::EventSystem(Engine& engine) : m_engine(engine) {}
 
-Vector2 EventSystem::ScreenSize() const { return Camera::ScreenSize(); }
+Vector2 EventSystem::ScreenSize() const {
+    return Camera::ScreenSize();
+}
 
 EventSystem* EventSystem::Current() {
     if (!Engine::HasCurrent()) return nullptr;
@@ -93,10 +99,18 @@ void EventSystem::DispatchQueued() {
     events.swap(m_queue);
     for (const InputEvent& e : events) {
         switch (e.kind) {
-            case InputEvent::Kind::PointerDown: HandlePointerDown(e.position); break;
-            case InputEvent::Kind::PointerMove: HandlePointerMove(e.position); break;
-            case InputEvent::Kind::PointerUp: HandlePointerUp(e.position); break;
-            case InputEvent::Kind::KeyDown: HandleKey(e.key); break;
+            case InputEvent::Kind::PointerDown:
+                HandlePointerDown(e.position);
+                break;
+            case InputEvent::Kind::PointerMove:
+                HandlePointerMove(e.position);
+                break;
+            case InputEvent::Kind::PointerUp:
+                HandlePointerUp(e.position);
+                break;
+            case InputEvent::Kind::KeyDown:
+                HandleKey(e.key);
+                break;
         }
     }
 }
@@ -146,7 +160,8 @@ void EventSystem::HandlePointerUp(Vector2 p) {
     // release on its edge must still count.
     if (pressed && !m_event.dragging && PointerHandler(Raycast(p)) == pressed)
         Deliver(pressed, PointerPred, [this](Component& c) { c.OnPointerClick(m_event); });
-    if (m_event.dragging) Deliver(m_dragTarget.Get(), DragPred, [this](Component& c) { c.OnEndDrag(m_event); });
+    if (m_event.dragging)
+        Deliver(m_dragTarget.Get(), DragPred, [this](Component& c) { c.OnEndDrag(m_event); });
     m_pressed.Reset();
     m_dragCandidate.Reset();
     m_dragTarget.Reset();
@@ -175,7 +190,9 @@ Vector2 Input::MousePosition() {
     return es ? es->PointerPosition() : Vector2{};
 }
 
-bool Input::GetMouseButton() { return TouchCount() > 0; }
+bool Input::GetMouseButton() {
+    return TouchCount() > 0;
+}
 
 bool Input::GetKeyDown(int key) {
     EventSystem* es = EventSystem::Current();

@@ -34,7 +34,7 @@ class Image : public Graphic {
 public:
     SpritePtr sprite;
     FillMethod fillMethod = FillMethod::None;
-    float fillAmount = 1.0f;   // 0..1
+    float fillAmount = 1.0f;    // 0..1
     bool fillClockwise = true;  // Radial360, starting at the top
     bool preserveAspect = false;
 };
@@ -82,10 +82,10 @@ public:
     SpritePtr sprite;
     std::vector<Color> colors{Color::White()};
     int count = 60;
-    float lifetime = 2.0f;     // seconds
-    float speed = 900;         // canvas units per second, at launch
-    float gravity = -1200;     // canvas units per second squared
-    float particleSize = 24;   // canvas units
+    float lifetime = 2.0f;    // seconds
+    float speed = 900;        // canvas units per second, at launch
+    float gravity = -1200;    // canvas units per second squared
+    float particleSize = 24;  // canvas units
     bool playOnAwake = false;
 
     void Play();
@@ -116,12 +116,24 @@ public:
     std::function<void(PointerEvent&)> onBeginDrag, onDrag, onEndDrag;
     bool HandlesPointer() const override { return onPointerDown || onPointerUp || onClick; }
     bool HandlesDrag() const override { return onBeginDrag || onDrag || onEndDrag; }
-    void OnPointerDown(PointerEvent& e) override { if (onPointerDown) onPointerDown(e); }
-    void OnPointerUp(PointerEvent& e) override { if (onPointerUp) onPointerUp(e); }
-    void OnPointerClick(PointerEvent& e) override { if (onClick) onClick(e); }
-    void OnBeginDrag(PointerEvent& e) override { if (onBeginDrag) onBeginDrag(e); }
-    void OnDrag(PointerEvent& e) override { if (onDrag) onDrag(e); }
-    void OnEndDrag(PointerEvent& e) override { if (onEndDrag) onEndDrag(e); }
+    void OnPointerDown(PointerEvent& e) override {
+        if (onPointerDown) onPointerDown(e);
+    }
+    void OnPointerUp(PointerEvent& e) override {
+        if (onPointerUp) onPointerUp(e);
+    }
+    void OnPointerClick(PointerEvent& e) override {
+        if (onClick) onClick(e);
+    }
+    void OnBeginDrag(PointerEvent& e) override {
+        if (onBeginDrag) onBeginDrag(e);
+    }
+    void OnDrag(PointerEvent& e) override {
+        if (onDrag) onDrag(e);
+    }
+    void OnEndDrag(PointerEvent& e) override {
+        if (onEndDrag) onEndDrag(e);
+    }
 };
 
 }  // namespace engine

@@ -14,8 +14,8 @@ class Camera;
 class Component;
 
 struct PointerEvent {
-    Vector2 position;      // screen pixels
-    Vector2 delta;         // since the last event of this touch
+    Vector2 position;  // screen pixels
+    Vector2 delta;     // since the last event of this touch
     Vector2 pressPosition;
     Object* pointerPress = nullptr;  // the object that took the pointer-down
     bool dragging = false;
@@ -53,7 +53,7 @@ public:
     // Also sets the size every Camera letterboxes into (Camera::SetScreenSize).
     void SetScreenSize(int width, int height);
     Vector2 ScreenSize() const;
-    float dragThreshold = 10;  // pixels
+    float dragThreshold = 10;      // pixels
     std::function<void()> onBack;  // Esc
     // F3 switches the physics debug overlay (Physics2D::SetDebugDraw), then calls this.
     std::function<void()> onToggleDebug;

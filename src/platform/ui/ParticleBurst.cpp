@@ -24,13 +24,16 @@ void ParticleBurst::Play() {
         p.velocity = dir * (speed * rng.Range(0.35f, 1.0f));
         p.angle = rng.Range(0.0f, 360.0f);
         p.spin = rng.Range(-540.0f, 540.0f);
-        p.color = palette ? colors[static_cast<size_t>(rng.Range(0, static_cast<int>(palette)))] : Color::White();
+        p.color =
+            palette ? colors[static_cast<size_t>(rng.Range(0, static_cast<int>(palette)))] : Color::White();
         p.baseAlpha = p.color.a;
         m_particles.push_back(p);
     }
 }
 
-void ParticleBurst::Stop() { m_particles.clear(); }
+void ParticleBurst::Stop() {
+    m_particles.clear();
+}
 
 void ParticleBurst::Update() {
     float dt = GameTime().deltaTime;

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void Slider::Start() { PlaceHandle(); }
+void Slider::Start() {
+    PlaceHandle();
+}
 
 void Slider::SetValue(float v) {
     if (std::isnan(v)) return;

@@ -1,9 +1,9 @@
 #include "platform/ui/Sprite.h"
 
+#include <spdlog/spdlog.h>
+
 #include <map>
 #include <mutex>
-
-#include <spdlog/spdlog.h>
 
 #include "platform/Assets.h"
 
@@ -22,7 +22,8 @@ SpritePtr LoadSprite(const std::string& assetPath) {
     auto slash = assetPath.find_last_of('/');
     auto dot = assetPath.find_last_of('.');
     size_t begin = slash == std::string::npos ? 0 : slash + 1;
-    sprite->name = assetPath.substr(begin, dot == std::string::npos || dot < begin ? std::string::npos : dot - begin);
+    sprite->name =
+        assetPath.substr(begin, dot == std::string::npos || dot < begin ? std::string::npos : dot - begin);
     cache[assetPath] = sprite;
     return sprite;
 }

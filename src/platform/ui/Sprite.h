@@ -11,11 +11,11 @@ namespace engine {
 
 struct Sprite {
     std::string name;
-    std::string asset;             // path under assets/, e.g. "carrom/board_wood.svg"
-    int pixelWidth = 0;            // run-time pixels, RGBA8, when asset is empty
+    std::string asset;   // path under assets/, e.g. "carrom/board_wood.svg"
+    int pixelWidth = 0;  // run-time pixels, RGBA8, when asset is empty
     int pixelHeight = 0;
     std::vector<uint8_t> pixels;
-    uint64_t version = 0;          // bumped when pixels change, so caches refresh
+    uint64_t version = 0;  // bumped when pixels change, so caches refresh
 };
 using SpritePtr = std::shared_ptr<const Sprite>;
 

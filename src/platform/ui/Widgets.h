@@ -46,7 +46,7 @@ public:
     bool interactable = true;
 
     float Value() const { return m_value; }
-    void SetValue(float v);                 // fires onValueChanged on a change
+    void SetValue(float v);  // fires onValueChanged on a change
     void SetValueWithoutNotify(float v);
 
     bool HandlesPointer() const override { return true; }

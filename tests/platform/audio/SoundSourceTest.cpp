@@ -21,7 +21,8 @@ AudioClipPtr MakeClip(const std::string& name, double seconds, int rate = 44100)
     clip->name = name;
     clip->sampleRate = rate;
     clip->samples.resize(static_cast<size_t>(seconds * rate));
-    for (size_t i = 0; i < clip->samples.size(); ++i) clip->samples[i] = static_cast<int16_t>((i % 100) * 100 - 5000);
+    for (size_t i = 0; i < clip->samples.size(); ++i)
+        clip->samples[i] = static_cast<int16_t>((i % 100) * 100 - 5000);
     return clip;
 }
 
@@ -154,7 +155,7 @@ TEST_F(SoundSourceTest, VolumeAndMuteFollowWhilePlaying) {
         bool mute;
         int mixer;  // 0..128
     };
-    const Step steps[] = {{0.25f, false, 32}, {0.25f, true, 0}, {1.0f, true, 0},
+    const Step steps[] = {{0.25f, false, 32}, {0.25f, true, 0},   {1.0f, true, 0},
                           {1.0f, false, 128}, {3.0f, false, 128}, {-1.0f, false, 0}};
     for (const Step& step : steps) {
         s->volume = step.volume;

@@ -20,8 +20,10 @@ TEST_F(PhysicsTest, TriggerEnterOnceStayEveryOverlappingStepExitOnLeaving) {
         overlappingSteps += overlapping;
         std::vector<std::string> expected;
         if (wasOverlapping && !overlapping) expected = {"exit:coin"};
-        if (overlapping && overlappingSteps == 1) expected = {"enter:coin", "stay:coin"};
-        else if (overlapping) expected = {"stay:coin"};
+        if (overlapping && overlappingSteps == 1)
+            expected = {"enter:coin", "stay:coin"};
+        else if (overlapping)
+            expected = {"stay:coin"};
         EXPECT_EQ(atPocket->log, expected) << "step " << step << " x " << coin->Position().x;
     }
     EXPECT_GT(overlappingSteps, 5);
@@ -58,7 +60,8 @@ TEST_F(PhysicsTest, OverlapsEndAtOnceWhenEitherSideGoes) {
         rec->log.clear();
         c.act(pocket, coin);
         eng.FlushDestroyed();  // destruction is due at the end of the frame
-        EXPECT_EQ(rec->log, (std::vector<std::string>{std::string("exit:") + (survivor == pocket ? "coin" : "pocket")}))
+        EXPECT_EQ(rec->log,
+                  (std::vector<std::string>{std::string("exit:") + (survivor == pocket ? "coin" : "pocket")}))
             << c.what;
         rec->log.clear();
         Steps(3);

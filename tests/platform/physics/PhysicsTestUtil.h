@@ -49,7 +49,8 @@ protected:
         o->AddComponent<engine::CircleCollider2D>()->SetRadius(radius);
         return o;
     }
-    engine::Object* Box(const std::string& name, engine::Vector2 at, engine::Vector2 size, bool body = false) {
+    engine::Object* Box(const std::string& name, engine::Vector2 at, engine::Vector2 size,
+                        bool body = false) {
         engine::Object* o = eng.CreateObject(name);
         o->SetPosition(at);
         if (body) o->AddComponent<engine::Rigidbody2D>()->SetGravityScale(0);

@@ -47,7 +47,8 @@ TEST_F(PhysicsTest, MassSetDirectlySurvivesCollidersAddedLaterAndFreezing) {
     o->AddComponent<CircleCollider2D>()->SetRadius(0.14f);
     b2Body* b = Native(o);
     EXPECT_FLOAT_EQ(b->GetMass(), 2.5f);
-    EXPECT_NEAR(b->GetInertia(), 0.5f * 2.5f * 0.14f * 0.14f, 1e-7f) << "a solid disc's inertia at the set mass";
+    EXPECT_NEAR(b->GetInertia(), 0.5f * 2.5f * 0.14f * 0.14f, 1e-7f)
+        << "a solid disc's inertia at the set mass";
 
     Object* child = eng.CreateObject("rim", o);
     child->AddComponent<BoxCollider2D>()->SetSize({0.1f, 0.1f});
@@ -57,7 +58,8 @@ TEST_F(PhysicsTest, MassSetDirectlySurvivesCollidersAddedLaterAndFreezing) {
     Col(o)->Destroy();
     Steps(1);
     EXPECT_FLOAT_EQ(b->GetMass(), 2.5f);
-    EXPECT_NEAR(b->GetInertia(), 2.5f * 0.01f / 6.0f, 1e-7f) << "the remaining box's inertia, scaled to the mass";
+    EXPECT_NEAR(b->GetInertia(), 2.5f * 0.01f / 6.0f, 1e-7f)
+        << "the remaining box's inertia, scaled to the mass";
 }
 
 TEST_F(PhysicsTest, FrozenRotationKeepsTheAngleUnderAnOffCentreHit) {

@@ -78,7 +78,8 @@ TEST_F(PhysicsTest, RescalingAnObjectRescalesItsFixtures) {
     box->GetShape()->ComputeAABB(&aabb, b2Transform(b2Vec2_zero, b2Rot(0)), 0);
     EXPECT_NEAR(aabb.upperBound.x - aabb.lowerBound.x, 0.4f + 2 * b2_polygonRadius, 1e-4f);
     EXPECT_NEAR(aabb.upperBound.y - aabb.lowerBound.y, 0.2f + 2 * b2_polygonRadius, 1e-4f);
-    EXPECT_NEAR(0.5f * (aabb.upperBound.x + aabb.lowerBound.x), 2.0f, 1e-4f) << "the child sits at its scaled place";
+    EXPECT_NEAR(0.5f * (aabb.upperBound.x + aabb.lowerBound.x), 2.0f, 1e-4f)
+        << "the child sits at its scaled place";
     auto hits = Physics2D::RaycastAll({-4, 0}, {1, 0}, 1.6f);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_NEAR(hits[0].distance, 1.55f, 1e-4f) << "a static collider rescales too";

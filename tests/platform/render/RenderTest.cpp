@@ -156,8 +156,8 @@ TEST_F(RenderTest, RotatedStretchedSpriteCoversItsWorldCorners) {
     img->sprite = LoadSprite("dev/panel.svg");  // opaque across its middle
     img->GetObject().SetLocalAngle(90);
     img->GetObject().SetLocalScale({3, 1, 1});  // 600 along its x, which now points up
-    EXPECT_GT(At(0, 250).r, 100);   // inside along the turned long side
-    EXPECT_EQ(At(250, 0).r, 0);     // the short side leaves this empty
+    EXPECT_GT(At(0, 250).r, 100);               // inside along the turned long side
+    EXPECT_EQ(At(250, 0).r, 0);                 // the short side leaves this empty
 }
 
 TEST_F(RenderTest, TextDrawsMarkupColoursAndFadesWithAlpha) {

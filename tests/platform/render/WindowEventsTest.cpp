@@ -46,7 +46,8 @@ SDL_Event KeyPress(SDL_Keycode k, bool repeat = false) {
 TEST_F(UiTest, WindowEventsBecomeEngineInput) {
     auto* target = Rect(canvas, "Target", {0, 800}, {200, 200});  // near the top of the canvas
     int clicks = 0;
-    Button::Bind(target->GetObjectPtr(), [&](int) { ++clicks; }, 0);
+    Button::Bind(
+        target->GetObjectPtr(), [&](int) { ++clicks; }, 0);
     // SDL counts y down from the top: canvas y 800 is 80 pixels from the top.
     ASSERT_TRUE(TranslateWindowEvent(Mouse(SDL_MOUSEBUTTONDOWN, 270, 80), *events, 960));
     ASSERT_TRUE(TranslateWindowEvent(Mouse(SDL_MOUSEMOTION, 272, 82), *events, 960));

@@ -5,8 +5,8 @@
 
 #include "platform/Engine.h"
 #include "platform/services/AppServices.h"
-#include "platform/services/Sha256.h"
 #include "platform/services/ServicesTestUtil.h"
+#include "platform/services/Sha256.h"
 
 using engine::AppServices;
 using testutil::LogCapture;
@@ -55,7 +55,8 @@ TEST_F(OpenURLTest, OnlyWebAndMailLinksAreOpenedAndWithoutAShell) {
         {"HTTPS://Example.com/a?b=c#d", "xdg-open", "HTTPS://Example.com/a?b=c#d"},
         {"mailto:team@example.com?subject=Carrom", "xdg-email", "mailto:team@example.com?subject=Carrom"},
         {"MailTo:team@example.com", "xdg-email", "MailTo:team@example.com"},
-        {"market://details?id=com.woodlines.carrom", "xdg-open", "https://store.example/app?id=com.woodlines.carrom"},
+        {"market://details?id=com.woodlines.carrom", "xdg-open",
+         "https://store.example/app?id=com.woodlines.carrom"},
         {"Market://details?id=a.b_c&referrer=menu", "xdg-open", "https://store.example/app?id=a.b_c"},
         {"file:///etc/passwd", nullptr, {}},
         {"javascript:alert(1)", nullptr, {}},
@@ -137,8 +138,10 @@ TEST(AppServices, WithoutAMachineIdARandomIdIsMadeOnceAndKept) {
     std::string kept = testutil::ReadText(dir / "a/device-id");
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(first.find(kept.substr(0, 32)), std::string::npos) << "the kept id is hashed too";
-    EXPECT_EQ(engine::detail::DeviceIdFrom(missing, 2, [&] { return dir / "a"; }), first) << "read back, not made again";
-    EXPECT_NE(engine::detail::DeviceIdFrom(missing, 2, [&] { return dir / "b"; }), first) << "another install, another id";
+    EXPECT_EQ(engine::detail::DeviceIdFrom(missing, 2, [&] { return dir / "a"; }), first)
+        << "read back, not made again";
+    EXPECT_NE(engine::detail::DeviceIdFrom(missing, 2, [&] { return dir / "b"; }), first)
+        << "another install, another id";
 
     std::string machine = dir / "machine-id";
     const char* present[] = {"/nonexistent/machine-id", machine.c_str()};
@@ -150,7 +153,8 @@ TEST(AppServices, WithoutAMachineIdARandomIdIsMadeOnceAndKept) {
               engine::Sha256Hex("0123456789abcdef0123456789abcdef:" + AppServices::Identifier()));
 
     testutil::WriteText(dir / "blocker", "x");
-    EXPECT_EQ(engine::detail::DeviceIdFrom(missing, 2, [&] { return dir / "blocker"; }), "") << "nowhere to keep it";
+    EXPECT_EQ(engine::detail::DeviceIdFrom(missing, 2, [&] { return dir / "blocker"; }), "")
+        << "nowhere to keep it";
 }
 
 TEST(AppServices, FoldersFollowTheXdgVariablesWithHomeFallbacks) {

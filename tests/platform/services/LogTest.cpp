@@ -20,11 +20,11 @@ TEST_F(LogTest, LevelNamesInAnyCaseAndUnknownGivesInfo) {
         bool known;
     };
     const Case cases[] = {
-        {"trace", spdlog::level::trace, true}, {"DEBUG", spdlog::level::debug, true},
-        {"Info", spdlog::level::info, true},   {"warn", spdlog::level::warn, true},
-        {"error", spdlog::level::err, true},   {"off", spdlog::level::off, true},
+        {"trace", spdlog::level::trace, true},   {"DEBUG", spdlog::level::debug, true},
+        {"Info", spdlog::level::info, true},     {"warn", spdlog::level::warn, true},
+        {"error", spdlog::level::err, true},     {"off", spdlog::level::off, true},
         {"verbose", spdlog::level::info, false}, {"", spdlog::level::info, false},
-        {"err", spdlog::level::info, false},   {"warn ", spdlog::level::info, false},
+        {"err", spdlog::level::info, false},     {"warn ", spdlog::level::info, false},
     };
     for (const Case& c : cases) {
         bool known = !c.known;

@@ -77,16 +77,16 @@ TEST_F(PreferencesTest, AbsentOrOtherTypedKeysGiveTheDefault) {
 
 TEST_F(PreferencesTest, AnUnusableFileIsKeptAsideAndDefaultsApply) {
     const std::string cases[] = {
-        "",                              // a zero-length file
-        "{\"coins\": 12",                // cut short
+        "",                // a zero-length file
+        "{\"coins\": 12",  // cut short
         "not json at all",
-        "[1, 2, 3]",                     // JSON, but not an object
-        "{\"coins\": 1.5}",              // wrong types, each of them
+        "[1, 2, 3]",         // JSON, but not an object
+        "{\"coins\": 1.5}",  // wrong types, each of them
         "{\"coins\": true}",
         "{\"coins\": null}",
         "{\"coins\": [1]}",
         "{\"coins\": {\"a\": 1}}",
-        "{\"coins\": 4294967296}",       // does not fit an int
+        "{\"coins\": 4294967296}",  // does not fit an int
         "{\"coins\": -2147483649}",
         "{\"ok\": 1, \"coins\": \"x\", \"bad\": 2.5}",  // good values do not rescue a bad file
     };

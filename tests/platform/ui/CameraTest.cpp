@@ -12,11 +12,11 @@ struct ViewportCase {
 
 TEST_F(UiTest, ViewportLetterboxesThePortraitCanvas) {
     const ViewportCase cases[] = {
-        {540, 960, 0, 0, 540, 960},        // exactly the canvas shape
-        {1080, 960, 270, 0, 540, 960},     // wider: bars left and right
-        {540, 1200, 0, 120, 540, 960},     // taller: bars top and bottom
+        {540, 960, 0, 0, 540, 960},              // exactly the canvas shape
+        {1080, 960, 270, 0, 540, 960},           // wider: bars left and right
+        {540, 1200, 0, 120, 540, 960},           // taller: bars top and bottom
         {1920, 1080, 656.25f, 0, 607.5f, 1080},  // a landscape monitor
-        {1, 1, 0.21875f, 0, 0.5625f, 1},   // a degenerate window still gives a box inside it
+        {1, 1, 0.21875f, 0, 0.5625f, 1},         // a degenerate window still gives a box inside it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);

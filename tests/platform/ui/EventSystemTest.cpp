@@ -17,9 +17,18 @@ struct Probe : Component {
     void OnPointerDown(PointerEvent&) override { Say("Down"); }
     void OnPointerUp(PointerEvent&) override { Say("Up"); }
     void OnPointerClick(PointerEvent&) override { Say("Click"); }
-    void OnBeginDrag(PointerEvent& e) override { Say("BeginDrag"); drags.push_back(e); }
-    void OnDrag(PointerEvent& e) override { Say("Drag"); drags.push_back(e); }
-    void OnEndDrag(PointerEvent& e) override { Say("EndDrag"); drags.push_back(e); }
+    void OnBeginDrag(PointerEvent& e) override {
+        Say("BeginDrag");
+        drags.push_back(e);
+    }
+    void OnDrag(PointerEvent& e) override {
+        Say("Drag");
+        drags.push_back(e);
+    }
+    void OnEndDrag(PointerEvent& e) override {
+        Say("EndDrag");
+        drags.push_back(e);
+    }
 };
 
 class EventSystemTest : public UiTest {
@@ -91,8 +100,8 @@ TEST_F(EventSystemTest, DragsReachTheNearestDragHandlerOnlyPastTheThreshold) {
     events->PointerUp(Screen(0, 0) + Vector2{20, 8});
     Frames(1);
     // The drag cancels the row's click; the row still hears its release.
-    EXPECT_EQ(log, (std::vector<std::string>{"Row:Down", "Board:BeginDrag", "Board:Drag", "Board:Drag", "Row:Up",
-                                             "Board:EndDrag"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Row:Down", "Board:BeginDrag", "Board:Drag", "Board:Drag",
+                                             "Row:Up", "Board:EndDrag"}));
     ASSERT_EQ(boardProbe->drags.size(), 4u);
     const PointerEvent& second = boardProbe->drags[2];
     EXPECT_EQ(second.pressPosition, Screen(0, 0));
@@ -108,7 +117,8 @@ TEST_F(EventSystemTest, DragsReachTheNearestDragHandlerOnlyPastTheThreshold) {
     events->PointerMove(Screen(50, 0));
     events->PointerUp(Screen(50, 0));
     Frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"Row:Down", "Cell:BeginDrag", "Cell:Drag", "Row:Up", "Cell:EndDrag"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"Row:Down", "Cell:BeginDrag", "Cell:Drag", "Row:Up", "Cell:EndDrag"}));
 }
 
 TEST_F(EventSystemTest, InputStateAndKeys) {

@@ -28,7 +28,12 @@ TEST_F(UiTest, HitRectFollowsRotationScaleAndPivot) {
         // Pivot at the bottom-left corner: the rect lies up and to the right.
         {"cornerPivot", 0, {1, 1, 1}, {0, 0}, {1.9f, 0.9f}, {-0.1f, 0.5f}},
         // Turned 45 and stretched: the corner (1, 0.5) lands on a diagonal.
-        {"turned45stretched", 45, {2, 1, 1}, {0.5f, 0.5f}, Rotate({1.9f, 0.4f}, 45), Rotate({1.9f, 0.6f}, 45)},
+        {"turned45stretched",
+         45,
+         {2, 1, 1},
+         {0.5f, 0.5f},
+         Rotate({1.9f, 0.4f}, 45),
+         Rotate({1.9f, 0.6f}, 45)},
         // A mirrored scale still covers its area.
         {"mirrored", 0, {-1, 1, 1}, {0.5f, 0.5f}, {-0.95f, 0.45f}, {0, 0.6f}},
     };
@@ -50,7 +55,8 @@ TEST_F(UiTest, HitRectFollowsRotationScaleAndPivot) {
         g->WorldCorners(corners);
         const Vector2 local[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int i = 0; i < 4; ++i) {
-            Vector2 expected = o->TransformPoint({(local[i].x - c.pivot.x) * 200, (local[i].y - c.pivot.y) * 100, 0}).XY();
+            Vector2 expected =
+                o->TransformPoint({(local[i].x - c.pivot.x) * 200, (local[i].y - c.pivot.y) * 100, 0}).XY();
             EXPECT_NEAR(corners[i].x, expected.x, 1e-4f) << i;
             EXPECT_NEAR(corners[i].y, expected.y, 1e-4f) << i;
         }
@@ -85,9 +91,11 @@ TEST(Markup, ParsesRunsAndKeepsBrokenTagsAsText) {
         {"empty", "", {}},
         {"size", "a<size=60>b</size>c", {{"a", 40, kBase}, {"b", 60, kBase}, {"c", 40, kBase}}},
         {"color", "<color=#ff0000>red</color> done", {{"red", 40, red}, {" done", 40, kBase}}},
-        {"nested", "<size=20>s<color=#00ff00>g<size=10>t</size>g</color></size>",
+        {"nested",
+         "<size=20>s<color=#00ff00>g<size=10>t</size>g</color></size>",
          {{"s", 20, kBase}, {"g", 20, green}, {"t", 10, green}, {"g", 20, green}}},
-        {"crossedCloseKeepsStacksApart", "<size=20><color=#ff0000>x</size>y</color>",
+        {"crossedCloseKeepsStacksApart",
+         "<size=20><color=#ff0000>x</size>y</color>",
          {{"x", 20, red}, {"y", 40, red}}},
         {"unclosedStylesTheRest", "a<size=70>b", {{"a", 40, kBase}, {"b", 70, kBase}}},
         {"strayClose", "a</size>b", {{"a</size>b", 40, kBase}}},
@@ -96,7 +104,9 @@ TEST(Markup, ParsesRunsAndKeepsBrokenTagsAsText) {
         {"unknownTag", "<b>bold</b>", {{"<b>bold</b>", 40, kBase}}},
         {"noClosingBracket", "1 < 2 <size=30", {{"1 < 2 <size=30", 40, kBase}}},
         {"emptyPairMerges", "a<size=40></size>b", {{"ab", 40, kBase}}},
-        {"colourWithAlpha", "<color=#ff000080>x</color>", {{"x", 40, Color::Hex(0xff0000, (128 / 255.0f) * 0.5f)}}},
+        {"colourWithAlpha",
+         "<color=#ff000080>x</color>",
+         {{"x", 40, Color::Hex(0xff0000, (128 / 255.0f) * 0.5f)}}},
     };
     for (const MarkupCase& c : cases) {
         SCOPED_TRACE(c.name);

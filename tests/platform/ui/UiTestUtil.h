@@ -25,7 +25,9 @@ protected:
     // The screen size is process-wide: leave it as the next test expects it.
     void TearDown() override { engine::Camera::SetScreenSize(540, 960); }
 
-    static engine::Vector2 Screen(float canvasX, float canvasY) { return {270 + canvasX / 2, 480 + canvasY / 2}; }
+    static engine::Vector2 Screen(float canvasX, float canvasY) {
+        return {270 + canvasX / 2, 480 + canvasY / 2};
+    }
 
     engine::Image* Rect(engine::Object* parent, const char* name, engine::Vector2 pos, engine::Vector2 size) {
         engine::Object* o = eng.CreateObject(name, parent);

@@ -37,8 +37,10 @@ TEST_F(WidgetsTest, ButtonBindsTextOrNumberAndClicksOnlyWhenReleasedOnItself) {
     std::vector<int> numbers;
     auto* restart = Rect(canvas, "Restart", {-200, 0}, {200, 100});
     auto* mode = Rect(canvas, "Mode", {200, 0}, {200, 100});
-    Button::Bind(restart->GetObjectPtr(), [&](const std::string& s) { texts.push_back(s); }, "restart");
-    Button::Bind(mode->GetObjectPtr(), [&](int n) { numbers.push_back(n); }, 2);
+    Button::Bind(
+        restart->GetObjectPtr(), [&](const std::string& s) { texts.push_back(s); }, "restart");
+    Button::Bind(
+        mode->GetObjectPtr(), [&](int n) { numbers.push_back(n); }, 2);
 
     Tap({-200, 0}, {-180, 20});
     Tap({200, 0}, {200, 0});
@@ -52,7 +54,8 @@ TEST_F(WidgetsTest, ButtonBindsTextOrNumberAndClicksOnlyWhenReleasedOnItself) {
     EXPECT_EQ(numbers.size(), 1u);
 
     // Binding again replaces the handler rather than adding a second button.
-    Button::Bind(restart->GetObjectPtr(), [&](const std::string& s) { texts.push_back("again:" + s); }, "menu");
+    Button::Bind(
+        restart->GetObjectPtr(), [&](const std::string& s) { texts.push_back("again:" + s); }, "menu");
     EXPECT_EQ(restart->GetObject().GetComponents<Button>().size(), 1u);
     Tap({-200, 0}, {-200, 0});
     EXPECT_EQ(texts.back(), "again:menu");
@@ -65,7 +68,8 @@ TEST_F(WidgetsTest, ButtonBindsTextOrNumberAndClicksOnlyWhenReleasedOnItself) {
 TEST_F(WidgetsTest, ButtonShrinksWhilePressedAndComesBackExactly) {
     auto* img = Rect(canvas, "B", {}, {300, 120});
     img->GetObject().SetLocalScale({1.5f, 1.5f, 1});
-    auto* b = Button::Bind(img->GetObjectPtr(), [](int) {}, 0);
+    auto* b = Button::Bind(
+        img->GetObjectPtr(), [](int) {}, 0);
     events->PointerDown(Screen(0, 0));
     Frames(1);
     EXPECT_TRUE(b->IsPressed());
@@ -82,11 +86,11 @@ TEST_F(WidgetsTest, ButtonShrinksWhilePressedAndComesBackExactly) {
 TEST_F(WidgetsTest, SliderClampsAndReportsOnlyRealChanges) {
     MakeSlider();
     slider->SetValue(0.25f);
-    slider->SetValue(0.25f);  // same: silent
-    slider->SetValue(1.7f);   // clamps to 1
-    slider->SetValue(3.0f);   // still 1: silent
-    slider->SetValue(-2.0f);  // clamps to 0
-    slider->SetValue(-0.1f);  // still 0: silent
+    slider->SetValue(0.25f);          // same: silent
+    slider->SetValue(1.7f);           // clamps to 1
+    slider->SetValue(3.0f);           // still 1: silent
+    slider->SetValue(-2.0f);          // clamps to 0
+    slider->SetValue(-0.1f);          // still 0: silent
     slider->SetValue(std::nanf(""));  // ignored
     EXPECT_THAT(changes, testing::ElementsAre(0.25f, 1.0f, 0.0f));
     EXPECT_EQ(slider->Value(), 0.0f);

@@ -1,7 +1,9 @@
 // A carrom break: 19 coins in their rings, the striker shot up into them,
 // four borders, four pockets and four more sensors, 400 steps of 0.02 s.
 // Our layer (objects, components, Engine::Frame with transform sync and
-// events) against bare Box2D stepping the same bodies.
+// events) against bare Box2D stepping the same bodies. Box2D's profiling clock
+// is switched off for the whole process (PhysicsWorld.cpp), so neither side pays
+// for it; the bare side's profile is read to show that it really is off.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -73,6 +75,8 @@ struct Listener : Component {
 
 // Where the striker ended (x + 1000 y): equal values show both runs did the same work.
 float g_layerX = 0, g_bareX = 0;
+// Box2D's own timing of the bare world's steps: zero when its clock is off.
+float g_bareProfiled = 0;
 
 void BM_Layer(benchmark::State& state) {
     for (auto _ : state) {
@@ -168,7 +172,10 @@ void BM_BareBox2D(benchmark::State& state) {
         b2Body* striker = piece(kStrikerStart, kStrikerRadius, kStrikerMass);
         striker->SetBullet(true);
         striker->SetLinearVelocity({kShot.x, kShot.y});
-        for (int i = 0; i < kSteps; ++i) world.Step(kStep, 8, 3);
+        for (int i = 0; i < kSteps; ++i) {
+            world.Step(kStep, 8, 3);
+            g_bareProfiled += world.GetProfile().step;
+        }
         g_bareX = striker->GetPosition().x + 1000 * striker->GetPosition().y;
     }
     state.counters["us_per_step"] =
@@ -194,8 +201,10 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         if (m_layer.empty() || m_bare.empty()) return;
-        std::printf("physics layer / bare Box2D = %.3f (goal <= 1.3); striker ends at %.6f vs %.6f\n",
+        std::printf("physics layer / bare Box2D = %.3f (goal <= 1.15); striker ends at %.6f vs %.6f\n",
                     Mean(m_layer) / Mean(m_bare), g_layerX, g_bareX);
+        std::printf("Box2D's profiling clock: %s\n",
+                    g_bareProfiled == 0 ? "off on both sides" : "RUNNING (the ratio includes it)");
     }
 
 private:

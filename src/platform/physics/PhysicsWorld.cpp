@@ -1,11 +1,32 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <box2d/b2_timer.h>
 #include <box2d/box2d.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+
+// --- Box2D's profiling clock, switched off ------------------------------------
+//
+// b2World::Step times each of its phases and every island with b2Timer (about a
+// hundred clock reads a step on our table, where every resting piece is an island
+// of its own because sleeping is off) only to fill b2World::GetProfile, which
+// nothing of ours reads. Debian ships Box2D as a shared library whose calls to
+// b2Timer go through its PLT, so these definitions, linked into the executable,
+// take the place of the library's for every caller (ELF symbol interposition):
+// the clock costs nothing and every profile number reads zero. They sit in this
+// file so that every program using our physics links them: the game, the tests
+// and the benchmarks, bench_physics' bare Box2D side included.
+// tests/platform/physics/Box2DTimerTest.cpp checks the library really calls them.
+b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
+
+void b2Timer::Reset() {}
+
+float b2Timer::GetMilliseconds() const {
+    return 0.0f;
+}
 
 namespace engine {
 

@@ -16,6 +16,7 @@
 #include "carrom/Tokan.h"
 #include "platform/Engine.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
 #include "scenes/GlobalState.h"
 #include "scenes/Scenes.h"

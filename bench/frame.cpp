@@ -15,8 +15,12 @@
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/SpriteRaster.h"
 #include "platform/render/TextRaster.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Text.h"
 
 using namespace engine;
 

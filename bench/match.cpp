@@ -3,7 +3,7 @@
 // wall-clock second buys.
 #include <benchmark/benchmark.h>
 
-#include "app/Simulation.h"
+#include "app/harness/Simulation.h"
 
 namespace {
 

@@ -10,9 +10,8 @@
 #include <regex>
 #include <vector>
 
-#include "app/Autoplay.h"
-#include "app/Simulation.h"
-#include "carrom/BoardScript.h"
+#include "app/harness/Autoplay.h"
+#include "app/harness/Simulation.h"
 #include "platform/AppLifecycle.h"
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
@@ -21,10 +20,11 @@
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/WindowEvents.h"
 #include "platform/services/Log.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
 #include "scenes/GlobalState.h"
-#include "scenes/PlayingScene.h"
 #include "scenes/Scenes.h"
+#include "scenes/carrom/PlayingScene.h"
 #include "shell/GS.h"
 #include "shell/MatchSetup.h"
 
@@ -137,18 +137,12 @@ engine::EventSystem& PrepareEngine(engine::Engine& eng, const AppOptions& o) {
     if (o.seed) eng.GetRandom().Seed(*o.seed);
     auto events = std::make_unique<engine::EventSystem>(eng);
     engine::EventSystem& es = *events;
+    // Esc with no screen or pop-up on the back stack leaves the app.
     es.onBack = [&eng] { eng.RequestQuit(); };
     eng.SetInput(std::move(events));
     if (o.physicsDebug) engine::Physics2D::SetDebugDraw(true);
     scenes::RegisterAll();
     BootGame(eng, o);
-    // Esc is the back button: in a match it asks whether to leave.
-    es.onBack = [&eng] {
-        if (BoardScript::Inst)
-            BoardScript::Inst->onPlayingBtnClick("back");
-        else
-            eng.RequestQuit();
-    };
     eng.LoadSceneNow(o.scene);
     return es;
 }

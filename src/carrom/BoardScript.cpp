@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
+#include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
+#include "carrom/Tags.h"
 #include "carrom/Tokan.h"
-#include "computer/Computer.h"
 #include "platform/Engine.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/services/AppServices.h"
@@ -16,15 +17,15 @@
 BoardScript* BoardScript::Inst = nullptr;
 
 namespace {
-constexpr float kBaselineLength = 253;  // local x of the striker along its anchor
-constexpr float kFullPull = 1.8f;       // world units of pull for full strength
-constexpr int kPiecesPerSide = 9;
-constexpr int kFreeStyleWinPoints = 120;
+using rules::kBaselineSpan;
+using rules::kFullPull;
+using rules::kPiecesPerSide;
+constexpr int kFreeStyleWinPoints = kFreeStyleTargetDefault;
 
 GameMode Mode() {
     return GS::Inst ? GS::Inst->Mode : GameMode::Disc;
 }
-void PlayMenuSound(int id) {
+void PlayMenuSound(SoundId id) {
     if (GS::Inst) GS::Inst->PlaySFX(id);
 }
 void Show(engine::Object* o, bool on) {
@@ -51,10 +52,9 @@ void BoardScript::Start() {
     decreaseDegree = 0.0025f;
     time = 20;
     reateTime = 0.05f;
-    robo = Computer::Inst;
 
     Show(KingTokanObj, Mode() != GameMode::Disc);
-    if (striker) striker->GetObject().tag = "Striker";
+    if (striker) striker->GetObject().tag = tags::kStriker;
     ShowSlider(bottomSlider, false);
     ShowSlider(topSlider, false);
 
@@ -142,7 +142,7 @@ void BoardScript::UpdateSliderManual(bool isBottom, bool isUsingSlider) {
     if (striker->rb) striker->rb->SetVelocity({0, 0});
     o.SetLocalPosition({0, 0, 0});
     o.SetLocalScale(engine::Vector3::One());
-    float x = s->Value() * kBaselineLength;
+    float x = s->Value() * kBaselineSpan;
     o.SetLocalPosition({x, 0, 0});
     if (_isSliderMoving) _factor = x < _prevStrikerVal ? 0.01f : -0.01f;
 }
@@ -194,7 +194,7 @@ void BoardScript::OnDrag(engine::PointerEvent&) {
         line->SetPosition(0, {origin.x, origin.y, 0});
     }
     for (const auto& hit : engine::Physics2D::RaycastAll(origin, up)) {
-        if (!hit.object || hit.object->tag == "Striker" || hit.object->tag == "Pokets") continue;
+        if (!hit.object || hit.object->tag == tags::kStriker || hit.object->tag == tags::kPokets) continue;
         engine::Vector2 at = origin + up * hit.distance;
         if (LineTouchObj) LineTouchObj->SetPosition({at.x, at.y, 0});
         if (line) line->SetPosition(1, {at.x, at.y, 0});
@@ -224,7 +224,7 @@ void BoardScript::OnEndDrag(engine::PointerEvent&) {
     float launch = engine::LerpUnclamped(multiplier[0], multiplier[1], engine::Clamp01(_forceVal));
     if (striker->rb) striker->rb->SetVelocity(striker->GetObject().Up().XY().Normalized() * launch);
     if (striker->_sound) striker->_sound->volume = 1;
-    striker->PlaySFX(1);
+    striker->PlaySFX(SoundId::StrikerShot);
     _isPlayerTurn = false;
 }
 
@@ -233,8 +233,8 @@ void BoardScript::OnEndDrag(engine::PointerEvent&) {
 int BoardScript::totalPoint(const std::vector<engine::Object*>& list) {
     int points = 0;
     for (engine::Object* o : list) {
-        if (o->tag == "TopTokan") points += 10;
-        if (o->tag == "BottomTokan") points += 20;
+        if (o->tag == tags::kTopTokan) points += 10;
+        if (o->tag == tags::kBottomTokan) points += 20;
     }
     return points;
 }
@@ -284,7 +284,7 @@ bool BoardScript::AnythingMoving() const {
 }
 
 bool BoardScript::HasOwnTag(engine::Object* piece, int side) const {
-    return piece->tag == (side == 0 ? "BottomTokan" : "TopTokan");
+    return piece->tag == (side == 0 ? tags::kBottomTokan : tags::kTopTokan);
 }
 
 // --- Resolution ---------------------------------------------------------------
@@ -303,7 +303,7 @@ void BoardScript::ChangeTurn() {
 
     bool exists = false;
     for (engine::Object* p : currentTurnPoketTokans) {
-        if (mode == GameMode::FreeStyle ? (p->tag == "BottomTokan" || p->tag == "TopTokan")
+        if (mode == GameMode::FreeStyle ? (p->tag == tags::kBottomTokan || p->tag == tags::kTopTokan)
                                         : HasOwnTag(p, s)) {
             exists = true;
             ++pocketedBySide[s];
@@ -325,7 +325,7 @@ void BoardScript::ChangeTurn() {
         // A copy: penalties and flights started below do not change this shot's drops.
         const std::vector<engine::Object*> dropped = currentTurnPoketTokans;
         for (engine::Object* piece : dropped) {
-            const bool isQueen = piece->tag == "KingTokan";
+            const bool isQueen = piece->tag == tags::kKingTokan;
             const bool lastPiece = mode != GameMode::Disc && King_Winner_Index == -1 && ownCount == 8 &&
                                    HasOwnTag(piece, s) && !isCoverMove;
             if (lastPiece) foul = true;
@@ -358,7 +358,7 @@ void BoardScript::ChangeTurn() {
             King_Winner_Index = s;
             King = nullptr;
             isCoverMove = false;
-            PlayMenuSound(9);
+            PlayMenuSound(SoundId::QueenWon);
         }
         if (foul) {
             StartSequence(PayPenalty(s, d), "PayPenalty");
@@ -474,10 +474,7 @@ void BoardScript::PassTurnWithoutShot() {
 
 void BoardScript::TakeRoboTurn() {
     if (bottomCount == kPiecesPerSide || topCount == kPiecesPerSide) return;
-    if (robo)
-        robo->TakeTurn();
-    else if (roboTurnFallback)
-        roboTurnFallback();
+    if (robo) robo();
 }
 
 // --- Pocketing: penalties and returns -------------------------------------------
@@ -522,7 +519,7 @@ void BoardScript::tokanMoveCenterAnim(engine::Object* piece) {
 }
 
 void BoardScript::playPanelySound() {
-    PlayMenuSound(8);
+    PlayMenuSound(SoundId::PieceReturns);
 }
 
 // --- Match end, fouls and menu -------------------------------------------------
@@ -560,11 +557,11 @@ void BoardScript::displayWinner() {
     if (wonText) wonText->text = message;
     if (engine::Rng().Range(0, 100) < 80 && AdsManager::Inst) AdsManager::Inst->showInterstitialAd();
     Show(WinnerPopup, true);
-    PlayMenuSound(5);
+    PlayMenuSound(SoundId::MatchWon);
 }
 
 void BoardScript::onPlayingBtnClick(const std::string& str) {
-    PlayMenuSound(0);
+    PlayMenuSound(SoundId::ButtonTap);
     GS* gs = GS::Inst;
     if (str == "back") {
         showAlertPopup(true);
@@ -601,7 +598,7 @@ void BoardScript::OnAlertPopupAnim(bool value) {
 void BoardScript::showFoul(bool value) {
     if (!FoulObj) return;
     if (value) {
-        PlayMenuSound(10);
+        PlayMenuSound(SoundId::Foul);
         FoulObj->SetActive(true);
         FoulObj->SetLocalScale({1, 0, 1});
     }

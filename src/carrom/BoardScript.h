@@ -9,13 +9,17 @@
 #include "platform/Component.h"
 #include "platform/Handle.h"
 #include "platform/Sequence.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/LineRenderer.h"
+#include "platform/ui/ParticleBurst.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 class Striker;
 class Tokan;
-class Computer;
 
 class BoardScript : public engine::Component {
 public:
@@ -76,7 +80,6 @@ public:
     float _prevStrikerVal = 0;
     Tokan* King = nullptr;
     int King_Winner_Index = -1;
-    Computer* robo = nullptr;
     float time = 20;
     float reateTime = 0.05f;
     float decreaseDegree = 0.0025f;
@@ -88,9 +91,10 @@ public:
     engine::Object* AlertBgPopup = nullptr;
     engine::Object* FoulObj = nullptr;
 
-    // Plays a computer turn when no Computer is on the table (the autoplay
-    // harness); empty means a computer turn waits.
-    std::function<void()> roboTurnFallback;
+    // Plays the top side's turn in a match against the computer. The scene
+    // builder binds it to the computer on the table; empty, a computer turn
+    // waits (only a test leaves it so).
+    std::function<void()> robo;
 
     // --- Placement and aiming -----------------------------------------------
     void UpdateSlider(bool isBottom);

@@ -1,20 +1,23 @@
 #include "carrom/BoarderScript.h"
 
 #include "carrom/BoardScript.h"
+#include "carrom/Tags.h"
 #include "shell/GS.h"
 
-void BoarderScript::PlaySFX(int id) {
+void BoarderScript::PlaySFX(BorderSoundId sound) {
+    const size_t id = SoundIndex(sound);
     GS* gs = GS::Inst;
     if (!gs || !gs->isSound || !_sound) return;
-    if (id < 0 || static_cast<size_t>(id) >= gs->_BoaderHitClips.size()) return;
-    _sound->clip = gs->_BoaderHitClips[static_cast<size_t>(id)];
+    if (id >= gs->_BoaderHitClips.size()) return;
+    _sound->clip = gs->_BoaderHitClips[id];
     _sound->Play();
 }
 
 void BoarderScript::OnCollisionEnter2D(const engine::Collision2D& collision) {
     BoardScript* board = BoardScript::Inst;
     if (!board || !board->isAddedForce || !collision.gameObject) return;
-    if (collision.gameObject->tag == "boarder") return;
+    if (collision.gameObject->tag == tags::kBoarder) return;
     if (collision.rigidbody && _sound) _sound->volume = collision.rigidbody->Velocity().Length() / 100.0f;
-    PlaySFX(collision.gameObject->tag == "Striker" ? 0 : 1);
+    PlaySFX(collision.gameObject->tag == tags::kStriker ? BorderSoundId::StrikerHitsBorder
+                                                        : BorderSoundId::PieceHitsBorder);
 }

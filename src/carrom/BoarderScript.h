@@ -3,10 +3,11 @@
 #include "platform/Component.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics2D.h"
+#include "shell/SoundId.h"
 
 class BoarderScript : public engine::Component {
 public:
     engine::SoundSource* _sound = nullptr;
-    void PlaySFX(int id);
+    void PlaySFX(BorderSoundId id);
     void OnCollisionEnter2D(const engine::Collision2D& collision) override;
 };

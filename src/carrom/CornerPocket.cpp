@@ -4,6 +4,7 @@
 
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
+#include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "platform/Engine.h"
 #include "shell/GS.h"
@@ -15,12 +16,12 @@ void CornerPocket::OnTriggerEnter2D(engine::Collider2D& other) {
     engine::Vector3 at = GetObject().Position();
     engine::Ref<CornerPocket> self(this);
 
-    if (IsPieceTag(o.tag)) {
+    if (tags::IsPiece(o.tag)) {
         Tokan* tokan = o.GetComponent<Tokan>();
         if (!tokan) return;
-        if (o.tag != "KingTokan") {
+        if (o.tag != tags::kKingTokan) {
             bool freeStyle = GS::Inst && GS::Inst->Mode == GameMode::FreeStyle;
-            bool toTop = freeStyle ? board->First_Turn == 1 : o.tag != "BottomTokan";
+            bool toTop = freeStyle ? board->First_Turn == 1 : o.tag != tags::kBottomTokan;
             (toTop ? board->topTokanInPoket : board->bottomTokanInPocket).push_back(&o);
         }
         spdlog::debug("{} drops at {:.3f} (moving {}, shot {}, resolved {}, speed {})", o.name,
@@ -35,7 +36,7 @@ void CornerPocket::OnTriggerEnter2D(engine::Collider2D& other) {
         o.SetAsLastSibling();
         other.SetEnabled(false);
         board->currentTurnPoketTokans.push_back(&o);
-    } else if (o.tag == "Striker") {
+    } else if (o.tag == tags::kStriker) {
         Striker* striker = o.GetComponent<Striker>();
         if (!striker) return;
         striker->isAddedForce = false;
@@ -50,7 +51,7 @@ void CornerPocket::OnTriggerEnter2D(engine::Collider2D& other) {
 }
 
 void CornerPocket::OnCompleteTokanAnim(Tokan* tokan) {
-    tokan->PlaySFX(1);
+    tokan->PlaySFX(TokanSoundId::PiecePocketed);
     tokan->isMove = false;
     if (BoardScript::Inst) BoardScript::Inst->ChangeTurn();
 }
@@ -58,7 +59,7 @@ void CornerPocket::OnCompleteTokanAnim(Tokan* tokan) {
 void CornerPocket::OnCompleteStrikerAnim() {
     Striker* striker = BoardScript::Inst ? BoardScript::Inst->striker : Striker::Inst;
     if (!striker) return;
-    striker->PlaySFX(3);
+    striker->PlaySFX(SoundId::StrikerPocketed);
     striker->isMove = false;
     striker->isFoul = true;
     striker->isAddedForce = false;

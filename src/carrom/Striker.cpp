@@ -1,15 +1,12 @@
 #include "carrom/Striker.h"
 
 #include "carrom/BoardScript.h"
+#include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "platform/Engine.h"
 #include "shell/GS.h"
 
 Striker* Striker::Inst = nullptr;
-
-bool IsPieceTag(const std::string& tag) {
-    return tag == "BottomTokan" || tag == "TopTokan" || tag == "KingTokan";
-}
 
 void Striker::Awake() {
     Inst = this;
@@ -28,11 +25,12 @@ engine::CircleCollider2D* Striker::Collider() const {
     return GetObject().GetComponent<engine::CircleCollider2D>();
 }
 
-void Striker::PlaySFX(int id) {
+void Striker::PlaySFX(SoundId sound) {
+    const size_t id = SoundIndex(sound);
     GS* gs = GS::Inst;
     if (!gs || !gs->isSound || !_sound) return;
-    if (id < 0 || static_cast<size_t>(id) >= gs->_Clips.size()) return;
-    _sound->clip = gs->_Clips[static_cast<size_t>(id)];
+    if (id >= gs->_Clips.size()) return;
+    _sound->clip = gs->_Clips[id];
     _sound->Play();
 }
 
@@ -63,7 +61,7 @@ void Striker::FixedUpdate() {
 }
 
 void Striker::OnCollisionEnter2D(const engine::Collision2D& collision) {
-    if (!collision.gameObject || !IsPieceTag(collision.gameObject->tag)) return;
+    if (!collision.gameObject || !tags::IsPiece(collision.gameObject->tag)) return;
     Tokan* piece = collision.gameObject->GetComponent<Tokan>();
     engine::Rigidbody2D* body = piece ? piece->rg.Get() : nullptr;
     // A piece that has never stopped this match is heavy: the striker keeps a fifth of its speed.
@@ -71,17 +69,17 @@ void Striker::OnCollisionEnter2D(const engine::Collision2D& collision) {
         engine::Vector2 v = rb->Velocity();
         rb->SetVelocity(v - v * 0.8f);
     }
-    PlaySFX(4);
+    PlaySFX(SoundId::StrikerHitsPiece);
 }
 
 void Striker::OnTriggerStay2D(engine::Collider2D& other) {
-    if (!IsPieceTag(other.GetObject().tag)) return;
+    if (!tags::IsPiece(other.GetObject().tag)) return;
     if (disabledImg) disabledImg->SetActive(true);
     if (BoardScript::Inst) BoardScript::Inst->isAdjust = true;
 }
 
 void Striker::OnTriggerExit2D(engine::Collider2D& other) {
-    if (!IsPieceTag(other.GetObject().tag)) return;
+    if (!tags::IsPiece(other.GetObject().tag)) return;
     if (disabledImg && !isAddedForce) disabledImg->SetActive(false);
     if (BoardScript::Inst) BoardScript::Inst->isAdjust = false;
 }

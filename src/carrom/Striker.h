@@ -6,8 +6,11 @@
 #include "platform/Handle.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/LineRenderer.h"
+#include "shell/SoundId.h"
 
 class Striker : public engine::Component {
 public:
@@ -35,7 +38,7 @@ public:
     float _factor = 0.01f;
 
     float getScaleFactor() const { return _scaleFactor; }
-    void PlaySFX(int id);
+    void PlaySFX(SoundId id);
     void indicateDirection(float value);
     void disableIndication();
     engine::CircleCollider2D* Collider() const;
@@ -52,6 +55,3 @@ public:
     void OnPointerDown(engine::PointerEvent&) override { isStrickerTap = true; }
     void OnPointerUp(engine::PointerEvent&) override {}
 };
-
-// True for the three piece tags.
-bool IsPieceTag(const std::string& tag);

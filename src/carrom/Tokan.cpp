@@ -2,6 +2,7 @@
 
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
+#include "carrom/Tags.h"
 #include "platform/Engine.h"
 #include "shell/GS.h"
 
@@ -48,19 +49,21 @@ void Tokan::FixedUpdate() {
 void Tokan::OnCollisionEnter2D(const engine::Collision2D& collision) {
     BoardScript* board = BoardScript::Inst;
     if (!board || !board->isAddedForce || !collision.gameObject) return;
-    if (!IsPieceTag(collision.gameObject->tag)) return;  // striker and borders voice their own contacts
+    if (!tags::IsPiece(collision.gameObject->tag)) return;  // striker and borders voice their own contacts
     engine::Rigidbody2D* body = rg.Get();
     if (_sound) _sound->volume = body ? body->Velocity().Length() / 100.0f : 0.0f;
-    PlaySFX(0);
+    PlaySFX(TokanSoundId::PieceHitsPiece);
 }
 
-void Tokan::PlaySFX(int id) {
+void Tokan::PlaySFX(TokanSoundId sound) {
+    const size_t id = SoundIndex(sound);
     GS* gs = GS::Inst;
     if (!gs || !gs->isSound || !_sound) return;
-    if (id < 0 || static_cast<size_t>(id) >= gs->_TokanClips.size()) return;
+    if (id >= gs->_TokanClips.size()) return;
     BoardScript* board = BoardScript::Inst;
-    if (id == 0 && rg && board && board->isAddedForce && _sound->volume > 0.4f) _sound->volume = 0.4f;
-    _sound->clip = gs->_TokanClips[static_cast<size_t>(id)];
+    if (sound == TokanSoundId::PieceHitsPiece && rg && board && board->isAddedForce && _sound->volume > 0.4f)
+        _sound->volume = 0.4f;
+    _sound->clip = gs->_TokanClips[id];
     _sound->Play();
 }
 
@@ -108,10 +111,10 @@ engine::Sequence Tokan::MoveTokan() {
     engine::Object* dest = nullptr;
     if (gs && gs->Mode == GameMode::FreeStyle)
         dest = topPlays ? board->topRef : board->bottomRef;
-    else if (o.tag == "KingTokan")
+    else if (o.tag == tags::kKingTokan)
         dest = topPlays ? board->topKingRef : board->bottomKingRef;
     else
-        dest = o.tag == "BottomTokan" ? board->bottomRef : board->topRef;
+        dest = o.tag == tags::kBottomTokan ? board->bottomRef : board->topRef;
     if (!dest) co_return;
     engine::Tweens().Move(&o, dest->Position(), 0.5f).OnComplete([self = engine::Ref<Tokan>(this)] {
         if (Tokan* t = self.Get()) t->onComplete();

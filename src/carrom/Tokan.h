@@ -7,6 +7,7 @@
 #include "platform/Sequence.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics2D.h"
+#include "shell/SoundId.h"
 
 class Tokan : public engine::Component {
 public:
@@ -22,7 +23,7 @@ public:
     engine::Ref<engine::Object> nearestPoket;
     bool isMove = false;
 
-    void PlaySFX(int id);
+    void PlaySFX(TokanSoundId id);
     void ResetTokan();
     float distance() const;
     void tokanInPoket();

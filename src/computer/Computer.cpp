@@ -7,6 +7,7 @@
 
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
+#include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "platform/Engine.h"
 #include "platform/Object.h"
@@ -56,7 +57,7 @@ std::vector<engine::Object*> Computer::Candidates() const {
         engine::Object& o = t->GetObject();
         if (Mode() == GameMode::FreeStyle) {
             if (o.LocalScale().x == 1.0f) out.push_back(&o);
-        } else if (!Contains(bs->topTokanInPoket, &o) && o.tag != "BottomTokan") {
+        } else if (!Contains(bs->topTokanInPoket, &o) && o.tag != tags::kBottomTokan) {
             out.push_back(&o);
         }
     }
@@ -67,9 +68,9 @@ bool Computer::IsEligible(const Tokan& t) const {
     BoardScript* bs = BoardScript::Inst;
     const std::string& tag = t.GetObject().tag;
     bool queenOpen = bs && bs->King_Winner_Index == -1 && !bs->isCoverMove;
-    if (tag == "KingTokan") return queenOpen;
-    if (Mode() == GameMode::FreeStyle) return tag == "TopTokan" || tag == "BottomTokan";
-    return tag == "TopTokan";
+    if (tag == tags::kKingTokan) return queenOpen;
+    if (Mode() == GameMode::FreeStyle) return tag == tags::kTopTokan || tag == tags::kBottomTokan;
+    return tag == tags::kTopTokan;
 }
 
 std::vector<Tokan*> Computer::BuildTargetList(const std::vector<engine::Object*>& candidates) const {
@@ -81,7 +82,7 @@ std::vector<Tokan*> Computer::BuildTargetList(const std::vector<engine::Object*>
     if (bs->topTokanInPoket.size() == 8 && Mode() == GameMode::Carrom && bs->King_Winner_Index == -1 &&
         !bs->isCoverMove) {
         for (engine::Object* c : candidates)
-            if (c->tag == "KingTokan") {
+            if (c->tag == tags::kKingTokan) {
                 list.push_back(c->GetComponent<Tokan>());
                 return list;
             }
@@ -142,7 +143,7 @@ bool Computer::Evaluate(SearchState& s, bool& noObstacle) {
     for (const auto& h : engine::Physics2D::RaycastAll(s.ray.origin, s.ray.direction)) {
         if (!h.collider || !h.object) continue;
         const std::string& tag = h.object->tag;
-        if (tag == "Striker" || tag == "Pokets" || tag == "SubPokets") continue;
+        if (tag == tags::kStriker || tag == tags::kPokets || tag == tags::kSubPokets) continue;
         s.hit = h;
         found = true;
         break;
@@ -163,7 +164,7 @@ bool Computer::Evaluate(SearchState& s, bool& noObstacle) {
             s.poket = h;
             pocketFound = true;
         }
-        if (h.object->tag == "BottomTokanChild" && Mode() != GameMode::FreeStyle) blocked = true;
+        if (h.object->tag == tags::kBottomTokanChild && Mode() != GameMode::FreeStyle) blocked = true;
     }
     return s.giveUp || (pocketFound && !blocked && !StrikerBlocked());
 }
@@ -180,7 +181,7 @@ Computer::Outcome Computer::LineSearch(SearchState& s) {
                 step = Step::T;
                 break;
             case Step::T:
-                s.strPoketTag = s.strPoketTag == "Pokets" ? "SubPokets" : "Pokets";
+                s.strPoketTag = s.strPoketTag == tags::kPokets ? tags::kSubPokets : tags::kPokets;
                 s.sweepingLeft = true;
                 s.giveUp = false;
                 step = Step::R;
@@ -193,7 +194,7 @@ Computer::Outcome Computer::LineSearch(SearchState& s) {
                 StepSlider(s.sweepingLeft ? -kSweepStep : kSweepStep);
                 if (bs->topSlider->Value() < 1) break;  // evaluate the new position
                 UpdateValue(s.oldValue);                // this sweep failed
-                if (s.strPoketTag == "Pokets")
+                if (s.strPoketTag == tags::kPokets)
                     step = Step::T;
                 else if (!s.AllPoketNearest.empty())
                     step = Step::B;

@@ -28,7 +28,7 @@ engine::Object* BuildGlobalState(engine::Engine& eng) {
     for (const char* s : {"board_classic", "board_teak", "board_slate"})
         gs->Boards.push_back(engine::LoadSprite(std::string("carrom/") + s + ".svg"));
     gs->_shareTxt = "Play carrom with me: flick the striker, pocket your pieces, cover the queen!";
-    gs->freeStyleTargetPoint = 120;
+    gs->freeStyleTargetPoint = kFreeStyleTargetDefault;
 
     // Adverts are reached from every screen, so the façade lives here too.
     o->AddComponent<AdsManager>();

@@ -1,7 +1,11 @@
 #include "scenes/SceneKit.h"
 
 #include "platform/physics/Physics2D.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Text.h"
 
 namespace scenes {
 

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace scenes {
 

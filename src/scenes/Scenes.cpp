@@ -1,8 +1,8 @@
 #include "scenes/Scenes.h"
 
 #include "platform/Engine.h"
-#include "scenes/PlayingScene.h"
-#include "scenes/Sandbox.h"
+#include "scenes/carrom/PlayingScene.h"
+#include "scenes/sandbox/Sandbox.h"
 
 namespace scenes {
 

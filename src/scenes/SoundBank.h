@@ -5,31 +5,14 @@
 #include <vector>
 
 #include "platform/audio/Audio.h"
+#include "shell/SoundId.h"
 
 namespace scenes {
 
-// Indices into SoundBank::clips; the numbering is what the game's sources use.
-enum SoundClip {
-    kButtonTap = 0,        // a short soft wooden click
-    kStrikerShot = 1,      // a flick: sharp transient and a short thud
-    kUnusedClick = 2,      // quiet; keeps the numbering
-    kStrikerPocketed = 3,  // a hollow drop into the net
-    kStrikerHitsPiece = 4,
-    kMatchWon = 5,      // a bright fanfare, ~1.5 s
-    kPopUpOpens = 6,    // rising
-    kPopUpCloses = 7,   // falling
-    kPieceReturns = 8,  // slides back to the centre, ends in a light tap
-    kQueenWon = 9,      // bell tones
-    kFoul = 10,         // two descending tones
-    kClipCount = 11
-};
-enum BorderClip { kStrikerHitsBorder = 0, kPieceHitsBorder = 1 };
-enum TokanClip { kPieceHitsPiece = 0, kPiecePocketed = 1 };
-
 struct SoundBank {
-    std::vector<engine::AudioClipPtr> clips;        // by SoundClip
-    std::vector<engine::AudioClipPtr> borderClips;  // by BorderClip
-    std::vector<engine::AudioClipPtr> tokanClips;   // by TokanClip
+    std::vector<engine::AudioClipPtr> clips;        // by SoundId
+    std::vector<engine::AudioClipPtr> borderClips;  // by BorderSoundId
+    std::vector<engine::AudioClipPtr> tokanClips;   // by TokanSoundId
 };
 
 // The bank of this process, synthesised on first use.

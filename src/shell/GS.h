@@ -12,6 +12,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/ui/Sprite.h"
 #include "shell/GameMode.h"
+#include "shell/SoundId.h"
 #include "shell/Statistics.h"
 
 class GS : public engine::Component {
@@ -33,7 +34,7 @@ public:
     std::vector<engine::SpritePtr> Tokans;
     std::vector<engine::SpritePtr> Boards;
     std::string _shareTxt;
-    int32_t freeStyleTargetPoint = 120;
+    int32_t freeStyleTargetPoint = kFreeStyleTargetDefault;
 
     // --- State ----------------------------------------------------------------
     std::string GameIconPath;
@@ -61,6 +62,7 @@ public:
 
     // --- Operations -----------------------------------------------------------
     void PlaySFX(int32_t id);
+    void PlaySFX(SoundId id) { PlaySFX(static_cast<int32_t>(id)); }
     void LoadNextScene(const std::string& scene);
     void SaveData();
     void LoadData();

@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <string>
 
+// FreeStyle's winning score unless the scene sets another.
+inline constexpr int32_t kFreeStyleTargetDefault = 120;
+
 // Rule set of a carrom match. The value names also form analytics event names.
 enum class GameMode : int32_t { Disc = 0, Carrom = 1, FreeStyle = 2 };
 

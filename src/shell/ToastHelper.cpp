@@ -4,6 +4,8 @@
 
 #include "platform/Engine.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace ToastPlugin {
 

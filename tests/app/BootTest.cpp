@@ -10,6 +10,7 @@
 #include "platform/Engine.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/Preferences.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
 #include "shell/GS.h"
 #include "shell/ToastHelper.h"
@@ -62,8 +63,8 @@ TEST(Boot, EscInAMatchAsksWhetherToLeave) {
     o.scene = "Playing";
     engine::EventSystem& es = app::PrepareEngine(eng, o);
     eng.RunFrames(2);
-    ASSERT_TRUE(es.onBack);
-    es.onBack();
+    es.Queue({engine::InputEvent::Kind::KeyDown, {}, engine::kKeyEscape});
+    eng.RunFrames(1);
     EXPECT_TRUE(BoardScript::Inst->AlertPopup->ActiveSelf());
     EXPECT_FALSE(eng.QuitRequested());
 }

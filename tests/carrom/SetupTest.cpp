@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "PlayingFixture.h"
+#include "carrom/Tags.h"
 
 using engine::Vector3;
 
@@ -10,7 +11,7 @@ TEST(PlayingSetup, QueenIsOnTheTableExceptInDisc) {
         engine::Engine e;
         BoardScript* b = OpenMatchIn(e, mode, false, 1);
         EXPECT_EQ(b->KingTokanObj->ActiveInHierarchy(), mode != GameMode::Disc) << GameModeName(mode);
-        EXPECT_EQ(b->KingTokanObj->tag, "KingTokan");
+        EXPECT_EQ(b->KingTokanObj->tag, tags::kKingTokan);
         EXPECT_EQ(b->AllTokans.size(), 19u) << "the at-rest test waits for the queen too";
     }
 }
@@ -81,5 +82,5 @@ TEST_F(PlayingTest, FirstTurnIsTheBottomSideWithTheStrikerMidBaseline) {
     EXPECT_TRUE(striker()->turnGlow->ActiveSelf());
     EXPECT_TRUE(bs->bottomSlider->GetObject().ActiveSelf());
     EXPECT_FALSE(bs->topSlider->GetObject().ActiveSelf());
-    EXPECT_EQ(striker()->GetObject().tag, "Striker");
+    EXPECT_EQ(striker()->GetObject().tag, tags::kStriker);
 }

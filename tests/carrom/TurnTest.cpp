@@ -58,7 +58,7 @@ TEST_F(TurnTest, SlidersAndRolesPerSideAndOpponent) {
         EXPECT_EQ(striker()->GetObject().Parent(),
                   c.side == 0 ? bs->BottomStrikerParent : bs->TopStrikerParent);
         if (c.computerTurn) {
-            EXPECT_TRUE(bs->IsInvoking("TakeRoboTurn") || bs->robo->RunningSequences() > 0);
+            EXPECT_TRUE(bs->IsInvoking("TakeRoboTurn") || Computer::Inst->RunningSequences() > 0);
         }
     }
 }

@@ -48,21 +48,23 @@ TEST(SoundBank, EveryClipIsThereWithASensibleLengthAndLevel) {
         double peakDb;  // about -3 dBFS, except the quiet spare click
     };
     const Case cases[] = {
-        {bank.clips[scenes::kButtonTap], "button tap", 0.03, 0.15, -3},
-        {bank.clips[scenes::kStrikerShot], "striker shot", 0.08, 0.4, -3},
-        {bank.clips[scenes::kUnusedClick], "spare click", 0.02, 0.15, -12},
-        {bank.clips[scenes::kStrikerPocketed], "striker pocketed", 0.2, 0.8, -3},
-        {bank.clips[scenes::kStrikerHitsPiece], "striker hits a piece", 0.04, 0.15, -3},
-        {bank.clips[scenes::kMatchWon], "match won", 1.0, 2.0, -3},
-        {bank.clips[scenes::kPopUpOpens], "pop-up opens", 0.08, 0.4, -3},
-        {bank.clips[scenes::kPopUpCloses], "pop-up closes", 0.08, 0.4, -3},
-        {bank.clips[scenes::kPieceReturns], "piece returns", 0.15, 0.6, -3},
-        {bank.clips[scenes::kQueenWon], "queen won", 0.6, 2.0, -3},
-        {bank.clips[scenes::kFoul], "foul", 0.3, 1.0, -3},
-        {bank.borderClips[scenes::kStrikerHitsBorder], "striker hits the border", 0.1, 0.5, -3},
-        {bank.borderClips[scenes::kPieceHitsBorder], "piece hits the border", 0.08, 0.4, -3},
-        {bank.tokanClips[scenes::kPieceHitsPiece], "piece hits a piece", 0.03, 0.15, -3},
-        {bank.tokanClips[scenes::kPiecePocketed], "piece pocketed", 0.15, 0.6, -3},
+        {bank.clips[SoundIndex(SoundId::ButtonTap)], "button tap", 0.03, 0.15, -3},
+        {bank.clips[SoundIndex(SoundId::StrikerShot)], "striker shot", 0.08, 0.4, -3},
+        {bank.clips[SoundIndex(SoundId::UnusedClick)], "spare click", 0.02, 0.15, -12},
+        {bank.clips[SoundIndex(SoundId::StrikerPocketed)], "striker pocketed", 0.2, 0.8, -3},
+        {bank.clips[SoundIndex(SoundId::StrikerHitsPiece)], "striker hits a piece", 0.04, 0.15, -3},
+        {bank.clips[SoundIndex(SoundId::MatchWon)], "match won", 1.0, 2.0, -3},
+        {bank.clips[SoundIndex(SoundId::PopUpOpens)], "pop-up opens", 0.08, 0.4, -3},
+        {bank.clips[SoundIndex(SoundId::PopUpCloses)], "pop-up closes", 0.08, 0.4, -3},
+        {bank.clips[SoundIndex(SoundId::PieceReturns)], "piece returns", 0.15, 0.6, -3},
+        {bank.clips[SoundIndex(SoundId::QueenWon)], "queen won", 0.6, 2.0, -3},
+        {bank.clips[SoundIndex(SoundId::Foul)], "foul", 0.3, 1.0, -3},
+        {bank.borderClips[SoundIndex(BorderSoundId::StrikerHitsBorder)], "striker hits the border", 0.1, 0.5,
+         -3},
+        {bank.borderClips[SoundIndex(BorderSoundId::PieceHitsBorder)], "piece hits the border", 0.08, 0.4,
+         -3},
+        {bank.tokanClips[SoundIndex(TokanSoundId::PieceHitsPiece)], "piece hits a piece", 0.03, 0.15, -3},
+        {bank.tokanClips[SoundIndex(TokanSoundId::PiecePocketed)], "piece pocketed", 0.15, 0.6, -3},
     };
     std::set<std::string> names;
     for (const Case& c : cases) {
@@ -93,33 +95,33 @@ TEST(SoundBank, SynthesisIsDeterministicAndBuiltOnce) {
 
 TEST(SoundBank, SoundsDifferTheWayTheirNamesSay) {
     const scenes::SoundBank& bank = scenes::Sounds();
-    const AudioClip& strikerClack = *bank.clips[scenes::kStrikerHitsPiece];
-    const AudioClip& pieceClack = *bank.tokanClips[scenes::kPieceHitsPiece];
+    const AudioClip& strikerClack = *bank.clips[SoundIndex(SoundId::StrikerHitsPiece)];
+    const AudioClip& pieceClack = *bank.tokanClips[SoundIndex(TokanSoundId::PieceHitsPiece)];
     EXPECT_LT(pieceClack.Length(), strikerClack.Length());
     EXPECT_GT(CrossingsPerSecond(pieceClack, 0, 0.03), CrossingsPerSecond(strikerClack, 0, 0.03))
         << "two small pieces sound higher than the striker on a piece";
 
-    const AudioClip& deep = *bank.borderClips[scenes::kStrikerHitsBorder];
-    const AudioClip& light = *bank.borderClips[scenes::kPieceHitsBorder];
+    const AudioClip& deep = *bank.borderClips[SoundIndex(BorderSoundId::StrikerHitsBorder)];
+    const AudioClip& light = *bank.borderClips[SoundIndex(BorderSoundId::PieceHitsBorder)];
     EXPECT_LT(CrossingsPerSecond(deep, 0, 0.05), CrossingsPerSecond(light, 0, 0.05));
     EXPECT_LT(CrossingsPerSecond(deep, 0, 0.05), 1500) << "a deep knock, not a click";
 
-    const AudioClip& opens = *bank.clips[scenes::kPopUpOpens];
-    const AudioClip& closes = *bank.clips[scenes::kPopUpCloses];
+    const AudioClip& opens = *bank.clips[SoundIndex(SoundId::PopUpOpens)];
+    const AudioClip& closes = *bank.clips[SoundIndex(SoundId::PopUpCloses)];
     EXPECT_LT(CrossingsPerSecond(opens, 0.0, 0.05), CrossingsPerSecond(opens, 0.09, 0.14)) << "opening rises";
     EXPECT_GT(CrossingsPerSecond(closes, 0.0, 0.05), CrossingsPerSecond(closes, 0.09, 0.14))
         << "closing falls";
 
-    const AudioClip& foul = *bank.clips[scenes::kFoul];
+    const AudioClip& foul = *bank.clips[SoundIndex(SoundId::Foul)];
     EXPECT_GT(CrossingsPerSecond(foul, 0.02, 0.18), CrossingsPerSecond(foul, 0.28, 0.5))
         << "the second tone is lower";
     EXPECT_LT(Rms(foul, 0.205, 0.235), Rms(foul, 0.05, 0.15) / 4) << "two tones with a gap between";
 
-    const AudioClip& fanfare = *bank.clips[scenes::kMatchWon];
+    const AudioClip& fanfare = *bank.clips[SoundIndex(SoundId::MatchWon)];
     EXPECT_GT(Rms(fanfare, 0.55, 0.9), Rms(fanfare, 0.0, 0.1))
         << "it ends on a chord, fuller than a single note";
 
-    const AudioClip& pocketed = *bank.clips[scenes::kStrikerPocketed];
+    const AudioClip& pocketed = *bank.clips[SoundIndex(SoundId::StrikerPocketed)];
     EXPECT_LT(CrossingsPerSecond(pocketed, 0.01, 0.2), CrossingsPerSecond(strikerClack, 0, 0.05) / 2.5)
         << "a drop is a low sound";
 }
@@ -128,7 +130,7 @@ TEST(SoundBank, ClipsWriteOutAsWavFiles) {
     testutil::TempDir dir;
     ASSERT_TRUE(scenes::WriteSoundBankWavs(scenes::Sounds(), dir.Path()));
     EXPECT_EQ(dir.Entries().size(), 15u);
-    const AudioClip& tap = *scenes::Sounds().clips[scenes::kButtonTap];
+    const AudioClip& tap = *scenes::Sounds().clips[SoundIndex(SoundId::ButtonTap)];
     std::string wav = testutil::ReadText(dir / (tap.name + ".wav"));
     ASSERT_EQ(wav.size(), 44 + tap.samples.size() * 2);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");

@@ -405,7 +405,7 @@ void PhysicsWorld::SendExits(const std::vector<TriggerPair>& ended) {
 
 PhysicsWorld::TriggerPair* PhysicsWorld::FindPair(const TriggerPair& key) {
     auto it = std::lower_bound(m_pairs.begin(), m_pairs.end(), key);
-    return it != m_pairs.end() && it->a == key.a && it->b == key.b ? &*it : nullptr;
+    return it != m_pairs.end() && it->SameAs(key) ? &*it : nullptr;
 }
 
 void PhysicsWorld::CollectTriggerPairs() {
@@ -423,14 +423,14 @@ void PhysicsWorld::CollectTriggerPairs() {
             continue;
         Collider2D* a = ColliderOf(fa);
         Collider2D* b = ColliderOf(fb);
-        if (b < a) std::swap(a, b);
-        m_found.push_back({a, b, Ref<Collider2D>(a), Ref<Collider2D>(b), false});
+        if (b->HandleSlot() < a->HandleSlot()) std::swap(a, b);
+        m_found.push_back(
+            {a->HandleSlot(), b->HandleSlot(), a, b, Ref<Collider2D>(a), Ref<Collider2D>(b), false});
     }
     std::sort(m_found.begin(), m_found.end());
-    m_found.erase(
-        std::unique(m_found.begin(), m_found.end(),
-                    [](const TriggerPair& x, const TriggerPair& y) { return x.a == y.a && x.b == y.b; }),
-        m_found.end());
+    m_found.erase(std::unique(m_found.begin(), m_found.end(),
+                              [](const TriggerPair& x, const TriggerPair& y) { return x.SameAs(y); }),
+                  m_found.end());
 
     m_entered.clear();
     m_exited.clear();

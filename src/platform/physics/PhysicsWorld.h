@@ -60,11 +60,19 @@ public:
 private:
     class Listener;
     struct TriggerPair {
-        Collider2D* a;  // a < b: the pair's identity
+        // The pair's identity and order: the colliders' handle slots, smaller first.
+        // Slots are handed out in creation order, so two runs of the same match
+        // order simultaneous trigger events alike (addresses would not: which of
+        // two pieces dropping in one step drops first decides the rules' outcome).
+        uint32_t keyA, keyB;
+        Collider2D* a;
         Collider2D* b;
         Ref<Collider2D> refA, refB;
         bool announced = false;  // enter sent; an exit is owed when it ends
-        bool operator<(const TriggerPair& o) const { return a < o.a || (a == o.a && b < o.b); }
+        bool operator<(const TriggerPair& o) const {
+            return keyA < o.keyA || (keyA == o.keyA && keyB < o.keyB);
+        }
+        bool SameAs(const TriggerPair& o) const { return keyA == o.keyA && keyB == o.keyB; }
     };
     struct PendingCollision {
         Ref<Collider2D> a, b;

@@ -7,7 +7,12 @@
 
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteRaster.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/LineRenderer.h"
+#include "platform/ui/ParticleBurst.h"
+#include "platform/ui/Text.h"
 
 namespace engine {
 

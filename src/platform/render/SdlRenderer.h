@@ -17,7 +17,12 @@
 #include "platform/Engine.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/TextRaster.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LineRenderer.h"
+#include "platform/ui/ParticleBurst.h"
+#include "platform/ui/Text.h"
 
 namespace engine {
 

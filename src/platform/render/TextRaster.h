@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Text.h"
 
 namespace engine {
 

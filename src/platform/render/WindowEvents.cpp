@@ -1,6 +1,7 @@
 #include "platform/render/WindowEvents.h"
 
 #include "platform/AppLifecycle.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
 
 namespace engine {

@@ -1,6 +1,7 @@
+#include "platform/ui/Button.h"
+
 #include "platform/Engine.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/Widgets.h"
 
 namespace engine {
 

@@ -1,3 +1,5 @@
+#include "platform/ui/Camera.h"
+
 #include <algorithm>
 #include <vector>
 

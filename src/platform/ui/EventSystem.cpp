@@ -3,10 +3,13 @@
 // from the hit upward that handles drags, once the pointer has travelled more
 // than dragThreshold pixels from the press. A drag that began cancels the
 // click, so a swipe that starts on a button does not press it.
+#include "platform/ui/EventSystem.h"
+
 #include <algorithm>
 
 #include "platform/Engine.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Input.h"
 
@@ -168,35 +171,34 @@ void EventSystem::HandlePointerUp(Vector2 p) {
     m_event.dragging = false;
 }
 
+uint64_t EventSystem::PushBack(std::function<void()> handler) {
+    const uint64_t token = m_nextBackToken++;
+    m_backStack.emplace_back(token, std::move(handler));
+    return token;
+}
+
+void EventSystem::RemoveBack(uint64_t token) {
+    std::erase_if(m_backStack, [token](const auto& entry) { return entry.first == token; });
+}
+
+void EventSystem::Back() {
+    if (m_backStack.empty()) {
+        if (onBack) onBack();
+        return;
+    }
+    // A copy: the handler usually closes its pop-up, which removes it from the stack.
+    std::function<void()> top = m_backStack.back().second;
+    if (top) top();
+}
+
 void EventSystem::HandleKey(int key) {
     m_keysThisFrame.push_back(key);
-    if (key == kKeyEscape && onBack) onBack();
+    if (key == kKeyEscape) Back();
     if (key == kKeyF3) {
         Physics2D::SetDebugDraw(!Physics2D::DebugDraw());
         if (onToggleDebug) onToggleDebug();
     }
     if (onKey) onKey(key);
-}
-
-// --- Input -------------------------------------------------------------------
-
-int Input::TouchCount() {
-    EventSystem* es = EventSystem::Current();
-    return es && es->PointerIsDown() ? 1 : 0;
-}
-
-Vector2 Input::MousePosition() {
-    EventSystem* es = EventSystem::Current();
-    return es ? es->PointerPosition() : Vector2{};
-}
-
-bool Input::GetMouseButton() {
-    return TouchCount() > 0;
-}
-
-bool Input::GetKeyDown(int key) {
-    EventSystem* es = EventSystem::Current();
-    return es && es->KeyDownThisFrame(key);
 }
 
 }  // namespace engine

@@ -1,3 +1,5 @@
+#include "platform/ui/ParticleBurst.h"
+
 #include <algorithm>
 
 #include "platform/Engine.h"

@@ -1,8 +1,10 @@
+#include "platform/ui/Slider.h"
+
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/Widgets.h"
 
 namespace engine {
 

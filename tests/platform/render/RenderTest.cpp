@@ -10,6 +10,8 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/SpriteRaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiTestUtil.h"
 #include "scenes/Scenes.h"
 

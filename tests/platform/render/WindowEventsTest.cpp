@@ -4,6 +4,7 @@
 
 #include "platform/AppLifecycle.h"
 #include "platform/render/WindowEvents.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiTestUtil.h"
 
 using namespace engine;

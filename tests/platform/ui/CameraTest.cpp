@@ -1,4 +1,5 @@
 // The letterboxed viewport at several window shapes, and screen <-> world.
+#include "platform/ui/Camera.h"
 #include "platform/ui/UiTestUtil.h"
 
 using namespace engine;

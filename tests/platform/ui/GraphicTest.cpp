@@ -1,4 +1,6 @@
 // Hit rectangles through rotation, non-uniform scale and pivots; markup runs.
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiTestUtil.h"
 
 using namespace engine;

@@ -1,4 +1,5 @@
 // A burst spawns its count from the engine's random source, falls, fades and ends.
+#include "platform/ui/ParticleBurst.h"
 #include "platform/ui/UiTestUtil.h"
 
 using namespace engine;

@@ -2,9 +2,11 @@
 // A camera and a 1080x1920 canvas on a 540x960 screen, so a canvas unit is
 // half a pixel: canvas (x, y) is screen (270 + x/2, 480 + y/2).
 #include "platform/EngineTestUtil.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/Widgets.h"
 
 class UiTest : public EngineTest {
 protected:

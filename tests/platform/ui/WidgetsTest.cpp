@@ -2,6 +2,9 @@
 // report only real changes and follow the pointer along their track.
 #include <gmock/gmock.h>
 
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UiTestUtil.h"
 
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "scenes/PlayingScene.h"
+#include "scenes/carrom/PlayingScene.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,11 +6,14 @@
 #include "carrom/BoardScript.h"
 #include "carrom/BoarderScript.h"
 #include "carrom/CornerPocket.h"
+#include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
+#include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "computer/Computer.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/ui/BackHandler.h"
 #include "scenes/SceneKit.h"
 #include "shell/GS.h"
 
@@ -63,7 +66,8 @@ using engine::Object;
 using engine::Vector2;
 using engine::Vector3;
 
-constexpr float kAnchorScale = 2.0f * board::kBaselineHalf / 253.0f;  // local x 0..253 spans the baseline
+constexpr float kAnchorScale =
+    2.0f * board::kBaselineHalf / rules::kBaselineSpan;  // local x 0..253 spans the baseline
 constexpr float kBoardSize = 2 * (board::kSurfaceHalf + board::kFrame);
 constexpr float kPanelY = 720;   // player panels, above and below the board
 constexpr float kSliderY = 590;  // sliders, just outside the board
@@ -101,7 +105,7 @@ void BuildBorders(Object* boardPanel) {
     };
     for (const Side& s : sides) {
         Object* o = MakeObject(boardPanel, s.name, s.pos);
-        o->tag = "boarder";
+        o->tag = tags::kBoarder;
         auto* box = o->AddComponent<engine::BoxCollider2D>();
         box->SetSize(s.size);
         box->SetMaterial(Material(Tuning().borderBounce));
@@ -119,7 +123,7 @@ std::vector<Object*> BuildPockets(Object* boardPanel) {
     int i = 0;
     for (Vector2 at : corners) {
         Object* p = MakeObject(boardPanel, "Poket" + std::to_string(i), at);
-        p->tag = "Pokets";
+        p->tag = tags::kPokets;
         auto* trigger = p->AddComponent<engine::CircleCollider2D>();
         trigger->SetRadius(Tuning().pocketTriggerRadius);
         trigger->SetIsTrigger(true);
@@ -127,7 +131,7 @@ std::vector<Object*> BuildPockets(Object* boardPanel) {
         pockets.push_back(p);
 
         Object* sub = MakeObject(boardPanel, "SubPoket" + std::to_string(i), at);
-        sub->tag = "SubPokets";
+        sub->tag = tags::kSubPokets;
         auto* wide = sub->AddComponent<engine::CircleCollider2D>();
         wide->SetRadius(Tuning().subPocketTriggerRadius);
         wide->SetIsTrigger(true);
@@ -174,21 +178,22 @@ void BuildPieces(Object* container, BoardScript* bs) {
     int light = 0, dark = 0;
     for (const Spot& s : spots) {
         if (s.light) {
-            engine::Image* img = makePiece("White" + std::to_string(++light), s.pos, "BottomTokan",
+            engine::Image* img = makePiece("White" + std::to_string(++light), s.pos, tags::kBottomTokan,
                                            "carrom/coin_light_classic.svg");
             bs->MyPieces.push_back(img);
             // The computer keeps the lines of the pieces it strikes clear of these.
-            Object* child = MakeObject(&img->GetObject(), "BottomTokanChild");
-            child->tag = "BottomTokanChild";
+            Object* child = MakeObject(&img->GetObject(), tags::kBottomTokanChild);
+            child->tag = tags::kBottomTokanChild;
             auto* guard = child->AddComponent<engine::CircleCollider2D>();
             guard->SetRadius(Tuning().bottomChildRadius);
             guard->SetIsTrigger(true);
             child->AddComponent<FollowColliderEnabled>();
         } else {
-            makePiece("Black" + std::to_string(++dark), s.pos, "TopTokan", "carrom/coin_dark_classic.svg");
+            makePiece("Black" + std::to_string(++dark), s.pos, tags::kTopTokan,
+                      "carrom/coin_dark_classic.svg");
         }
     }
-    engine::Image* queen = makePiece("Queen", {0, 0}, "KingTokan", "carrom/queen_classic.svg");
+    engine::Image* queen = makePiece("Queen", {0, 0}, tags::kKingTokan, "carrom/queen_classic.svg");
     bs->KingTokanObj = &queen->GetObject();
     (void)gs;
 }
@@ -200,7 +205,7 @@ void BuildStriker(Object* boardPanel, BoardScript* bs, engine::Camera* cam) {
     for (Object* a : {bs->BottomStrikerParent, bs->TopStrikerParent})
         a->SetLocalScale({kAnchorScale, kAnchorScale, 1});
 
-    Object* so = MakeObject(bs->BottomStrikerParent, "Striker", {126.5f, 0});  // the middle of 0..253
+    Object* so = MakeObject(bs->BottomStrikerParent, "Striker", {rules::kBaselineSpan / 2, 0});
     auto* col = so->AddComponent<engine::CircleCollider2D>();
     col->SetRadius(board::kStrikerRadius / kAnchorScale);
     col->SetMaterial(Material(Tuning().strikerBounce));
@@ -397,6 +402,10 @@ void BuildPlaying(engine::Engine& eng) {
         if (board) board->onPlayingBtnClick(command);
     };
     MakeButton(canvas, "BackButton", "ui/icon_back.svg", {110, 110}, {-470, -880}, onClick, "back");
+    // Esc in a match asks whether to leave, as the back button does.
+    boardPanel->AddComponent<engine::BackHandler>()->onBack = [board] {
+        if (board) board->onPlayingBtnClick("back");
+    };
     MakeButton(canvas, "SettingsButton", "ui/icon_settings.svg", {110, 110}, {470, -880}, onClick, "setting");
 
     // --- Pop-ups and the celebration -------------------------------------------
@@ -435,7 +444,11 @@ void BuildPlaying(engine::Engine& eng) {
 
     // --- The computer opponent ---------------------------------------------------
     Object* robo = MakeObject(canvas, "Computer");
-    robo->AddComponent<Computer>()->pokets = pockets;
+    Computer* computer = robo->AddComponent<Computer>();
+    computer->pokets = pockets;
+    bs->robo = [c = engine::Ref<Computer>(computer)] {
+        if (c) c->TakeTurn();
+    };
 }
 
 }  // namespace scenes

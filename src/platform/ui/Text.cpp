@@ -2,6 +2,8 @@
 // A tag that does not parse, or a closing tag with nothing open of its kind,
 // is ordinary text, so a player's name with a '<' in it shows as typed. An
 // opening tag left unclosed styles the rest of the text.
+#include "platform/ui/Text.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <optional>

@@ -2,14 +2,21 @@
 // logo, markup text, a button that counts its clicks and throws sparks, a
 // slider with a horizontal fill, a radial timer ring, a line, and tweens that
 // run for ever (a punching logo and a coin shuttling along its rail).
-#include "scenes/Sandbox.h"
+#include "scenes/sandbox/Sandbox.h"
 
 #include <spdlog/spdlog.h>
 
 #include "platform/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/EventTrigger.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/Widgets.h"
+#include "platform/ui/LineRenderer.h"
+#include "platform/ui/ParticleBurst.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 namespace scenes {
 

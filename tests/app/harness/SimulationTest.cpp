@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/Simulation.h"
+#include "app/harness/Simulation.h"
 
 namespace {
 

@@ -1,18 +1,21 @@
-#include "app/Autoplay.h"
+#include "app/harness/Autoplay.h"
 
 #include <spdlog/spdlog.h>
 
 #include "carrom/BoardScript.h"
+#include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
 #include "carrom/Tokan.h"
 #include "platform/Engine.h"
 #include "platform/Object.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Slider.h"
 #include "shell/GS.h"
 
 namespace {
-constexpr int kDragSteps = 6;      // pointer moves between press and release
-constexpr float kFullPull = 1.8f;  // world units
+constexpr int kDragSteps = 6;  // pointer moves between press and release
 }  // namespace
 
 engine::Vector2 AutoplayPlayer::ScreenOf(engine::Vector3 world) const {
@@ -90,7 +93,7 @@ void AutoplayPlayer::Update() {
             m_press = ScreenOf(strikerWorld);
             // The drag begins just past the threshold; the strength counts from there.
             m_begin = m_press - dir * (input->dragThreshold + 2);
-            m_target = m_begin - dir * (strength * kFullPull * ppu);
+            m_target = m_begin - dir * (strength * rules::kFullPull * ppu);
             input->PointerDown(m_press);
             spdlog::debug(
                 "autoplay {}: press at ({:.0f}, {:.0f}) striker at ({:.2f}, {:.2f}) strength {:.2f}", side,

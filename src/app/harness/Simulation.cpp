@@ -1,4 +1,4 @@
-#include "app/Simulation.h"
+#include "app/harness/Simulation.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,18 +6,21 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "app/Autoplay.h"
+#include "app/harness/Autoplay.h"
 #include "carrom/BoardScript.h"
+#include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
+#include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "computer/Computer.h"
 #include "platform/Engine.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
 #include "scenes/GlobalState.h"
-#include "scenes/PlayingScene.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
+#include "scenes/carrom/PlayingScene.h"
 #include "shell/GS.h"
 #include "shell/MatchSetup.h"
 
@@ -67,7 +70,7 @@ std::string CheckPieces(BoardScript* bs) {
             continue;
         }
         if (inBottom || inTop) continue;
-        if (o.tag == "KingTokan") {
+        if (o.tag == tags::kKingTokan) {
             bool pending = bs->King == t && bs->isCoverMove;
             if (pending || bs->King_Winner_Index != -1) continue;
             return "the queen is neither on the table, waiting for cover nor won";
@@ -101,7 +104,10 @@ std::string CheckScores(BoardScript* bs, GameMode mode) {
             bs->topCountText->text != std::to_string(bs->topCount))
             return "the score texts do not match the counts";
     } else {
-        auto expect = [](int points) { return "<size=20>" + std::to_string(points) + "</size>/120"; };
+        auto expect = [](int points) {
+            return "<size=20>" + std::to_string(points) + "</size>/" +
+                   std::to_string(GS::Inst->freeStyleTargetPoint);
+        };
         if (bs->bottomCountText->text != expect(bs->bottomPlayerPoint()) ||
             bs->topCountText->text != expect(bs->topPlayerPoint()))
             return "the FreeStyle score texts (" + bs->bottomCountText->text + ", " + bs->topCountText->text +
@@ -211,7 +217,7 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
     const bool freeStyle = opt.mode == GameMode::FreeStyle;
     if (bs->IsMatchOver()) {
         int bottom = freeStyle ? bs->bottomPlayerPoint() : static_cast<int>(bs->bottomTokanInPocket.size());
-        int target = freeStyle ? 120 : 9;
+        int target = freeStyle ? kFreeStyleTargetDefault : rules::kPiecesPerSide;
         r.winner = bottom >= target ? 0 : 1;  // the bottom side wins ties
     }
     r.queen = bs->King_Winner_Index;

@@ -1,0 +1,21 @@
+#include "platform/ui/BackHandler.h"
+
+#include "platform/ui/EventSystem.h"
+
+namespace engine {
+
+void BackHandler::OnEnable() {
+    EventSystem* es = EventSystem::Current();
+    if (!es || m_token != 0) return;
+    m_token = es->PushBack([this] {
+        if (onBack) onBack();
+    });
+}
+
+void BackHandler::OnDisable() {
+    if (m_token == 0) return;
+    if (EventSystem* es = EventSystem::Current()) es->RemoveBack(m_token);
+    m_token = 0;
+}
+
+}  // namespace engine

@@ -30,7 +30,7 @@ bench: deps $(RELEASE_DIR)/CMakeCache.txt
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; ./$$b --benchmark_min_time=0.2 || exit 1; done
 
 format: deps
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files --cached --others --exclude-standard '*.cpp' '*.h' | xargs clang-format -i
 
 format-check: deps
 	@bash scripts/check-format

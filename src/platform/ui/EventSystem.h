@@ -1,8 +1,8 @@
 #pragma once
 // The event system: turns raw input into pointer, drag and key events for the
 // objects under the pointer, and runs the back stack on Esc.
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -30,7 +30,7 @@ public:
     // Also sets the size every Camera letterboxes into (Camera::SetScreenSize).
     void SetScreenSize(int width, int height);
     Vector2 ScreenSize() const;
-    float dragThreshold = 10;      // pixels
+    float dragThreshold = 10;  // pixels
     // The back button (Esc). Screens and pop-ups push a handler when they open
     // and remove it when they close (BackHandler does both); Esc runs the top
     // handler only. With nothing on the stack, onBack runs: the app's last word.

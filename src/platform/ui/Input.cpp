@@ -1,4 +1,3 @@
-#include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
 
 #include "platform/ui/EventSystem.h"

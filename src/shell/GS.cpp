@@ -33,6 +33,21 @@ engine::SpritePtr At(const std::vector<engine::SpritePtr>& list, int32_t index) 
                                                                   : nullptr;
 }
 
+// "1", "1.0", "12.34": digits with at most one point inside, and short.
+bool IsPlainVersion(const std::string& text) {
+    constexpr size_t kMaxVersionLength = 64;
+    if (text.empty() || text.size() > kMaxVersionLength) return false;
+    bool point = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '.' && !point && i > 0 && i + 1 < text.size())
+            point = true;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void GS::Awake() {
@@ -87,12 +102,14 @@ void GS::LoadData() {
     BoardIndex = ClampIndex(p.GetInt("BoardIndex", 0), Boards.size());
     isAdsVisible = p.GetString("ADS", "YES") == "YES";
     if (p.HasKey("version")) {
-        isFirst = false;
+        // Outside text: anything but a short plain number is as good as absent.
         std::string text = p.GetString("version");
-        char* end = nullptr;
-        version = std::strtof(text.c_str(), &end);
-        if (end == text.c_str() || *end != '\0')
-            spdlog::warn("stored version '{}' is not a plain number; read as {}", text, version);
+        if (IsPlainVersion(text)) {
+            isFirst = false;
+            version = std::strtof(text.c_str(), nullptr);
+        } else {
+            spdlog::warn("the stored version ({} bytes) is not a plain number; taken as absent", text.size());
+        }
     }
     StrikerSprite = At(Strikers, StrikerIndex);
     TokanSprite = At(Tokans, TokanIndex);

@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/Preferences.h"
+#include "platform/services/ServicesTestUtil.h"
 #include "scenes/GlobalState.h"
 #include "scenes/SoundBank.h"
 #include "shell/GS.h"
@@ -145,4 +146,37 @@ TEST_F(GSTest, LoadNextSceneRemembersTheName) {
     GS* gs = Make();
     gs->LoadNextScene("NoSuchScene");
     EXPECT_EQ(gs->NextScene, "NoSuchScene");
+}
+
+TEST_F(GSTest, AStoredVersionThatIsNotAShortPlainNumberCountsAsAbsent) {
+    struct Case {
+        std::string stored;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"1.0", true},
+        {"12", true},
+        {"1.0\n$(touch /tmp/owned)", false},
+        {"", false},
+        {" 1.0", false},
+        {"1e3", false},
+        {"1.", false},
+        {"0x10", false},
+        {std::string(65, '1'), false},
+        {std::string(10 * 1024 * 1024, '9'), false},
+    };
+    for (const Case& c : cases) {
+        engine::Preferences::Instance().DeleteAll();
+        engine::Preferences::Instance().SetString("version", c.stored);
+        testutil::LogCapture log;
+        engine::Engine local;
+        scenes::BuildGlobalState(local);
+        GS* gs = GS::Inst;
+        EXPECT_EQ(gs->isFirst, !c.plain) << c.stored.substr(0, 40);
+        EXPECT_EQ(log.Warnings(), c.plain ? 0 : 1) << c.stored.substr(0, 40);
+        if (!c.plain) {
+            EXPECT_FLOAT_EQ(gs->version, 0);
+        }
+        EXPECT_LT(log.All().size(), 1000u) << "the text itself is not logged";
+    }
 }

@@ -3,13 +3,12 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 
 #include "platform/Assets.h"
+#include "platform/services/AtomicFile.h"
 
 namespace engine {
 
@@ -112,24 +111,24 @@ SurfacePtr RenderSurface(const Sprite& sprite, int w, int h) {
     return out;
 }
 
-bool ReplaceFile(const std::string& tmp, const std::string& path) {
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        spdlog::warn("cannot write '{}'", path);
-        std::remove(tmp.c_str());
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Encoded in memory, then written like every other file of ours: a fresh
+// temporary beside the target (exclusive, no symlink followed), renamed over it.
+bool WriteSurface(cairo_surface_t* surface, const std::string& path) {
+    std::string png, error;
+    if (cairo_surface_write_to_png_stream(surface, &AppendBytes, &png) != CAIRO_STATUS_SUCCESS) {
+        spdlog::warn("cannot encode the picture '{}'", path);
+        return false;
+    }
+    if (!WriteFileAtomically(path, png, &error)) {
+        spdlog::warn("cannot write the picture '{}': {}", path, error);
         return false;
     }
     return true;
-}
-
-bool WriteSurface(cairo_surface_t* surface, const std::string& path) {
-    // A name of this process's own: two games writing the same file never share a temporary.
-    std::string tmp = path + "." + std::to_string(static_cast<long>(getpid())) + ".part";
-    if (cairo_surface_write_to_png(surface, tmp.c_str()) != CAIRO_STATUS_SUCCESS) {
-        spdlog::warn("cannot write the picture '{}'", path);
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return ReplaceFile(tmp, path);
 }
 
 }  // namespace

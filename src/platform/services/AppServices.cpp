@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,30 +85,81 @@ std::string HomeFolder() {
     return {};
 }
 
-// XDG says a relative value of the variable is to be ignored.
-std::string XdgFolder(const char* variable, const char* underHome, const char* kind) {
+// A folder only this user can reach: made with mode 0700 when missing, and
+// accepted only when it is a real folder (not a symlink), owned by us and
+// closed to everyone else. Someone who made it first cannot slip files in.
+bool EnsurePrivateFolder(const std::string& path, std::string& reason) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        reason = errno == ELOOP || errno == ENOTDIR ? "not a folder of its own (a symlink or a file)"
+                                                    : std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (ok && info.st_uid != ::geteuid()) {
+        reason = "owned by another user";
+        ok = false;
+    } else if (ok && (info.st_mode & 0077) != 0 && ::fchmod(fd, 0700) != 0) {
+        reason = "open to other users and cannot be closed";
+        ok = false;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Where a kind of file goes when its XDG folder cannot be used: the user's
+// runtime folder, else a folder of ours in the temp directory; each made and
+// checked as private. Empty when neither can be had.
+std::string PrivateFallback(const char* kind, std::string& tried) {
+    std::vector<std::string> bases;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
+        bases.push_back(std::string(runtime) + "/" + AppServices::Identifier());
+    std::error_code ec;
+    fs::path tempBase = fs::temp_directory_path(ec);
+    if (ec) tempBase = "/tmp";
+    bases.push_back((tempBase / (AppServices::Identifier() + "-" + std::to_string(::geteuid()))).string());
+    for (const std::string& base : bases) {
+        std::string reason, path = base + "/" + kind;
+        if (EnsurePrivateFolder(base, reason) && EnsurePrivateFolder(path, reason)) return path;
+        tried += (tried.empty() ? "" : ", ") + base + " (" + reason + ")";
+    }
+    return {};
+}
+
+// XDG says a relative value of the variable is to be ignored. With
+// `readOnlyOk`, a folder that exists but cannot be written is still given
+// (its files are read; the caller does not save there).
+std::string XdgFolder(const char* variable, const char* underHome, const char* kind, bool readOnlyOk) {
     std::string base;
     if (const char* v = std::getenv(variable); v && v[0] == '/') {
         base = v;
     } else if (std::string home = HomeFolder(); !home.empty()) {
         base = home + "/" + underHome;
     }
-    std::error_code ec;
-    fs::path tempBase = fs::temp_directory_path(ec);
-    if (ec) tempBase = "/tmp";
-    std::string temp =
-        (tempBase / (AppServices::Identifier() + "-" + std::to_string(::getuid())) / kind).string();
-
-    std::string reason;
+    std::string primary, reason = "no home folder";
     if (!base.empty()) {
-        std::string path = base + "/" + AppServices::Identifier();
-        if (EnsureFolder(path, reason)) return path;
-        WarnFolderOnce(path, "the " + std::string(kind) + " folder " + path + " cannot be used (" + reason +
-                                 "); using " + temp + " instead");
+        primary = base + "/" + AppServices::Identifier();
+        if (EnsureFolder(primary, reason)) return primary;
+        std::error_code ec;
+        if (readOnlyOk && fs::is_directory(primary, ec) && ::access(primary.c_str(), R_OK | X_OK) == 0)
+            return primary;
     }
-    if (EnsureFolder(temp, reason)) return temp;
-    WarnFolderOnce(temp, "no " + std::string(kind) + " folder can be made, not even " + temp + " (" + reason +
-                             "); files of that kind are not kept");
+    std::string tried;
+    std::string fallback = PrivateFallback(kind, tried);
+    const std::string what = primary.empty() ? std::string("there is no ") + kind + " folder"
+                                             : "the " + std::string(kind) + " folder " + primary +
+                                                   " cannot be used (" + reason + ")";
+    if (!fallback.empty()) {
+        WarnFolderOnce(primary + "|" + fallback, what + "; using " + fallback + " instead");
+        return fallback;
+    }
+    WarnFolderOnce(primary + "|",
+                   what + ", nor a private one: " + tried + "; files of that kind are not kept");
     return {};
 }
 
@@ -230,13 +282,13 @@ PlatformKind AppServices::Platform() {
 }
 
 std::string AppServices::CacheFolder() {
-    return XdgFolder("XDG_CACHE_HOME", ".cache", "cache");
+    return XdgFolder("XDG_CACHE_HOME", ".cache", "cache", false);
 }
 std::string AppServices::ConfigFolder() {
-    return XdgFolder("XDG_CONFIG_HOME", ".config", "config");
+    return XdgFolder("XDG_CONFIG_HOME", ".config", "config", true);
 }
 std::string AppServices::StateFolder() {
-    return XdgFolder("XDG_STATE_HOME", ".local/state", "state");
+    return XdgFolder("XDG_STATE_HOME", ".local/state", "state", false);
 }
 
 Reachability AppServices::InternetReachability() {

@@ -17,8 +17,12 @@ public:
     static std::string Identifier();   // package identifier
     static PlatformKind Platform();
     // Each folder is made on demand (with its parents). When the XDG place
-    // cannot be made, a warning is logged and a folder under the temp
-    // directory is used; empty only when that fails as well.
+    // cannot be used, a warning is logged once and a private folder is used
+    // instead: $XDG_RUNTIME_DIR/<id>/<kind>, else <temp>/<id>-<uid>/<kind>,
+    // each made with mode 0700 and taken only when it is ours and not a
+    // symlink. Empty when none can be had: the game then runs on in memory.
+    // A config folder that exists but is read-only is still given, so the
+    // player's saved preferences are read (saving is skipped there).
     static std::string CacheFolder();   // $XDG_CACHE_HOME/<id>, else ~/.cache/<id>
     static std::string ConfigFolder();  // $XDG_CONFIG_HOME/<id>, else ~/.config/<id>
     static std::string StateFolder();   // $XDG_STATE_HOME/<id>, else ~/.local/state/<id> (logs, analytics)

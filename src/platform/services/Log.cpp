@@ -1,6 +1,5 @@
 #include "platform/services/Log.h"
 
-#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -9,6 +8,8 @@
 #include <vector>
 
 #include "platform/services/AppServices.h"
+#include "platform/services/LogFileSink.h"
+#include "platform/services/LogFormatter.h"
 
 namespace engine {
 
@@ -42,13 +43,13 @@ bool InitLoggingTo(const std::string& level, const std::string& logFile) {
         fileProblem = "there is no state folder";
     } else {
         try {
-            sinks.push_back(
-                std::make_shared<spdlog::sinks::rotating_file_sink_mt>(logFile, kFileBytes, kOldFiles));
+            sinks.push_back(std::make_shared<LogFileSink>(logFile, kFileBytes, kOldFiles));
         } catch (const spdlog::spdlog_ex& e) {
             fileProblem = e.what();
         }
     }
     auto logger = std::make_shared<spdlog::logger>("carrom", sinks.begin(), sinks.end());
+    logger->set_formatter(std::make_unique<LogFormatter>());  // outside text escaped and cut, on every sink
     bool known = false;
     logger->set_level(ParseLogLevel(level, &known));
     logger->flush_on(spdlog::level::warn);  // what matters reaches the file even if we crash next

@@ -2,6 +2,8 @@
 // The game's log: spdlog with a console sink (stderr) and a rotating file in
 // the state folder (carrom.log, 1 MB, three old files kept). Use spdlog
 // directly everywhere else: spdlog::warn("..."), spdlog::info("...").
+// Every message is escaped and cut on its way out (LogFormatter), so outside
+// text may be logged as it is; the file is opened as LogFileSink says.
 #include <spdlog/common.h>
 
 #include <string>

@@ -1,7 +1,9 @@
 #include "platform/services/Preferences.h"
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -25,6 +27,10 @@ Preferences& Preferences::Instance() {
 }
 
 Preferences::Preferences(std::string path) : m_path(std::move(path)) {
+    // A save killed half way leaves its temporary behind; a later start clears it.
+    if (!m_path.empty())
+        if (int n = RemoveStaleTemporaries(m_path); n > 0)
+            spdlog::info("preferences: removed {} temporary file(s) left by an interrupted save", n);
     Reload();
 }
 
@@ -60,7 +66,15 @@ void Preferences::DeleteAll() {
 
 bool Preferences::Save() {
     if (m_path.empty()) {
-        spdlog::warn("preferences: no config folder, nothing is saved this run");
+        WarnOnce(m_warnedNoFolder, "preferences: no config folder, nothing is saved this run");
+        return false;
+    }
+    // A read-only folder (a locked-down account, a read-only mount) still had
+    // its file read; only saving is off, and said once.
+    const std::string folder = std::filesystem::path(m_path).parent_path().string();
+    if (std::filesystem::is_directory(folder) && ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        WarnOnce(m_warnedReadOnly, "preferences: the folder " + folder +
+                                       " is read-only; its preferences are used but not saved this run");
         return false;
     }
     if (m_keepOut) {
@@ -122,6 +136,26 @@ void Preferences::Reload() {
     m_values = std::move(loaded);
 }
 
+void Preferences::WarnOnce(bool& warned, const std::string& message) {
+    if (warned) return;
+    warned = true;
+    spdlog::warn("{}", message);
+}
+
+namespace {
+
+// Moves `from` to `to` unless `to` exists; errno EEXIST when it does.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link fails on an existing name too.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+}  // namespace
+
 void Preferences::SetAside(const std::string& why) {
     m_values.clear();
     char stamp[32];
@@ -129,11 +163,17 @@ void Preferences::SetAside(const std::string& why) {
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    // Never over an earlier copy: a second bad file in the same second gets a number.
-    std::string aside = m_path + ".corrupt-" + stamp;
-    for (int n = 1; std::filesystem::exists(aside) && n < 1000; ++n)
-        aside = m_path + ".corrupt-" + stamp + "-" + std::to_string(n);
-    if (std::rename(m_path.c_str(), aside.c_str()) == 0) {
+    // Never over an earlier copy: a second bad file in the same second gets a
+    // number, however many come, and the name is claimed by the rename itself.
+    const std::string base = m_path + ".corrupt-" + stamp;
+    std::string aside = base;
+    bool moved = false;
+    for (unsigned long n = 1; !moved; ++n) {
+        moved = RenameNoReplace(m_path, aside);
+        if (moved || errno != EEXIST) break;
+        aside = base + "-" + std::to_string(n);
+    }
+    if (moved) {
         spdlog::warn("preferences: {} cannot be used ({}); kept as {}, running on defaults", m_path, why,
                      aside);
         return;

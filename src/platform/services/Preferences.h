@@ -33,10 +33,13 @@ public:
 
 private:
     void SetAside(const std::string& why);
+    static void WarnOnce(bool& warned, const std::string& message);
 
     std::string m_path;
     std::map<std::string, std::variant<int, std::string>> m_values;
     bool m_keepOut = false;  // an unusable file is still in place: Save must not replace it
+    bool m_warnedNoFolder = false;
+    bool m_warnedReadOnly = false;
 };
 
 }  // namespace engine

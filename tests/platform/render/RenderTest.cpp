@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "platform/physics/Physics2D.h"
@@ -222,4 +223,26 @@ TEST(SpritePng, SavePngWritesTheSpriteAtTheAskedSize) {
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(SavePng(*dot, 0, 16, path));
     std::remove(path.c_str());
+}
+
+TEST(SpritePng, ALinkPlantedWhereThePictureIsWrittenIsNotFollowed) {
+    // The old writer used "<name>.<pid>.part": planted as a link, it was
+    // written through. Every such name, and the target itself, is tried here.
+    std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("planted_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "icon.png").string(), victim = (dir / "victim.txt").string();
+    { std::ofstream(victim) << "private"; }
+    std::filesystem::create_symlink(victim, path + "." + std::to_string(::getpid()) + ".part");
+    for (int n = 0; n < 4; ++n)
+        std::filesystem::create_symlink(
+            victim, path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+    EXPECT_TRUE(SavePng(*LoadSprite("dev/logo.svg"), 32, 32, path));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "private");
+    int w, h;
+    ReadPng(path, w, h);
+    EXPECT_EQ(w, 32);
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    std::filesystem::remove_all(dir);
 }

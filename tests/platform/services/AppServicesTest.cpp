@@ -1,10 +1,12 @@
 // Links, folders, the device id and the small switches of AppServices.
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cctype>
 
 #include "platform/Engine.h"
 #include "platform/services/AppServices.h"
+#include "platform/services/Preferences.h"
 #include "platform/services/ServicesTestUtil.h"
 #include "platform/services/Sha256.h"
 
@@ -243,4 +245,106 @@ TEST(AppServices, NamesAndVersion) {
     EXPECT_EQ(AppServices::Platform(), engine::PlatformKind::LinuxDesktop);
     const std::string id = AppServices::Identifier();
     EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return std::islower(c) || c == '.'; })) << id;
+}
+
+namespace {
+
+// A stand-in for the shared temp directory: world-writable and sticky, with
+// the name the game's fallback folder would take there.
+struct SharedTemp {
+    TempDir dir;
+    std::string fallback = dir / (AppServices::Identifier() + "-" + std::to_string(geteuid()));
+    SharedTemp() { chmod(dir.Path().c_str(), 01777); }
+};
+
+}  // namespace
+
+TEST(AppServices, AFallbackFolderAnotherUserCouldPlantIsNeverUsed) {
+    if (geteuid() != 0) GTEST_SKIP() << "planting as another user needs root";
+    struct Case {
+        const char* name;
+        void (*plant)(const SharedTemp& t);
+    };
+    const Case cases[] = {
+        {"made by another user, with a link to our file inside",
+         [](const SharedTemp& t) {
+             std::filesystem::create_directories(t.fallback + "/state");
+             symlink((t.dir / "victim.txt").c_str(), (t.fallback + "/state/carrom.log").c_str());
+             chmod(t.fallback.c_str(), 0777);
+             chown(t.fallback.c_str(), testutil::kOtherUser, testutil::kOtherUser);
+             chown((t.fallback + "/state").c_str(), testutil::kOtherUser, testutil::kOtherUser);
+         }},
+        {"a symlink to a folder of theirs",
+         [](const SharedTemp& t) {
+             std::filesystem::create_directories(t.dir / "theirs/state");
+             chown((t.dir / "theirs").c_str(), testutil::kOtherUser, testutil::kOtherUser);
+             symlink((t.dir / "theirs").c_str(), t.fallback.c_str());
+         }},
+        {"a file", [](const SharedTemp& t) { testutil::WriteText(t.fallback, "x"); }},
+    };
+    for (const Case& c : cases) {
+        SharedTemp t;
+        testutil::WriteText(t.dir / "victim.txt", "private");
+        testutil::WriteText(t.dir / "blocker", "x");
+        c.plant(t);
+        ScopedEnv tmp("TMPDIR", t.dir.Path());
+        ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+        ScopedEnv state("XDG_STATE_HOME", t.dir / "blocker/state");
+        LogCapture log;
+        EXPECT_EQ(AppServices::StateFolder(), "") << c.name;
+        EXPECT_EQ(log.Warnings(), 1) << c.name;
+        EXPECT_EQ(testutil::ReadText(t.dir / "victim.txt"), "private") << c.name;
+    }
+}
+
+TEST(AppServices, TheFallbackIsAPrivateFolderAndTheRuntimeFolderComesFirst) {
+    SharedTemp t;
+    testutil::WriteText(t.dir / "blocker", "x");
+    ScopedEnv tmp("TMPDIR", t.dir.Path());
+    ScopedEnv cache("XDG_CACHE_HOME", t.dir / "blocker/cache");
+    struct stat info {};
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+        LogCapture log;
+        EXPECT_EQ(AppServices::CacheFolder(), t.fallback + "/cache");
+        ASSERT_EQ(lstat(t.fallback.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, geteuid());
+    }
+    std::filesystem::create_directories(t.dir / "run");
+    chmod((t.dir / "run").c_str(), 0700);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", t.dir / "run");
+    LogCapture log;
+    std::string folder = AppServices::CacheFolder();
+    EXPECT_EQ(folder, t.dir / ("run/" + AppServices::Identifier() + "/cache"));
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(AppServices, AReadOnlyConfigFolderIsStillTheOneReadFrom) {
+    // Root writes anywhere, so the check runs as another user in a child.
+    TempDir dir;
+    chmod(dir.Path().c_str(), 0755);
+    const std::string folder = dir / ("config/" + AppServices::Identifier());
+    std::filesystem::create_directories(folder);
+    testutil::WriteText(folder + "/prefs.json", R"({"sound": 0, "StrikerIndex": 2})");
+    const uid_t user = geteuid() == 0 ? testutil::kOtherUser : geteuid();
+    for (const std::string& p : {dir / "config", folder, folder + "/prefs.json"})
+        chown(p.c_str(), user, user);
+    chmod(folder.c_str(), 0555);
+    chmod((folder + "/prefs.json").c_str(), 0444);
+    int result = testutil::RunInChildAs(user, [&] {
+        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        LogCapture log;
+        if (AppServices::ConfigFolder() != folder) return 1;
+        engine::Preferences p(folder + "/prefs.json");
+        if (p.GetInt("sound", 1) != 0 || p.GetInt("StrikerIndex") != 2) return 2;
+        p.SetInt("sound", 1);
+        if (p.Save() || p.Save()) return 3;
+        if (log.Warnings() != 1) return 4;
+        return 0;
+    });
+    EXPECT_EQ(result, 0) << "1: moved to another folder, 2: not read, 3: saved, 4: not warned once";
+    EXPECT_EQ(testutil::ReadText(folder + "/prefs.json"), R"({"sound": 0, "StrikerIndex": 2})");
 }

@@ -1,5 +1,7 @@
-// Level names and where the log goes when its file cannot be made.
+// Level names, where the log goes, its rotation, and outside text made safe.
 #include "platform/services/Log.h"
+#include "platform/services/LogFileSink.h"
+#include "platform/services/LogFormatter.h"
 #include "platform/services/ServicesTestUtil.h"
 
 namespace {
@@ -63,4 +65,56 @@ TEST_F(LogTest, TheDefaultFileIsInTheStateFolder) {
     spdlog::warn("written where the state lives");
     std::string text = testutil::ReadText(dir / "com.woodlines.carrom/carrom.log");
     EXPECT_NE(text.find("written where the state lives"), std::string::npos);
+}
+
+TEST_F(LogTest, OutsideTextIsEscapedAndCutOnItsWayIntoTheLog) {
+    struct Case {
+        std::string text, logged;
+    };
+    const Case cases[] = {
+        {"plain words, é and ✓", "plain words, é and ✓"},
+        {"1.0\necho owned >> ~/.bashrc", "1.0\\necho owned >> ~/.bashrc"},
+        {"tab\there\r", "tab\\there\\r"},
+        {"\x1b[2J\x07", "\\x1b[2J\\x07"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"broken \xc3( and \xff", "broken \\xc3( and \\xff"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::EscapeForLog(c.text), c.logged);
+    std::string cut = engine::EscapeForLog(std::string(5000, 'a') + "\n", 100);
+    EXPECT_EQ(cut, std::string(100, 'a') + " [4901 more bytes cut]");
+
+    testutil::TempDir dir;
+    ASSERT_TRUE(engine::InitLoggingTo("info", dir / "carrom.log"));
+    spdlog::warn("stored version '{}'", "1.0\nrm -rf ~");
+    spdlog::warn("huge '{}'", std::string(10 * 1024 * 1024, 'v'));
+    std::string text = testutil::ReadText(dir / "carrom.log");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << "one line per message";
+    EXPECT_NE(text.find("'1.0\\nrm -rf ~'"), std::string::npos);
+    EXPECT_LT(text.size(), 2 * engine::kMaxLogMessageBytes + 200);
+}
+
+TEST_F(LogTest, ALinkPlantedAtTheLogsNameIsNeverWrittenThrough) {
+    testutil::TempDir dir;
+    testutil::WriteText(dir / "private.txt", "mine");
+    symlink((dir / "private.txt").c_str(), (dir / "carrom.log").c_str());
+    EXPECT_FALSE(engine::InitLoggingTo("info", dir / "carrom.log"));
+    spdlog::warn("a line that must not land in the private file");
+    EXPECT_EQ(testutil::ReadText(dir / "private.txt"), "mine");
+}
+
+TEST_F(LogTest, TheFileRotatesBySizeKeepingTheOldFilesItIsToldTo) {
+    testutil::TempDir dir;
+    {
+        auto sink = std::make_shared<engine::LogFileSink>(dir / "carrom.log", 200, 2);
+        spdlog::logger logger("rotation", sink);
+        for (int i = 0; i < 40; ++i) logger.warn("line {} of the rotation test", i);
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"carrom.1.log", "carrom.2.log", "carrom.log"}));
+    for (const char* name : {"carrom.log", "carrom.1.log", "carrom.2.log"}) {
+        std::string text = testutil::ReadText(dir / name);
+        EXPECT_FALSE(text.empty()) << name;
+        EXPECT_LE(text.size(), 200u) << name;
+    }
+    EXPECT_NE(testutil::ReadText(dir / "carrom.log").find("line 39 "), std::string::npos);
 }

@@ -2,8 +2,10 @@
 // files are kept aside, and a write never leaves half a file.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <climits>
+#include <ctime>
 
 #include "platform/services/AppServices.h"
 #include "platform/services/Preferences.h"
@@ -206,4 +208,50 @@ TEST(PreferencesInstance, LivesInTheConfigFolder) {
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PreferencesTest, TemporariesOfAKilledSaveAreRemovedAtTheNextStart) {
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    const std::string live = std::to_string(getppid());  // a process that is still there
+    const std::vector<std::pair<std::string, bool>> entries = {
+        {"prefs.json.tmp-" + std::to_string(dead) + "-0", false},
+        {"prefs.json.tmp-" + std::to_string(dead) + "-17", false},
+        {"prefs.json.tmp-" + live + "-3", true},  // a save of that process may be running
+        {"prefs.json.tmp-x-1", true},             // not a name we make
+        {"prefs.json.tmp-" + std::to_string(dead), true},
+        {"other.json.tmp-" + std::to_string(dead) + "-0", true},
+    };
+    for (auto& [name, kept] : entries) WriteText(dir / name, std::string(1000, 'x'));
+    WriteText(path, R"({"coins": 7})");
+    Preferences p(path);
+    EXPECT_EQ(p.GetInt("coins"), 7);
+    for (auto& [name, kept] : entries) EXPECT_EQ(std::filesystem::exists(dir / name), kept) << name;
+}
+
+TEST_F(PreferencesTest, ASetAsideNeverTakesTheNameOfAnEarlierCopy) {
+    // Every name this second and the next could take is already there: the
+    // new copy still gets a name of its own.
+    std::vector<std::string> planted;
+    for (int s = 0; s < 2; ++s) {
+        char stamp[32];
+        std::time_t when = std::time(nullptr) + s;
+        std::tm local{};
+        localtime_r(&when, &local);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        std::string base = path + ".corrupt-" + stamp;
+        planted.push_back(base);
+        for (int n = 1; n <= 1001; ++n) planted.push_back(base + "-" + std::to_string(n));
+    }
+    for (const std::string& name : planted) WriteText(name, "earlier");
+    WriteText(path, "latest {");
+    Preferences p(path);
+    for (const std::string& name : planted) ASSERT_EQ(ReadText(name), "earlier") << name;
+    std::vector<std::string> copies = CorruptCopies();
+    ASSERT_EQ(copies.size(), planted.size() + 1);
+    int latest = 0;
+    for (const std::string& name : copies) latest += ReadText(dir / name) == "latest {";
+    EXPECT_EQ(latest, 1);
 }

@@ -1,13 +1,17 @@
 #pragma once
 // Helpers for tests that touch files, the environment and the log.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,6 +56,25 @@ inline void WriteText(const std::string& path, const std::string& text) {
 inline std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An unprivileged user id for tests that need a second user: files chowned to
+// it belong to "someone else"; permissions bind it where they do not bind root.
+constexpr uid_t kOtherUser = 65534;  // nobody
+
+// Runs `body` in a forked child under `uid` (when we are root and it differs)
+// and returns its result: the child's exit code, or -1 when it did not exit.
+inline int RunInChildAs(uid_t uid, const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (getuid() == 0 && uid != 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(100);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 // Sets (or unsets, with nullopt) an environment variable for one scope.

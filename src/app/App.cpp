@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <regex>
 #include <vector>
 
+#include "app/OptionChecks.h"
 #include "app/harness/Autoplay.h"
 #include "app/harness/Simulation.h"
 #include "platform/AppLifecycle.h"
@@ -63,31 +63,29 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
     o.scene = kDefaultScene;
     cli.add_option("--scene", o.scene, "the scene to open")->capture_default_str();
     auto* headless = cli.add_flag("--headless", o.headless, "run with no window and no audio, 1/60 s frames");
-    cli.add_option("--seconds", o.seconds, "stop after this many seconds (default: run until quit)")
-        ->check(CLI::NonNegativeNumber);
-    auto* shot =
-        cli.add_option("--screenshot", o.screenshot, "render off screen and write this PNG, then exit")
-            ->excludes(headless);
-    cli.add_option("--after", o.after, "game seconds to run before the screenshot")
-        ->check(CLI::NonNegativeNumber)
-        ->needs(shot)
-        ->capture_default_str();
+    AddDecimalOption(cli, "--seconds", o.seconds, kSecondsRange,
+                     "stop after this many seconds (default: run until quit)");
+    auto* shot = cli.add_option_function<std::string>(
+                        "--screenshot",
+                        [&o](const std::string& path) {
+                            if (std::string error = CheckScreenshotPath(path); !error.empty())
+                                throw CLI::ValidationError("--screenshot", error);
+                            o.screenshot = path;
+                        },
+                        "render off screen and write this PNG (a new name or a regular file), then exit")
+                     ->excludes(headless);
+    AddDecimalOption(cli, "--after", o.after, kAfterRange,
+                     "game seconds to run before the screenshot (default 1)")
+        ->needs(shot);
     cli.add_option_function<std::string>(
         "--size",
         [&o](const std::string& s) {
-            std::smatch m;
-            static const std::regex pattern(R"(^(\d{1,5})x(\d{1,5})$)");
-            if (!std::regex_match(s, m, pattern))
-                throw CLI::ValidationError("--size", "expected WxH, e.g. 540x960");
-            int w = std::stoi(m[1]), h = std::stoi(m[2]);
-            if (w < 64 || h < 64 || w > 8192 || h > 8192)
-                throw CLI::ValidationError("--size", "each side must be 64..8192 pixels");
-            o.width = w;
-            o.height = h;
+            if (std::string error = CheckSize(s, o.width, o.height); !error.empty())
+                throw CLI::ValidationError("--size", error);
         },
-        "window size in pixels, WxH (default 540x960)");
-    cli.add_option_function<uint64_t>(
-        "--seed", [&o](const uint64_t& s) { o.seed = s; }, "seed of the random source");
+        "window size in pixels, WxH (default 540x960, each side 64..8192)");
+    AddWholeOption(
+        cli, "--seed", 0, UINT64_MAX, [&o](uint64_t s) { o.seed = s; }, "seed of the random source");
     cli.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}))
         ->capture_default_str();
@@ -98,13 +96,17 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
     cli.add_option("--opponent", o.opponent, "who plays the top side: computer or local")
         ->check(CLI::IsMember({"computer", "local"}))
         ->capture_default_str();
-    cli.add_option("--simulate", o.simulate, "play N whole matches headless and print one JSON line each")
-        ->check(CLI::PositiveNumber);
+    AddWholeOption(
+        cli, "--simulate", 1, kMaxMatches, [&o](uint64_t n) { o.simulate = static_cast<int>(n); },
+        "play N whole matches headless and print one JSON line each");
+    cli.add_flag("--keep-going", o.keepGoing,
+                 "with --simulate: play every match even after a broken invariant, and count them all");
     cli.add_flag("--autoplay", o.autoplay, "let the autoplay player take the top side");
     cli.add_flag("--demo", o.demo, "let the autoplay player take both sides: a match to watch");
     cli.add_option("--tune", o.tune, "set a table tuning value, e.g. strikerMass=12 (repeatable)")
         ->check([](const std::string& v) {
-            return scenes::SetTuning(v) ? std::string{} : "unknown tuning value or not a number: " + v;
+            std::string error;
+            return scenes::SetTuning(v, &error) ? std::string{} : error;
         });
 }
 
@@ -260,6 +262,7 @@ int Run(int argc, char** argv) {
         ParseGameMode(options.mode, sim.mode);
         sim.vsComputer = options.opponent == "computer";
         sim.seed = options.seed.value_or(1);
+        sim.keepGoing = options.keepGoing;
         return RunSimulation(sim, std::cout);
     }
     for (auto& mode : RunModes())

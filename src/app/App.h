@@ -3,7 +3,8 @@
 // a headless run of the chosen scene.
 //
 // Adding an option: give AppOptions a field and RegisterOptions a line; both
-// are here so every run mode sees every option. Adding a run mode (a headless
+// are here so every run mode sees every option. A number option declares its
+// range (OptionChecks.h) and is read strictly. Adding a run mode (a headless
 // simulation, an autoplay harness): AddRunMode before app::Run. Each mode is
 // asked in turn once the command line is parsed and the scene checked; the
 // first that returns an exit code ends the program, nullopt lets the next one
@@ -39,6 +40,7 @@ struct AppOptions {
     std::string mode = "Disc";          // --mode Disc|Carrom|FreeStyle
     std::string opponent = "computer";  // --opponent computer|local
     int simulate = 0;                   // --simulate N: N whole matches, headless, as fast as possible
+    bool keepGoing = false;             // --keep-going: every match played, every broken invariant counted
     bool autoplay = false;              // --autoplay: the autoplay player takes the top side
     bool demo = false;                  // --demo: the autoplay player takes both sides
     std::vector<std::string> tune;      // --tune name=value: table tuning for the harness

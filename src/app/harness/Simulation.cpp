@@ -233,10 +233,11 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
 }
 
 int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
-    int wins[2] = {0, 0}, breaks = 0;
+    int wins[2] = {0, 0}, breaks = 0, played = 0;
     double simTotal = 0, wallTotal = 0;
     for (int m = 1; m <= opt.matches; ++m) {
         MatchResult r = PlayMatch(opt, m);
+        ++played;
         nlohmann::ordered_json line = {{"match", r.match},
                                        {"mode", GameModeName(opt.mode)},
                                        {"seed", opt.seed},
@@ -256,12 +257,13 @@ int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
         if (!r.broken.empty()) {
             ++breaks;
             std::cerr << "invariant broken in match " << m << ": " << r.broken << "\n";
-            break;
+            if (!opt.keepGoing) break;
         }
     }
     nlohmann::ordered_json summary = {
         {"summary", true},
-        {"matches", opt.matches},
+        {"matches", played},
+        {"requested", opt.matches},
         {"wins", {wins[0], wins[1]}},
         {"breaks", breaks},
         {"sim_s_per_wall_s", wallTotal > 0 ? std::round(simTotal / wallTotal * 10) / 10 : 0}};

@@ -17,6 +17,7 @@ struct SimulationOptions {
     double maxShotSeconds = 30;   // simulated seconds from a release to its resolution
     int maxShots = 1000;          // per match
     double maxTurnSeconds = 120;  // simulated seconds for a turn to get its shot away
+    bool keepGoing = false;       // play every match even after a broken invariant
 };
 
 struct MatchResult {
@@ -34,8 +35,9 @@ struct MatchResult {
 
 // Plays one match; the result says which invariant broke, if any.
 MatchResult PlayMatch(const SimulationOptions& options, int matchIndex);
-// Plays every match, one JSON line each and a summary line; 1 when an
-// invariant broke (after naming it on stderr), else 0.
+// Plays every match, one JSON line each and a summary line with the matches
+// actually played; 1 when an invariant broke (each named on stderr), else 0.
+// Stops at the first broken invariant unless keepGoing is set.
 int RunSimulation(const SimulationOptions& options, std::ostream& out);
 
 }  // namespace app

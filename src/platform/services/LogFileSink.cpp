@@ -33,8 +33,7 @@ std::string LogFileSink::OldFileName(const std::string& path, size_t index) {
 
 void LogFileSink::Open() {
     m_fd = OpenCreatedFile(m_path, O_WRONLY | O_APPEND | O_CREAT, 0600);
-    if (m_fd < 0)
-        throw spdlog::spdlog_ex("cannot open the log file " + m_path + ": " + std::strerror(errno));
+    if (m_fd < 0) throw spdlog::spdlog_ex("cannot open the log file " + m_path + ": " + std::strerror(errno));
     struct stat info {};
     if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(m_fd);

@@ -15,9 +15,9 @@ size_t Utf8Length(std::string_view s, size_t i) {
     for (size_t k = 1; k < n; ++k)
         if ((byte(i + k) & 0xc0) != 0x80) return 0;
     unsigned char c1 = byte(i + 1);
-    if (c == 0xe0 && c1 < 0xa0) return 0;  // overlong
+    if (c == 0xe0 && c1 < 0xa0) return 0;   // overlong
     if (c == 0xed && c1 >= 0xa0) return 0;  // surrogates
-    if (c == 0xf0 && c1 < 0x90) return 0;  // overlong
+    if (c == 0xf0 && c1 < 0x90) return 0;   // overlong
     if (c == 0xf4 && c1 >= 0x90) return 0;  // past U+10FFFF
     return n;
 }

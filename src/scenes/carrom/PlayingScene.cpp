@@ -11,6 +11,7 @@
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "computer/Computer.h"
+#include "platform/StrictNumber.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/BackHandler.h"
@@ -24,39 +25,55 @@ TableTuning& Tuning() {
     return tuning;
 }
 
-bool SetTuning(const std::string& assignment) {
-    auto eq = assignment.find('=');
-    if (eq == std::string::npos) return false;
-    const std::string name = assignment.substr(0, eq);
-    char* end = nullptr;
-    const std::string text = assignment.substr(eq + 1);
-    float value = std::strtof(text.c_str(), &end);
-    if (text.empty() || *end != '\0') return false;
-    TableTuning& t = Tuning();
-    struct Field {
-        const char* name;
-        float* value;
-    } fields[] = {
-        {"launchSpeedMin", &t.launchSpeedMin},
-        {"launchSpeedMax", &t.launchSpeedMax},
-        {"computerForce", &t.computerForce},
-        {"strikerMass", &t.strikerMass},
-        {"strikerDrag", &t.strikerDrag},
-        {"strikerBounce", &t.strikerBounce},
-        {"pieceBounce", &t.pieceBounce},
-        {"borderBounce", &t.borderBounce},
-        {"friction", &t.friction},
-        {"restitutionThreshold", &t.restitutionThreshold},
-        {"pocketTriggerRadius", &t.pocketTriggerRadius},
-        {"subPocketTriggerRadius", &t.subPocketTriggerRadius},
-        {"bottomChildRadius", &t.bottomChildRadius},
+namespace {
+
+// Every tuning value with the range the table still plays sensibly in:
+// bounces and friction are fractions, sizes stay within the table, and
+// masses, forces and drag stay positive so a shot always comes to rest.
+struct TuningField {
+    const char* name;
+    float TableTuning::*value;
+    engine::DecimalRange range;
+};
+
+const TuningField kTuningFields[] = {
+    {"launchSpeedMin", &TableTuning::launchSpeedMin, {0.5, 20}},
+    {"launchSpeedMax", &TableTuning::launchSpeedMax, {5, 120}},
+    {"computerForce", &TableTuning::computerForce, {1000, 100000}},
+    {"strikerMass", &TableTuning::strikerMass, {1, 100}},
+    {"strikerDrag", &TableTuning::strikerDrag, {0.2, 20}},
+    {"strikerBounce", &TableTuning::strikerBounce, {0, 1}},
+    {"pieceBounce", &TableTuning::pieceBounce, {0, 1}},
+    {"borderBounce", &TableTuning::borderBounce, {0, 1}},
+    {"friction", &TableTuning::friction, {0, 1}},
+    {"restitutionThreshold", &TableTuning::restitutionThreshold, {0.01, 10}},
+    {"pocketTriggerRadius", &TableTuning::pocketTriggerRadius, {1, 40}},
+    {"subPocketTriggerRadius", &TableTuning::subPocketTriggerRadius, {10, 200}},
+    {"bottomChildRadius", &TableTuning::bottomChildRadius, {0, 100}},
+};
+
+}  // namespace
+
+bool SetTuning(const std::string& assignment, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
     };
-    for (Field& f : fields)
-        if (name == f.name) {
-            *f.value = value;
-            return true;
-        }
-    return false;
+    auto eq = assignment.find('=');
+    if (eq == std::string::npos) return fail("expected name=value, got '" + assignment.substr(0, 40) + "'");
+    const std::string name = assignment.substr(0, eq);
+    for (const TuningField& f : kTuningFields) {
+        if (name != f.name) continue;
+        double value = 0;
+        std::string why;
+        if (!engine::ParseDecimal(assignment.substr(eq + 1), f.range, value, why))
+            return fail(name + ": " + why);
+        Tuning().*f.value = static_cast<float>(value);
+        return true;
+    }
+    std::string names;
+    for (const TuningField& f : kTuningFields) names += std::string(names.empty() ? "" : ", ") + f.name;
+    return fail("unknown tuning value '" + name.substr(0, 40) + "'; the names are " + names);
 }
 
 namespace {

@@ -28,9 +28,10 @@ struct TableTuning {
     float bottomChildRadius = 30.0f;       // canvas units: the computer keeps its shots this far from them
 };
 TableTuning& Tuning();
-// Sets one tuning value by its field name ("strikerMass=12"); false for an
-// unknown name or a value that is not a number. For tuning with the harness.
-bool SetTuning(const std::string& assignment);
+// Sets one tuning value by its field name ("strikerMass=12"). False, with the
+// reason in *error, for an unknown name or a value that is not a plain decimal
+// number within the range that name allows. For tuning with the harness.
+bool SetTuning(const std::string& assignment, std::string* error = nullptr);
 
 // Board geometry in canvas units, relative to the board's centre.
 namespace board {

@@ -60,3 +60,26 @@ TEST(Simulation, PrintsOneLinePerMatchAndASummary) {
     EXPECT_NE(text.find("\"summary\":true"), std::string::npos);
     EXPECT_NE(text.find("\"breaks\":0"), std::string::npos);
 }
+
+TEST(Simulation, KeepGoingPlaysEveryMatchAndTheSummaryCountsWhatWasPlayed) {
+    // A limit of one shot a match breaks every match on its second shot.
+    struct Case {
+        bool keepGoing;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {false, "\"matches\":1,\"requested\":3,"},
+        {true, "\"matches\":3,\"requested\":3,"},
+    };
+    for (const Case& c : cases) {
+        app::SimulationOptions o;
+        o.matches = 3;
+        o.maxShots = 1;
+        o.keepGoing = c.keepGoing;
+        std::ostringstream out;
+        EXPECT_EQ(app::RunSimulation(o, out), 1);
+        std::string text = out.str();
+        EXPECT_NE(text.find(c.summary), std::string::npos) << text;
+        EXPECT_NE(text.find(c.keepGoing ? "\"breaks\":3" : "\"breaks\":1"), std::string::npos) << text;
+    }
+}

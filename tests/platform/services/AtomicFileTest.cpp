@@ -24,8 +24,7 @@ TEST(AtomicFile, OnlyARegularFileOrANewNameIsWritten) {
          [](const TempDir& d) { symlink((d / "elsewhere").c_str(), (d / "target").c_str()); }, true},
         {"a pipe", [](const TempDir& d) { mkfifo((d / "target").c_str(), 0600); }, false},
         {"a folder", [](const TempDir& d) { std::filesystem::create_directory(d / "target"); }, false},
-        {"a link to a device",
-         [](const TempDir& d) { symlink("/dev/null", (d / "target").c_str()); }, false},
+        {"a link to a device", [](const TempDir& d) { symlink("/dev/null", (d / "target").c_str()); }, false},
     };
     for (const Case& c : cases) {
         TempDir d;

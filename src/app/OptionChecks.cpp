@@ -1,0 +1,66 @@
+#include "app/OptionChecks.h"
+
+#include <CLI/CLI.hpp>
+
+#include "platform/services/AtomicFile.h"
+
+namespace app {
+
+namespace {
+
+std::string RangeText(engine::DecimalRange range) {
+    return engine::FormatNumber(range.min) + ".." + engine::FormatNumber(range.max);
+}
+
+}  // namespace
+
+CLI::Option* AddDecimalOption(CLI::App& cli, const std::string& name, double& target,
+                              engine::DecimalRange range, const std::string& help) {
+    return cli.add_option_function<std::string>(
+        name,
+        [name, range, &target](const std::string& text) {
+            double value = 0;
+            std::string error;
+            if (!engine::ParseDecimal(text, range, value, error)) throw CLI::ValidationError(name, error);
+            target = value;
+        },
+        help + " (" + RangeText(range) + ")");
+}
+
+CLI::Option* AddWholeOption(CLI::App& cli, const std::string& name, uint64_t min, uint64_t max,
+                            std::function<void(uint64_t)> set, const std::string& help) {
+    return cli.add_option_function<std::string>(
+        name,
+        [name, min, max, set](const std::string& text) {
+            uint64_t value = 0;
+            std::string error;
+            if (!engine::ParseWhole(text, min, max, value, error)) throw CLI::ValidationError(name, error);
+            set(value);
+        },
+        help + " (" + std::to_string(min) + ".." + std::to_string(max) + ")");
+}
+
+std::string CheckSize(const std::string& text, int& width, int& height) {
+    const std::string expected = "expected WxH with each side a whole number from " +
+                                 std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) +
+                                 " pixels, e.g. 540x960";
+    size_t x = text.find('x');
+    if (x == std::string::npos) return expected;
+    uint64_t w = 0, h = 0;
+    std::string ignored;
+    if (!engine::ParseWhole(text.substr(0, x), kMinSide, kMaxSide, w, ignored) ||
+        !engine::ParseWhole(text.substr(x + 1), kMinSide, kMaxSide, h, ignored))
+        return expected;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return {};
+}
+
+std::string CheckScreenshotPath(const std::string& path) {
+    if (path.empty()) return "expected the name of a PNG file to write, got an empty name";
+    if (!engine::IsNewPathOrRegularFile(path))
+        return "'" + path + "' exists and is not a regular file; give a new name or a file to replace";
+    return {};
+}
+
+}  // namespace app

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/App.h"
-#include "scenes/PlayingScene.h"
+#include "scenes/carrom/PlayingScene.h"
 
 namespace {
 

@@ -126,11 +126,70 @@ std::string CheckStriker(BoardScript* bs) {
     return {};
 }
 
+// Folds bytes into an FNV-1a digest.
+class Digest {
+public:
+    void Bytes(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) m_h = (m_h ^ p[i]) * 1099511628211ull;
+    }
+    void Float(float f) {
+        if (f == 0.0f) f = 0.0f;  // -0 and +0 are the same place
+        Bytes(&f, sizeof f);
+    }
+    void Int(int64_t v) { Bytes(&v, sizeof v); }
+    void Text(const std::string& s) {
+        Int(static_cast<int64_t>(s.size()));
+        Bytes(s.data(), s.size());
+    }
+    uint64_t Value() const { return m_h; }
+
+private:
+    uint64_t m_h = 14695981039346656037ull;
+};
+
+std::string Hex(uint64_t v) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) out[static_cast<size_t>(i)] = kDigits[v & 0xf];
+    return out;
+}
+
 uint64_t MatchSeed(uint64_t seed, int match) {
     return seed * 1000003ull + static_cast<uint64_t>(match) * 7919ull + 1;
 }
 
 }  // namespace
+
+uint64_t TableChecksum() {
+    BoardScript* bs = BoardScript::Inst;
+    Digest d;
+    if (!bs) return d.Value();
+    for (Tokan* t : bs->AllTokans) {
+        engine::Object& o = t->GetObject();
+        d.Text(o.name);
+        d.Int(o.ActiveInHierarchy());
+        d.Int(t->rg ? 1 : 0);
+        engine::Vector3 p = o.Position();
+        d.Float(p.x);
+        d.Float(p.y);
+        d.Float(o.LocalScale().x);
+    }
+    for (const auto* list : {&bs->bottomTokanInPocket, &bs->topTokanInPoket, &bs->currentTurnPoketTokans}) {
+        d.Int(static_cast<int64_t>(list->size()));
+        for (engine::Object* o : *list) d.Text(o->name);
+    }
+    if (bs->striker) {
+        engine::Vector3 p = bs->striker->GetObject().Position();
+        d.Float(p.x);
+        d.Float(p.y);
+    }
+    for (int v :
+         {bs->First_Turn, bs->bottomCount, bs->topCount, bs->King_Winner_Index, bs->bottomPlayerPoint(),
+          bs->topPlayerPoint(), bs->shotsResolved, static_cast<int>(bs->isCoverMove)})
+        d.Int(v);
+    return d.Value();
+}
 
 MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
     auto wallStart = std::chrono::steady_clock::now();
@@ -226,6 +285,7 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
     r.pocketed[0] = bs->pocketedBySide[0];
     r.pocketed[1] = bs->pocketedBySide[1];
     if (Computer::Inst) r.computerFallbacks = Computer::Inst->fallbacks;
+    r.tableChecksum = TableChecksum();
     r.simSeconds = eng.GetTime().time;
     r.wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
@@ -247,6 +307,7 @@ int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
                                        {"fouls", {r.fouls[0], r.fouls[1]}},
                                        {"queen", r.queen},
                                        {"sim_s", std::round(r.simSeconds * 10) / 10},
+                                       {"table", Hex(r.tableChecksum)},
                                        {"wall_ms", std::round(r.wallMs)}};
         if (opt.vsComputer) line["computer_fallbacks"] = r.computerFallbacks;
         if (!r.broken.empty()) line["broken"] = r.broken;

@@ -30,9 +30,14 @@ struct MatchResult {
     double simSeconds = 0;
     double wallMs = 0;
     int computerFallbacks = 0;
+    // Digest of the final table (every piece's place, body and tray, the
+    // striker, the lists, scores and queen): equal only when two replays end alike.
+    uint64_t tableChecksum = 0;
     std::string broken;  // the first invariant broken, empty when all held
 };
 
+// FNV-1a digest of the table as it stands now.
+uint64_t TableChecksum();
 // Plays one match; the result says which invariant broke, if any.
 MatchResult PlayMatch(const SimulationOptions& options, int matchIndex);
 // Plays every match, one JSON line each and a summary line with the matches

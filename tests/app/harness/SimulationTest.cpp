@@ -83,3 +83,63 @@ TEST(Simulation, KeepGoingPlaysEveryMatchAndTheSummaryCountsWhatWasPlayed) {
         EXPECT_NE(text.find(c.keepGoing ? "\"breaks\":3" : "\"breaks\":1"), std::string::npos) << text;
     }
 }
+
+namespace {
+
+// Matches of the replay test: a handful here, where every match runs under the
+// sanitizers; CARROM_REPLAY_MATCHES=300 (in an optimised build) plays enough
+// that two drops in one step happen many times over.
+int ReplayMatches() {
+    const char* env = getenv("CARROM_REPLAY_MATCHES");
+    int n = env ? atoi(env) : 0;
+    return n >= 4 ? n : 4;
+}
+
+// The lines of a run without the wall-clock fields, which no replay repeats.
+std::vector<std::string> ReplayLines(const app::SimulationOptions& o) {
+    std::ostringstream out;
+    app::RunSimulation(o, out);
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) {
+        for (const char* field : {"\"wall_ms\":", "\"sim_s_per_wall_s\":"}) {
+            size_t at = line.find(field);
+            if (at == std::string::npos) continue;
+            size_t end = line.find_first_of(",}", at);
+            line.erase(at, end - at);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A replay is exact: the same seed gives the same matches, down to where every
+// piece lies at the end, however the memory of the process is laid out.
+TEST(Simulation, MatchesReplayExactlyInOneProcess) {
+    struct Run {
+        GameMode mode;
+        bool vsComputer;
+        int matches;
+    };
+    const int n = ReplayMatches();
+    const Run runs[] = {
+        {GameMode::Carrom, false, n},
+        {GameMode::FreeStyle, false, n / 2},
+        {GameMode::Disc, true, n / 4},
+        {GameMode::Carrom, true, n / 4},
+    };
+    for (const Run& run : runs) {
+        app::SimulationOptions o;
+        o.mode = run.mode;
+        o.vsComputer = run.vsComputer;
+        o.matches = run.matches;
+        o.seed = 1;
+        std::vector<std::string> first = ReplayLines(o);
+        std::vector<std::string> second = ReplayLines(o);
+        ASSERT_EQ(first.size(), static_cast<size_t>(run.matches) + 1) << GameModeName(run.mode);
+        for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "line " << i + 1;
+        EXPECT_NE(first.front().find("\"table\":\""), std::string::npos) << first.front();
+    }
+}

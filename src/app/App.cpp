@@ -38,8 +38,21 @@ const std::string kDefaultScene = "Playing";
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr double kTimeEpsilon = 1e-6;
 
+// --simulate N: whole matches played by the harness, one line each.
+std::optional<int> SimulateMode(AppOptions& options) {
+    if (options.simulate <= 0) return std::nullopt;
+    SimulationOptions sim;
+    sim.matches = options.simulate;
+    ParseGameMode(options.mode, sim.mode);
+    sim.vsComputer = options.opponent == "computer";
+    sim.seed = options.seed.value_or(1);
+    sim.keepGoing = options.keepGoing;
+    return RunSimulation(sim, std::cout);
+}
+
+// The harness's mode first; AddRunMode appends.
 std::vector<RunMode>& RunModes() {
-    static std::vector<RunMode> modes;
+    static std::vector<RunMode> modes = {SimulateMode};
     return modes;
 }
 
@@ -255,15 +268,6 @@ int Run(int argc, char** argv) {
         for (auto& n : engine::Engine::SceneNames()) std::cerr << " " << n;
         std::cerr << "\n";
         return 2;
-    }
-    if (options.simulate > 0) {
-        SimulationOptions sim;
-        sim.matches = options.simulate;
-        ParseGameMode(options.mode, sim.mode);
-        sim.vsComputer = options.opponent == "computer";
-        sim.seed = options.seed.value_or(1);
-        sim.keepGoing = options.keepGoing;
-        return RunSimulation(sim, std::cout);
     }
     for (auto& mode : RunModes())
         if (mode)

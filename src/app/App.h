@@ -8,7 +8,8 @@
 // simulation, an autoplay harness): AddRunMode before app::Run. Each mode is
 // asked in turn once the command line is parsed and the scene checked; the
 // first that returns an exit code ends the program, nullopt lets the next one
-// (and finally the built-in window/headless/screenshot runs) go on.
+// (and finally the built-in window/headless/screenshot runs) go on. The
+// harness's --simulate is the first mode of the list.
 #include <cstdint>
 #include <functional>
 #include <optional>

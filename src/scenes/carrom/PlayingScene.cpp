@@ -159,7 +159,6 @@ std::vector<Object*> BuildPockets(Object* boardPanel) {
 
 // The ring: the queen in the middle, six around it, twelve outside, colours alternating.
 void BuildPieces(Object* container, BoardScript* bs) {
-    GS* gs = GS::Inst;
     const float d = 2 * board::kCoinRadius + 0.4f;  // a hair apart, so nothing starts overlapping
     struct Spot {
         Vector2 pos;
@@ -212,7 +211,6 @@ void BuildPieces(Object* container, BoardScript* bs) {
     }
     engine::Image* queen = makePiece("Queen", {0, 0}, tags::kKingTokan, "carrom/queen_classic.svg");
     bs->KingTokanObj = &queen->GetObject();
-    (void)gs;
 }
 
 void BuildStriker(Object* boardPanel, BoardScript* bs, engine::Camera* cam) {

@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "scenes/SoundBank.h"
 #include "services/AdsManager.h"
+#include "services/AnalyticsManager.h"
 #include "shell/GS.h"
 
 namespace scenes {
@@ -32,6 +33,8 @@ engine::Object* BuildGlobalState(engine::Engine& eng) {
 
     // Adverts are reached from every screen, so the façade lives here too.
     o->AddComponent<AdsManager>();
+    // So is analytics: it starts once per run and lives as long as the app.
+    o->AddComponent<AnalyticsManager>()->appVersion = [gs] { return gs->version; };
     eng.EndBuild();
     return o;
 }

@@ -1,0 +1,40 @@
+#pragma once
+// An append-only file of JSON Lines: one JSON object a line, written with one
+// write() so a line is whole or torn, never mixed with another. A kill in the
+// middle of a write can leave a torn last line: reading skips any line that is
+// not a JSON object, and the next append first ends such a line, so one torn
+// line never swallows the next. The file is capped: when a line would take it
+// past `maxBytes`, it becomes `<path>.1` (replacing the older one) and a new
+// file starts. Safe to use from several threads.
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// A moment as the event files write it, in UTC: "2026-12-23T20:31:07.042Z".
+std::string UtcTimestamp(std::chrono::system_clock::time_point t);
+
+class EventLog {
+public:
+    explicit EventLog(std::string path, size_t maxBytes = 1 << 20);
+    // Appends one object as a line. False (and one warning per log) when the file
+    // cannot be written; an empty path writes nothing and returns false.
+    bool Append(const nlohmann::ordered_json& object);
+    const std::string& Path() const { return m_path; }
+    std::string RotatedPath() const { return m_path + ".1"; }
+
+    // Every whole JSON object of a file, in order; torn or foreign lines skipped.
+    static std::vector<nlohmann::ordered_json> Read(const std::string& path);
+
+private:
+    std::mutex m_mutex;
+    std::string m_path;
+    size_t m_maxBytes;
+    bool m_warned = false;
+};
+
+}  // namespace engine

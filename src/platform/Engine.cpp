@@ -55,6 +55,8 @@ Engine::Engine() : m_previous(g_current) {
 }
 
 Engine::~Engine() {
+    // Work posted for objects that are about to go is dropped, not run.
+    m_mainQueue->Clear();
     // Tear down every object, survivors included, newest roots first.
     while (!m_roots.empty()) DestroyNow(m_roots.back());
     for (auto& s : m_sequences)
@@ -358,6 +360,9 @@ void Engine::Frame(double realDeltaTime) {
     m_time.deltaTime = static_cast<float>(dt);
     m_time.realTime += realDeltaTime;
     m_time.time += dt;
+
+    // 0. work handed over by other threads
+    m_mainQueue->Drain();
 
     // 1. input
     if (m_input) m_input->DispatchQueued();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/MainThreadQueue.h"
 #include "platform/Object.h"
 #include "platform/Random.h"
 #include "platform/Sequence.h"
@@ -111,6 +112,10 @@ public:
     template <class T>
     void SetService(std::shared_ptr<T> service);
 
+    // Work other threads hand to the main thread; drained at the start of
+    // every frame. The pointer may be kept by a thread that outlives a frame.
+    const MainThreadQueuePtr& MainQueue() const { return m_mainQueue; }
+
     bool QuitRequested() const { return m_quit; }
     void RequestQuit() { m_quit = true; }
 
@@ -161,6 +166,7 @@ private:
     std::unique_ptr<InputBackend> m_input;
     std::unique_ptr<RenderBackend> m_renderer;
     std::map<const void*, std::shared_ptr<void>> m_services;
+    MainThreadQueuePtr m_mainQueue = std::make_shared<MainThreadQueue>();
     std::string m_activeScene;
     std::string m_pendingScene;
     double m_accumulator = 0;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -291,7 +292,20 @@ std::string AppServices::StateFolder() {
     return XdgFolder("XDG_STATE_HOME", ".local/state", "state", false);
 }
 
+namespace {
+std::atomic<bool> g_forcedOffline{false};  // read by the advert network's checks on any thread
+}
+
+void AppServices::SetForcedOffline(bool offline) {
+    g_forcedOffline = offline;
+}
+
+bool AppServices::ForcedOffline() {
+    return g_forcedOffline;
+}
+
 Reachability AppServices::InternetReachability() {
+    if (g_forcedOffline) return Reachability::NotReachable;
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) return Reachability::NotReachable;
     Reachability result = Reachability::NotReachable;

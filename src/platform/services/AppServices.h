@@ -27,6 +27,9 @@ public:
     static std::string ConfigFolder();  // $XDG_CONFIG_HOME/<id>, else ~/.config/<id>
     static std::string StateFolder();   // $XDG_STATE_HOME/<id>, else ~/.local/state/<id> (logs, analytics)
     static Reachability InternetReachability();  // a non-loopback interface that is up
+    // --offline: the device reports no network, whatever its interfaces say.
+    static void SetForcedOffline(bool offline);
+    static bool ForcedOffline();
     // http, https and mailto only, started with an argument vector (never a
     // shell); a market: link becomes the store's https page. False when refused.
     static bool OpenURL(const std::string& url);

@@ -1,0 +1,48 @@
+#pragma once
+// The house advert network's presence in the scene: a root object of its own,
+// kept last among the roots so that what it draws is over everything, that
+// ticks the network's clock each frame and draws what the network shows: the
+// full-screen advert (creative, close control, a video's countdown and
+// progress) and the banner strips. A full-screen advert covers the screen with
+// a backdrop that swallows every press; a banner only its own strip.
+#include <map>
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/ads/HouseAdNetwork.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+
+namespace engine::ads {
+
+class HouseAdDriver : public Component {
+public:
+    HouseAdNetwork* network = nullptr;  // set by the network; cleared when it goes
+
+    void Update() override;
+    void OnDestroy() override;
+
+    // Canvas layout of what is drawn (1080x1920 reference units).
+    static constexpr float kBannerWidth = 960;  // a phone's 320x50 banner on a 360-wide screen
+    static constexpr float kBannerHeight = 150;
+
+private:
+    void KeepOnTop();
+    void SyncFullScreen();
+    void SyncBanners();
+    void BuildFullScreen(HouseAdNetwork::SlotId slot, AdFormat format, int creative);
+
+    Ref<Object> m_full;
+    HouseAdNetwork::SlotId m_fullSlot = 0;
+    Image* m_progress = nullptr;
+    Text* m_countdown = nullptr;
+    Ref<Object> m_close;
+    Ref<Object> m_closeWait;
+    Text* m_closeWaitText = nullptr;
+    std::map<HouseAdNetwork::SlotId, Ref<Object>> m_banners;
+};
+
+}  // namespace engine::ads

@@ -14,11 +14,13 @@
 #include "app/harness/Simulation.h"
 #include "platform/AppLifecycle.h"
 #include "platform/Engine.h"
+#include "platform/ads/HouseAdNetwork.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/WindowEvents.h"
+#include "platform/services/AppServices.h"
 #include "platform/services/Log.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
@@ -116,6 +118,15 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
                  "with --simulate: play every match even after a broken invariant, and count them all");
     cli.add_flag("--autoplay", o.autoplay, "let the autoplay player take the top side");
     cli.add_flag("--demo", o.demo, "let the autoplay player take both sides: a match to watch");
+    cli.add_flag("--offline", o.offline,
+                 "the device reports no network: advert loads fail with a network error");
+    AddDecimalOption(cli, "--ad-fill", o.adFill, {0, 1}, "chance 0..1 that an advert load finds an advert");
+    AddDecimalOption(cli, "--ad-latency", o.adLatency, {0, 60}, "seconds an advert load takes (default 0.4)");
+    AddDecimalOption(cli, "--ad-video", o.adVideo, {0, 600}, "seconds a rewarded video plays (default 15)");
+    AddDecimalOption(cli, "--ad-close-delay", o.adCloseDelay, {0, 60},
+                     "seconds before an interstitial can be closed (default 3)");
+    cli.add_option("--ad-load-failure", o.adLoadFailure, "every advert load fails with this message");
+    cli.add_option("--ad-show-failure", o.adShowFailure, "every advert show fails with this message");
     cli.add_option("--tune", o.tune, "set a table tuning value, e.g. strikerMass=12 (repeatable)")
         ->check([](const std::string& v) {
             std::string error;
@@ -148,8 +159,24 @@ void BootGame(engine::Engine& eng, const AppOptions& o) {
 
 }  // namespace
 
+void InstallAdverts(engine::Engine& eng, const AppOptions& o, bool headless) {
+    engine::AppServices::SetForcedOffline(o.offline);
+    engine::ads::HouseAdSettings s =
+        headless ? engine::ads::HouseAdSettings::Headless() : engine::ads::HouseAdSettings{};
+    s.fillRate = static_cast<float>(o.adFill);
+    s.loadLatency = o.adLatency;
+    s.videoLength = o.adVideo;
+    s.closeDelay = o.adCloseDelay;
+    s.loadFailure = o.adLoadFailure;
+    s.showFailure = o.adShowFailure;
+    if (o.seed) s.seed = *o.seed;
+    engine::ads::HouseAdNetwork::Install(eng, s);
+}
+
 engine::EventSystem& PrepareEngine(engine::Engine& eng, const AppOptions& o) {
     if (o.seed) eng.GetRandom().Seed(*o.seed);
+    // Before the global state: its advert adapters start the networks on their first frame.
+    if (!engine::ads::HouseAdNetwork::Current()) InstallAdverts(eng, o, o.headless);
     auto events = std::make_unique<engine::EventSystem>(eng);
     engine::EventSystem& es = *events;
     // Esc with no screen or pop-up on the back stack leaves the app.
@@ -269,6 +296,8 @@ int Run(int argc, char** argv) {
         std::cerr << "\n";
         return 2;
     }
+    // Every run, the harness's included, sees the device's reachability as told.
+    engine::AppServices::SetForcedOffline(options.offline);
     for (auto& mode : RunModes())
         if (mode)
             if (auto code = mode(options)) return *code;

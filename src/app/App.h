@@ -45,7 +45,19 @@ struct AppOptions {
     bool autoplay = false;              // --autoplay: the autoplay player takes the top side
     bool demo = false;                  // --demo: the autoplay player takes both sides
     std::vector<std::string> tune;      // --tune name=value: table tuning for the harness
+    // The local advert network.
+    bool offline = false;       // --offline: the device reports no network; advert loads fail
+    double adFill = 1.0;        // --ad-fill: chance 0..1 that a load finds an advert
+    double adLatency = 0.4;     // --ad-latency: seconds a load takes
+    double adVideo = 15;        // --ad-video: seconds a rewarded video plays
+    double adCloseDelay = 3;    // --ad-close-delay: seconds before an interstitial can be closed
+    std::string adLoadFailure;  // --ad-load-failure MSG: every load fails with MSG
+    std::string adShowFailure;  // --ad-show-failure MSG: every show fails with MSG
 };
+
+// Installs the local advert network on `engine` with the options' settings;
+// headless runs get adverts that close themselves.
+void InstallAdverts(engine::Engine& engine, const AppOptions& options, bool headless);
 
 // Registers every option above on the parser, bound to `options`.
 void RegisterOptions(CLI::App& cli, AppOptions& options);

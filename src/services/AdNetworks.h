@@ -1,6 +1,7 @@
 #pragma once
 // What the advert façade asks of the two network adapters. The adapters are
-// components of the scene; the façade only refers to them.
+// components of the scene; the façade only refers to them. AdNetworkAManager
+// and AdNetworkBManager are the real ones; tests of the façade put fakes here.
 //
 // A show operation returns true when it has started showing a loaded advert,
 // and false when none was loaded, in which case it has already asked its
@@ -17,7 +18,7 @@ using OnRewardedVideoCOMPLETE = std::function<void()>;
 
 enum class BannerPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
 
-class AdNetworkAManager : public engine::Component {
+class AdNetworkA : public engine::Component {
 public:
     virtual void ShowBanner(BannerPosition position) = 0;
     virtual void BannerVisibility(bool isVisible) = 0;
@@ -28,7 +29,7 @@ public:
     virtual bool isNetworkA_RewardAdLoaded() const = 0;
 };
 
-class AdNetworkBManager : public engine::Component {
+class AdNetworkB : public engine::Component {
 public:
     virtual void BannerVisibility(bool isVisible) = 0;
     virtual void Destroybanner() = 0;

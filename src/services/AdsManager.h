@@ -15,8 +15,8 @@ public:
     static AdsManager* Inst;
 
     OnRewardedVideoCOMPLETE onRewardCompletCallback;
-    engine::Ref<AdNetworkAManager> _networkA_manager;
-    engine::Ref<AdNetworkBManager> _networkB_manager;
+    engine::Ref<AdNetworkA> _networkA_manager;
+    engine::Ref<AdNetworkB> _networkB_manager;
     AdsPriority _interstitialPriority = AdsPriority::NetworkA;
     AdsPriority _rewardPriority = AdsPriority::NetworkA;
 

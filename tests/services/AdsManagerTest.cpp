@@ -8,7 +8,7 @@
 namespace {
 
 // A network that records what it was asked; "loaded" decides whether a show starts.
-struct FakeA : AdNetworkAManager {
+struct FakeA : AdNetworkA {
     bool interstitialLoaded = false, rewardLoaded = false;
     int interstitialAsks = 0, rewardAsks = 0, bannerShows = 0, bannerDestroys = 0;
     std::shared_ptr<OnRewardedVideoCOMPLETE> kept;
@@ -27,7 +27,7 @@ struct FakeA : AdNetworkAManager {
     }
     bool isNetworkA_RewardAdLoaded() const override { return rewardLoaded; }
 };
-struct FakeB : AdNetworkBManager {
+struct FakeB : AdNetworkB {
     bool interstitialLoaded = false, rewardLoaded = false;
     int interstitialAsks = 0, rewardAsks = 0;
     std::shared_ptr<OnRewardedVideoCOMPLETE> kept;

@@ -14,6 +14,7 @@
 #include "carrom/Tokan.h"
 #include "computer/Computer.h"
 #include "platform/Engine.h"
+#include "platform/ads/HouseAdNetwork.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
@@ -202,6 +203,8 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
     auto input = std::make_unique<engine::EventSystem>(eng);
     input->SetScreenSize(540, 960);
     eng.SetInput(std::move(input));
+    // The harness plays with the advert network on; nobody is there to close an advert.
+    engine::ads::HouseAdNetwork::Install(eng, engine::ads::HouseAdSettings::Headless());
     scenes::BuildGlobalState(eng);
     GS* gs = GS::Inst;
     gs->isSound = false;

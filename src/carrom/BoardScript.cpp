@@ -98,6 +98,16 @@ void BoardScript::Start() {
 
     if (gs) {
         for (engine::Image* img : MyPieces) img->sprite = gs->TokanSprite;
+        // The rest of the chosen piece set: the dark pieces and the queen.
+        const auto index = static_cast<size_t>(gs->TokanIndex);
+        for (Tokan* t : AllTokans) {
+            auto* img = t->GetObject().GetComponent<engine::Image>();
+            if (!img) continue;
+            if (t->GetObject().tag == tags::kTopTokan && index < gs->TokanDarks.size())
+                img->sprite = gs->TokanDarks[index];
+            else if (t->GetObject().tag == tags::kKingTokan && index < gs->TokanQueens.size())
+                img->sprite = gs->TokanQueens[index];
+        }
         for (engine::Image* img : Strikers) img->sprite = gs->StrikerSprite;
         if (BoardImage) BoardImage->sprite = gs->BoardSprite;
     }

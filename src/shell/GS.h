@@ -32,6 +32,10 @@ public:
     std::vector<engine::SpritePtr> Avatars;
     std::vector<engine::SpritePtr> Strikers;
     std::vector<engine::SpritePtr> Tokans;
+    // A piece skin is a set: Tokans[i] paints the light pieces, TokanDarks[i]
+    // the dark ones and TokanQueens[i] the queen (each list as long as Tokans).
+    std::vector<engine::SpritePtr> TokanDarks;
+    std::vector<engine::SpritePtr> TokanQueens;
     std::vector<engine::SpritePtr> Boards;
     std::string _shareTxt;
     int32_t freeStyleTargetPoint = kFreeStyleTargetDefault;

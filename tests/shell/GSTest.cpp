@@ -60,19 +60,27 @@ TEST_F(GSTest, FirstLaunchDefaults) {
 }
 
 TEST_F(GSTest, StoredValuesAreReadBackClampedAndStrict) {
+    // The skin counts come with the global state's scene data.
+    size_t pieces = 0, boards = 0;
+    {
+        engine::Engine probe;
+        scenes::BuildGlobalState(probe);
+        pieces = GS::Inst->Tokans.size();
+        boards = GS::Inst->Boards.size();
+    }
     auto& p = engine::Preferences::Instance();
     p.SetInt("StrikerIndex", -3);
-    p.SetInt("TokanIndex", 3 + 5);  // the list holds three
-    p.SetInt("BoardIndex", 3);
-    p.SetInt("sound", 2);  // only 1 means on
+    p.SetInt("TokanIndex", static_cast<int>(pieces) + 5);
+    p.SetInt("BoardIndex", static_cast<int>(boards));  // one past the end
+    p.SetInt("sound", 2);                              // only 1 means on
     p.SetInt("vibrate", 0);
     p.SetString("ADS", "NO");
     p.SetString("version", "0.9");
     GS* gs = Make();
     EXPECT_EQ(gs->StrikerIndex, 0);
-    EXPECT_EQ(gs->TokanIndex, 2);
-    EXPECT_EQ(gs->BoardIndex, 2);
-    EXPECT_EQ(gs->TokanSprite, gs->Tokans[2]);
+    EXPECT_EQ(gs->TokanIndex, static_cast<int>(pieces) - 1);
+    EXPECT_EQ(gs->BoardIndex, static_cast<int>(boards) - 1);
+    EXPECT_EQ(gs->TokanSprite, gs->Tokans[pieces - 1]);
     EXPECT_FALSE(gs->isSound);
     EXPECT_FALSE(gs->isVibrate);
     EXPECT_FALSE(gs->isAdsVisible);

@@ -336,6 +336,13 @@ std::vector<RecordedRequest> HouseAdNetwork::Requests() const {
     return m_requests;
 }
 
+int HouseAdNetwork::LiveSlots(AdFormat format) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int n = 0;
+    for (auto& [id, s] : m_slots) n += s.format == format;
+    return n;
+}
+
 // --- The view -----------------------------------------------------------------------
 
 void HouseAdNetwork::EnsureDriver() {

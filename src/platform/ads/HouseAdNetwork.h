@@ -158,6 +158,8 @@ public:
     // Blocks until every event that is due has run (tests).
     void WaitIdle();
     std::vector<RecordedRequest> Requests() const;
+    // Slots of a format that exist now (made and not yet destroyed).
+    int LiveSlots(AdFormat format) const;
     // Runs `fn` while no slot event runs: a listener going away.
     void WithoutEvents(const std::function<void()>& fn);
     const MainThreadQueuePtr& MainQueue() const { return m_mainQueue; }

@@ -1,0 +1,137 @@
+// Network B's adapter over the local advert network: nothing loads before the
+// network is up; a completed rewarded view calls back once from the next
+// per-frame step and reloads at once; a skipped one gives nothing.
+#include <gtest/gtest.h>
+
+#include "platform/ads/NetworkB.h"
+#include "platform/services/ServicesTestUtil.h"
+#include "services/AdNetworkBManager.h"
+#include "services/AdTestUtil.h"
+
+namespace {
+
+using engine::ads::AdFormat;
+
+class AdNetworkBManagerTest : public testutil::AdTest {
+protected:
+    AdNetworkBManager* Make() {
+        auto* b = eng.CreateObject("NetworkB")->AddComponent<AdNetworkBManager>();
+        b->platform = engine::PlatformKind::Android;
+        b->_androidGameId = "game-1";
+        return b;
+    }
+    std::shared_ptr<OnRewardedVideoCOMPLETE> Counter(int& calls) {
+        return std::make_shared<OnRewardedVideoCOMPLETE>([&calls] { ++calls; });
+    }
+};
+
+TEST_F(AdNetworkBManagerTest, UnitsLoadOnlyAfterTheInitialisationCompletes) {
+    testutil::LogCapture log;
+    AdNetworkBManager* b = Make();
+    Step();
+    EXPECT_EQ(net.Requests().size(), 0u) << "nothing before the network is up";
+    int calls = 0;
+    EXPECT_FALSE(b->ShowRewardBasedVideo(Counter(calls))) << "a show before then finds nothing ready";
+    EXPECT_EQ(b->onRewardCompletCallback, nullptr);
+    EXPECT_NE(log.All().find("Loading Ad: Rewarded_Android"), std::string::npos) << "and asks for a load";
+
+    StepSeconds(0.3);
+    EXPECT_EQ(LoadsOf("Interstitial_Android"), 1);
+    EXPECT_EQ(LoadsOf("Rewarded_Android"), 1);
+    EXPECT_TRUE(b->isNetworkB_RewardAdLoaded());
+    const std::string all = log.All();
+    EXPECT_LT(all.find("Loading Ad: Interstitial_Android"), all.rfind("Loading Ad: Rewarded_Android"))
+        << "interstitial first, then the video";
+    EXPECT_NE(all.find("Error loading Ad Unit: Rewarded_Android - INITIALIZE_FAILED"), std::string::npos)
+        << all;
+}
+
+TEST_F(AdNetworkBManagerTest, ACompletedVideoCallsBackOnceAndReloadsAtOnce) {
+    AdNetworkBManager* b = Make();
+    StepSeconds(0.3);
+    int calls = 0;
+    ASSERT_TRUE(b->ShowRewardBasedVideo(Counter(calls)));
+    StepSeconds(0.6);
+    net.PressClose();
+    net.WaitIdle();
+    EXPECT_TRUE(b->rewardFinish);
+    EXPECT_EQ(calls, 0) << "never from inside the listener";
+    Step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(LoadsOf("Rewarded_Android"), 2) << "reloaded the moment the view completed";
+    StepSeconds(0.3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(b->isNetworkB_RewardAdLoaded());
+}
+
+TEST_F(AdNetworkBManagerTest, ASkippedVideoGivesNothingAndLoadsOnlyOnTheNextShow) {
+    AdNetworkBManager* b = Make();
+    StepSeconds(0.3);
+    int calls = 0;
+    ASSERT_TRUE(b->ShowRewardBasedVideo(Counter(calls)));
+    Step(5);
+    net.PressClose();  // early: skipped
+    StepSeconds(0.3);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(LoadsOf("Rewarded_Android"), 1) << "no reload after a skip";
+    EXPECT_FALSE(b->isNetworkB_RewardAdLoaded());
+    EXPECT_FALSE(b->ShowRewardBasedVideo(Counter(calls)));
+    EXPECT_EQ(LoadsOf("Rewarded_Android"), 2);
+}
+
+TEST_F(AdNetworkBManagerTest, ACompletedInterstitialReloadsIt) {
+    AdNetworkBManager* b = Make();
+    StepSeconds(0.3);
+    ASSERT_TRUE(b->ShowInterstial());
+    StepSeconds(0.3);
+    net.PressClose();
+    Step(2);
+    EXPECT_EQ(LoadsOf("Interstitial_Android"), 2);
+    EXPECT_EQ(LoadsOf("Rewarded_Android"), 1);
+}
+
+TEST_F(AdNetworkBManagerTest, OneIdForBothUnitsCountsAsRewarded) {
+    AdNetworkBManager* b = Make();
+    b->_androidInterstialAdUnitId = b->_androidRewardAdUnitId;
+    StepSeconds(0.3);
+    int calls = 0;
+    ASSERT_TRUE(b->ShowRewardBasedVideo(Counter(calls)));
+    StepSeconds(0.6);
+    net.PressClose();
+    Step(2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(LoadsOf("Rewarded_Android"), 3)
+        << "two at start (both units), one rewarded reload, no interstitial one";
+}
+
+TEST_F(AdNetworkBManagerTest, BannerVisibilityNeverLoads) {
+    AdNetworkBManager* b = Make();
+    StepSeconds(0.3);
+    const size_t before = net.Requests().size();
+    b->BannerVisibility(true);
+    EXPECT_EQ(net.Requests().size(), before);
+    EXPECT_EQ(net.LiveSlots(AdFormat::Banner), 0);
+
+    b->ShowBanner(BannerPositionB::BottomCenter);
+    StepSeconds(0.3);
+    EXPECT_EQ(net.Shown().visibleBanners, 1) << "loaded, then shown by name";
+    b->BannerVisibility(false);
+    EXPECT_EQ(net.Shown().visibleBanners, 0);
+    EXPECT_EQ(net.LiveSlots(AdFormat::Banner), 1) << "hidden, not destroyed";
+    b->BannerVisibility(true);
+    EXPECT_EQ(net.Shown().visibleBanners, 1);
+    b->Destroybanner();
+    EXPECT_EQ(net.LiveSlots(AdFormat::Banner), 0);
+}
+
+TEST_F(AdNetworkBManagerTest, AFailedInitialisationIsLoggedWithItsKind) {
+    testutil::LogCapture log;
+    AdNetworkBManager* b = Make();
+    b->_androidGameId = "";
+    StepSeconds(0.3);
+    EXPECT_NE(log.All().find("INVALID_ARGUMENT - The game id is empty"), std::string::npos) << log.All();
+    EXPECT_EQ(net.Requests().size(), 0u);
+    EXPECT_FALSE(b->ShowInterstial());
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "carrom/BoardScript.h"
 #include "carrom/BoarderScript.h"
 #include "carrom/CornerPocket.h"
+#include "carrom/Rotate.h"
 #include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
 #include "carrom/Tags.h"
@@ -426,6 +427,11 @@ void BuildPlaying(engine::Engine& eng) {
     // --- Pop-ups and the celebration -------------------------------------------
     Object* winPanel = nullptr;
     bs->WinnerPopup = BuildPopupPanel(canvas, "WinnerPopup", "MATCH OVER", &winPanel);
+    // Rays turn slowly behind the trophy.
+    engine::Image* rays = MakeImage(winPanel, "Rays", "ui/rays.svg", {520, 520}, {0, 170});
+    Rotate* spin = rays->GetObject().AddComponent<Rotate>();
+    spin->isZAxis = true;
+    spin->speed = 0.25f;  // 25 degrees a second
     MakeImage(winPanel, "Trophy", "ui/trophy.svg", {300, 300}, {0, 170});
     bs->wonText = MakeText(winPanel, "WonText", "", 56, {720, 200}, {0, -80}, Color::Hex(0x4a2a10));
     bs->wonText->bold = true;

@@ -2,9 +2,10 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
+TSAN_DIR := build/tsan
 CMAKE_FLAGS := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: run test build bench deps clean format format-check
+.PHONY: run test tsan build bench deps clean format format-check
 
 deps:
 	@bash scripts/install-deps
@@ -24,6 +25,17 @@ $(TEST_DIR)/CMakeCache.txt: | deps
 test: deps $(TEST_DIR)/CMakeCache.txt
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The tests of everything that runs on more than one thread (the advert network,
+# analytics, the main-thread queue) under ThreadSanitizer.
+TSAN_TESTS := ^(MainThreadQueueTest|HouseAdNetworkTest|AdNetworkAManagerTest|AdNetworkBManagerTest|AdThreadsTest|AdsManagerTest|AnalyticsManagerTest|LocalAnalyticsTest|EventLogTest)\.
+
+$(TSAN_DIR)/CMakeCache.txt: | deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCARROM_TSAN=ON -DCARROM_WERROR=ON -DCARROM_BENCH=OFF $(CMAKE_FLAGS)
+
+tsan: deps $(TSAN_DIR)/CMakeCache.txt
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target carrom_tests
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 bench: deps $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) -j $(JOBS)

@@ -1,0 +1,231 @@
+// The local advert network: what a load answers under each setting, when a
+// full-screen advert may close and how it ended, and that a destroyed advert
+// hears nothing more.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/ads/HouseAdNetwork.h"
+
+namespace {
+
+using namespace engine::ads;
+
+// What a slot heard, written on the network's thread.
+struct Heard {
+    std::mutex m;
+    std::vector<std::string> events;
+    void Add(const std::string& e) {
+        std::lock_guard<std::mutex> lock(m);
+        events.push_back(e);
+    }
+    std::vector<std::string> All() {
+        std::lock_guard<std::mutex> lock(m);
+        return events;
+    }
+};
+
+AdEvents Listen(Heard& h) {
+    AdEvents e;
+    e.loaded = [&h] { h.Add("loaded"); };
+    e.failedToLoad = [&h](const std::string& m) { h.Add("failedToLoad: " + m); };
+    e.opened = [&h] { h.Add("opened"); };
+    e.failedToShow = [&h](const std::string& m) { h.Add("failedToShow: " + m); };
+    e.rewarded = [&h](double amount, const std::string& type) {
+        h.Add("rewarded " + std::to_string(static_cast<int>(amount)) + " " + type);
+    };
+    e.closed = [&h](ViewEnd end) {
+        h.Add(end == ViewEnd::Completed ? "closed completed" : "closed skipped");
+    };
+    return e;
+}
+
+HouseAdSettings Quick() {
+    HouseAdSettings s;
+    s.loadLatency = 0.1;
+    s.videoLength = 0.5;
+    s.closeDelay = 0.2;
+    return s;
+}
+
+class HouseAdNetworkTest : public ::testing::Test {
+protected:
+    void Install(HouseAdSettings s = Quick()) {
+        net = &HouseAdNetwork::Install(eng, s);
+        net->SetReachability([this] { return online.load(); });
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            eng.RunFrames(1, 1.0 / 60);
+            net->WaitIdle();
+        }
+    }
+    void Seconds(double s) { Step(static_cast<int>(s * 60) + 1); }
+    HouseAdNetwork::SlotId Loaded(AdFormat format, Heard& h) {
+        auto slot = net->Create(format, "unit", Listen(h));
+        net->Load(slot, {});
+        Seconds(0.15);
+        return slot;
+    }
+
+    engine::Engine eng;
+    HouseAdNetwork* net = nullptr;
+    std::atomic<bool> online{true};
+};
+
+TEST_F(HouseAdNetworkTest, ALoadAnswersAfterItsLatencyWithWhatTheSettingsSay) {
+    struct Case {
+        const char* name;
+        float fill;
+        bool online;
+        std::string loadFailure, unit, answer;
+    };
+    const Case cases[] = {
+        {"filled", 1, true, "", "unit", "loaded"},
+        {"no fill", 0, true, "", "unit", std::string("failedToLoad: ") + HouseAdNetwork::kNoFillMessage},
+        {"offline", 1, false, "", "unit", std::string("failedToLoad: ") + HouseAdNetwork::kNoNetworkMessage},
+        {"set to fail", 1, true, "Server busy", "unit", "failedToLoad: Server busy"},
+        {"no unit id", 1, true, "", "", std::string("failedToLoad: ") + HouseAdNetwork::kBadUnitMessage},
+    };
+    Install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = Quick();
+        s.fillRate = c.fill;
+        s.loadFailure = c.loadFailure;
+        net->SetSettings(s);
+        online = c.online;
+        Heard h;
+        auto slot = net->Create(AdFormat::Interstitial, c.unit, Listen(h));
+        net->Load(slot, {});
+        Step(3);  // 0.05 s: not yet
+        EXPECT_TRUE(h.All().empty());
+        Seconds(0.1);
+        EXPECT_EQ(h.All(), std::vector<std::string>{c.answer});
+        EXPECT_EQ(net->IsReady(slot), c.answer == "loaded");
+        net->Destroy(slot);
+    }
+}
+
+TEST_F(HouseAdNetworkTest, AnInterstitialClosesOnlyAfterItsWait) {
+    Install();
+    Heard h;
+    auto slot = Loaded(AdFormat::Interstitial, h);
+    ASSERT_TRUE(net->Show(slot));
+    Step();
+    EXPECT_TRUE(net->Shown().showing);
+    EXPECT_FALSE(net->Shown().canClose);
+    net->PressClose();
+    Step();
+    EXPECT_TRUE(net->Shown().showing) << "the close control is not there yet";
+    Seconds(0.2);
+    EXPECT_TRUE(net->Shown().canClose);
+    net->PressClose();
+    Step();
+    EXPECT_FALSE(net->Shown().showing);
+    EXPECT_EQ(h.All(), (std::vector<std::string>{"loaded", "opened", "closed completed"}));
+    EXPECT_FALSE(net->IsReady(slot)) << "shown once, then used up";
+    EXPECT_FALSE(net->Show(slot));
+}
+
+TEST_F(HouseAdNetworkTest, AVideoRewardsOnlyWhenWatchedToItsEnd) {
+    Install();
+    {
+        Heard h;
+        auto slot = Loaded(AdFormat::Rewarded, h);
+        ASSERT_TRUE(net->Show(slot));
+        Seconds(0.2);
+        EXPECT_TRUE(net->Shown().canClose) << "a video may be closed at any time";
+        EXPECT_GT(net->Shown().remaining, 0.2);
+        net->PressClose();
+        Step();
+        EXPECT_EQ(h.All(), (std::vector<std::string>{"loaded", "opened", "closed skipped"}));
+    }
+    {
+        Heard h;
+        auto slot = Loaded(AdFormat::Rewarded, h);
+        ASSERT_TRUE(net->Show(slot));
+        Seconds(0.55);
+        EXPECT_EQ(net->Shown().remaining, 0);
+        net->PressClose();
+        Step();
+        EXPECT_EQ(h.All(),
+                  (std::vector<std::string>{"loaded", "opened", "rewarded 1 coins", "closed completed"}));
+    }
+}
+
+TEST_F(HouseAdNetworkTest, AFailedShowIsReportedAndNothingOpens) {
+    Install();
+    Heard h;
+    auto s = Quick();
+    s.showFailure = "Player crashed";
+    auto slot = Loaded(AdFormat::Rewarded, h);
+    net->SetSettings(s);
+    EXPECT_TRUE(net->Show(slot)) << "the show was tried: its failure comes as an event";
+    Step();
+    EXPECT_FALSE(net->Shown().showing);
+    EXPECT_EQ(h.All(), (std::vector<std::string>{"loaded", "failedToShow: Player crashed"}));
+}
+
+TEST_F(HouseAdNetworkTest, NothingIsHeardFromADestroyedAdvert) {
+    Install();
+    Heard h;
+    auto slot = net->Create(AdFormat::Interstitial, "unit", Listen(h));
+    net->Load(slot, {});
+    net->Destroy(slot);
+    Seconds(0.3);
+    EXPECT_TRUE(h.All().empty());
+    EXPECT_FALSE(net->IsReady(slot));
+    EXPECT_FALSE(net->Show(slot));
+}
+
+TEST_F(HouseAdNetworkTest, WithNobodyThereAShownAdvertClosesItself) {
+    struct Case {
+        const char* name;
+        AdFormat format;
+        bool watch;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"interstitial", AdFormat::Interstitial, false, {"loaded", "opened", "closed completed"}},
+        {"video, closed early", AdFormat::Rewarded, false, {"loaded", "opened", "closed skipped"}},
+        {"video watched",
+         AdFormat::Rewarded,
+         true,
+         {"loaded", "opened", "rewarded 1 coins", "closed completed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = Quick();
+        s.autoClose = true;
+        s.autoWatchRewarded = c.watch;
+        Install(s);
+        Heard h;
+        auto slot = Loaded(c.format, h);
+        ASSERT_TRUE(net->Show(slot));
+        Seconds(0.6);
+        EXPECT_FALSE(net->Shown().showing);
+        EXPECT_EQ(h.All(), c.heard);
+    }
+}
+
+TEST_F(HouseAdNetworkTest, AFullScreenAdvertIsDrawnOverEverything) {
+    Install();
+    engine::Object* scene = eng.CreateObject("SceneRoot");
+    Heard h;
+    auto slot = Loaded(AdFormat::Interstitial, h);
+    engine::Object* later = eng.CreateObject("MadeAfterTheAdverts");
+    ASSERT_TRUE(net->Show(slot));
+    Step();
+    const auto& roots = eng.Roots();
+    ASSERT_FALSE(roots.empty());
+    EXPECT_EQ(roots.back()->name, "HouseAdverts") << "the adverts' root stays last, so it draws on top";
+    EXPECT_NE(roots.back(), scene);
+    EXPECT_NE(roots.back(), later);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "scenes/SoundBank.h"
+#include "scenes/shell/EquipmentsStorePopup.h"
 #include "services/AdNetworkAManager.h"
 #include "services/AdNetworkBManager.h"
 #include "services/AdsManager.h"
@@ -43,6 +44,7 @@ engine::Object* BuildGlobalState(engine::Engine& eng) {
     for (const char* s :
          {"board_classic", "board_teak", "board_slate", "board_rosewood", "board_emerald", "board_maple"})
         gs->Boards.push_back(engine::LoadSprite(std::string("carrom/") + s + ".svg"));
+    gs->EquipmentsStore = BuildEquipmentsStore;
     gs->_shareTxt = "Play carrom with me: flick the striker, pocket your pieces, cover the queen!";
     gs->freeStyleTargetPoint = kFreeStyleTargetDefault;
 

@@ -3,12 +3,14 @@
 #include "platform/Engine.h"
 #include "scenes/carrom/PlayingScene.h"
 #include "scenes/sandbox/Sandbox.h"
+#include "scenes/shell/StoreScene.h"
 
 namespace scenes {
 
 void RegisterAll() {
     engine::Engine::RegisterScene("Sandbox", BuildSandbox);
     engine::Engine::RegisterScene("Playing", BuildPlaying);
+    engine::Engine::RegisterScene("Store", BuildStoreScene);
 }
 
 }  // namespace scenes

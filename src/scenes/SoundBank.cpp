@@ -191,147 +191,163 @@ void LowPass(Signal& s, double freq) {
 }
 
 // Fades (1 ms in, 10 ms out), then the peak to `peakDb` dBFS, then 16 bits.
-engine::AudioClipPtr Finish(const std::string& name, Signal s, double peakDb = -3.0) {
+std::vector<int16_t> Finish(Signal s, double peakDb) {
     const size_t in = std::min(s.size(), SampleAt(0.001)), out = std::min(s.size(), SampleAt(0.010));
     for (size_t i = 0; i < in; ++i) s[i] *= static_cast<float>(i) / in;
     for (size_t i = 0; i < out; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / out;
     float peak = 0;
     for (float x : s) peak = std::max(peak, std::fabs(x));
     const double gain = peak > 0 ? std::pow(10.0, peakDb / 20.0) / peak : 0.0;
-    auto clip = std::make_shared<engine::AudioClip>();
-    clip->name = name;
-    clip->sampleRate = static_cast<int>(kRate);
-    clip->samples.reserve(s.size());
+    std::vector<int16_t> samples;
+    samples.reserve(s.size());
     for (float x : s)
-        clip->samples.push_back(
-            static_cast<int16_t>(std::clamp(std::lround(x * gain * 32767.0), -32767L, 32767L)));
-    return clip;
+        samples.push_back(static_cast<int16_t>(std::clamp(std::lround(x * gain * 32767.0), -32767L, 32767L)));
+    return samples;
 }
 
 // --- The sounds --------------------------------------------------------------
 
-engine::AudioClipPtr ButtonTap() {
-    Signal s = Silence(0.09);
+void ButtonTap(Signal& s) {
     AddKnock(s, 0, 0.0008, {{1250, 0.012, 1.0f}, {2300, 0.007, 0.55f}, {3600, 0.004, 0.3f}}, 1.0f, 11, 0.1f);
     LowPass(s, 5000);  // soft: no hard edge on the contact
-    return Finish("button_tap", s);
 }
 
-engine::AudioClipPtr StrikerShot() {
-    Signal s = Silence(0.22);
+void StrikerShot(Signal& s) {
     AddKnock(s, 0, 0.0005, {{1500, 0.006, 0.5f}, {3100, 0.004, 0.35f}}, 0.9f, 21,
              0.6f);                                                     // the finger's flick
     AddTone(s, 0.002, 0.2, 150, 90, 0.8f, 0.002, 0.035, {1.0f, 0.3f});  // the disc's thud
     AddKnock(s, 0.002, 0.002, {{420, 0.025, 0.6f}, {880, 0.012, 0.3f}}, 0.6f, 22, 0.0f);
-    return Finish("striker_shot", s);
 }
 
-engine::AudioClipPtr UnusedClick() {
-    Signal s = Silence(0.06);
+void UnusedClick(Signal& s) {
     AddKnock(s, 0, 0.001, {{900, 0.006, 1.0f}, {1800, 0.004, 0.4f}}, 1.0f, 31, 0.05f);
     LowPass(s, 3000);
-    return Finish("unused_click", s, -12.0);
 }
 
-engine::AudioClipPtr StrikerPocketed() {
-    Signal s = Silence(0.45);
+void StrikerPocketed(Signal& s) {
     AddKnock(s, 0, 0.002, {{190, 0.05, 1.0f}, {410, 0.03, 0.6f}, {760, 0.015, 0.3f}}, 0.7f, 41,
              0.1f);                                                         // the rim
     AddTone(s, 0.01, 0.3, 85, 55, 1.0f, 0.004, 0.08, {1.0f, 0.4f, 0.15f});  // hollow fall into the pocket
     AddNoise(s, 0.03, 0.38, 900, 500, 0.8, 0.35f, 0.02, 0.12, 42);          // the net catching it
-    return Finish("striker_pocketed", s);
 }
 
-engine::AudioClipPtr StrikerHitsPiece() {
-    Signal s = Silence(0.12);
+void StrikerHitsPiece(Signal& s) {
     AddKnock(s, 0, 0.0005,
              {{2100, 0.018, 1.0f}, {3300, 0.012, 0.7f}, {4700, 0.008, 0.5f}, {6200, 0.005, 0.3f}}, 1.0f, 51,
              0.4f);
-    return Finish("striker_hits_piece", s);
 }
 
-engine::AudioClipPtr MatchWon() {
-    Signal s = Silence(1.55);
+void MatchWon(Signal& s) {
     const double notes[] = {523.25, 659.25, 783.99, 1046.50};  // C5 E5 G5 C6
     const std::initializer_list<float> brass = {1.0f, 0.55f, 0.35f, 0.22f, 0.12f, 0.06f};
     for (int i = 0; i < 4; ++i) AddTone(s, 0.12 * i, 0.16, notes[i], notes[i], 0.55f, 0.008, 0.12, brass);
     for (double f : notes) AddTone(s, 0.5, 1.05, f, f * 1.001, 0.45f, 0.012, 0.45, brass);  // the final chord
-    return Finish("match_won", s);
 }
 
-engine::AudioClipPtr PopUp(bool opens) {
-    Signal s = Silence(0.18);
+void PopUp(Signal& s, bool opens) {
     double lo = 480, hi = 1400;
     AddTone(s, 0, 0.16, opens ? lo : hi, opens ? hi : lo, 1.0f, 0.01, 0.07, {1.0f, 0.2f});
     AddNoise(s, 0, 0.17, opens ? 900 : 3200, opens ? 3200 : 900, 1.5, 0.35f, 0.04, 0.06, opens ? 61 : 71);
-    return Finish(opens ? "popup_opens" : "popup_closes", s);
 }
 
-engine::AudioClipPtr PieceReturns() {
-    Signal s = Silence(0.28);
+void PieceReturns(Signal& s) {
     AddNoise(s, 0, 0.17, 2600, 4200, 1.2, 0.6f, 0.07, 0.06, 81);  // the slide across the board
     AddKnock(s, 0.17, 0.0008, {{1600, 0.01, 1.0f}, {2800, 0.006, 0.5f}}, 0.8f, 82, 0.15f);  // settling
-    return Finish("piece_returns", s);
 }
 
-engine::AudioClipPtr QueenWon() {
-    Signal s = Silence(1.2);
+void QueenWon(Signal& s) {
     AddBell(s, 0.0, 1318.5, 0.8f);   // E6
     AddBell(s, 0.12, 1568.0, 0.8f);  // G6
     AddBell(s, 0.24, 2093.0, 0.9f);  // C7
-    return Finish("queen_won", s);
 }
 
-engine::AudioClipPtr Foul() {
-    Signal s = Silence(0.6);
+void Foul(Signal& s) {
     const std::initializer_list<float> buzz = {1.0f,  0.0f, 0.4f, 0.0f,
                                                0.25f, 0.0f, 0.15f};  // odd: square-ish
     AddTone(s, 0, 0.2, 392, 385, 1.0f, 0.015, 0.4, buzz);            // "uh"
     AddTone(s, 0.24, 0.34, 311, 300, 1.0f, 0.015, 0.4, buzz);        // "oh", a third lower
     LowPass(s, 2500);
-    return Finish("foul", s);
 }
 
-engine::AudioClipPtr StrikerHitsBorder() {
-    Signal s = Silence(0.3);
+void StrikerHitsBorder(Signal& s) {
     AddKnock(s, 0, 0.0025, {{150, 0.06, 1.0f}, {330, 0.04, 0.7f}, {620, 0.025, 0.5f}, {1050, 0.012, 0.3f}},
              1.0f, 91, 0.08f);
     AddTone(s, 0.001, 0.15, 110, 95, 0.5f, 0.003, 0.04);
-    return Finish("striker_hits_border", s);
 }
 
-engine::AudioClipPtr PieceHitsBorder() {
-    Signal s = Silence(0.2);
+void PieceHitsBorder(Signal& s) {
     AddKnock(s, 0, 0.0015,
              {{300, 0.035, 1.0f}, {680, 0.022, 0.7f}, {1200, 0.012, 0.45f}, {2000, 0.007, 0.25f}}, 1.0f, 101,
              0.12f);
-    return Finish("piece_hits_border", s);
 }
 
-engine::AudioClipPtr PieceHitsPiece() {
-    Signal s = Silence(0.07);
+void PieceHitsPiece(Signal& s) {
     AddKnock(s, 0, 0.0004, {{3000, 0.010, 1.0f}, {4500, 0.007, 0.6f}, {6500, 0.004, 0.35f}}, 1.0f, 111,
              0.35f);
-    return Finish("piece_hits_piece", s);
 }
 
-engine::AudioClipPtr PiecePocketed() {
-    Signal s = Silence(0.3);
+void PiecePocketed(Signal& s) {
     AddTone(s, 0, 0.2, 100, 65, 1.0f, 0.004, 0.06, {1.0f, 0.3f});
     AddNoise(s, 0.02, 0.26, 700, 400, 0.8, 0.3f, 0.02, 0.09, 121);
     LowPass(s, 3000);  // soft: a piece is lighter than the striker and lands in cloth
-    return Finish("piece_pocketed", s);
+}
+
+// A sound: its name, its length, its peak level and what it is made of. The
+// recipe writes into a silent signal of that length.
+struct Recipe {
+    const char* name;
+    double seconds;
+    void (*make)(Signal&);
+    double peakDb = -3.0;
+};
+
+// The clip is made the first time its samples are needed (the mixer, a WAV
+// file): a run without an audio device never synthesises a sound.
+engine::AudioClipPtr OnDemand(const Recipe& r) {
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->name = r.name;
+    clip->sampleRate = static_cast<int>(kRate);
+    clip->madeCount = SampleAt(r.seconds);
+    clip->make = [r] {
+        Signal s = Silence(r.seconds);
+        r.make(s);
+        return Finish(std::move(s), r.peakDb);
+    };
+    return clip;
+}
+
+std::vector<engine::AudioClipPtr> OnDemand(std::initializer_list<Recipe> recipes) {
+    std::vector<engine::AudioClipPtr> clips;
+    for (const Recipe& r : recipes) clips.push_back(OnDemand(r));
+    return clips;
 }
 
 }  // namespace
 
 SoundBank BuildSoundBank() {
     SoundBank bank;
-    bank.clips = {ButtonTap(),        StrikerShot(), UnusedClick(), StrikerPocketed(),
-                  StrikerHitsPiece(), MatchWon(),    PopUp(true),   PopUp(false),
-                  PieceReturns(),     QueenWon(),    Foul()};
-    bank.borderClips = {StrikerHitsBorder(), PieceHitsBorder()};
-    bank.tokanClips = {PieceHitsPiece(), PiecePocketed()};
+    // In SoundClip order.
+    bank.clips = OnDemand({
+        {"button_tap", 0.09, ButtonTap},
+        {"striker_shot", 0.22, StrikerShot},
+        {"unused_click", 0.06, UnusedClick, -12.0},
+        {"striker_pocketed", 0.45, StrikerPocketed},
+        {"striker_hits_piece", 0.12, StrikerHitsPiece},
+        {"match_won", 1.55, MatchWon},
+        {"popup_opens", 0.18, [](Signal& s) { PopUp(s, true); }},
+        {"popup_closes", 0.18, [](Signal& s) { PopUp(s, false); }},
+        {"piece_returns", 0.28, PieceReturns},
+        {"queen_won", 1.2, QueenWon},
+        {"foul", 0.6, Foul},
+    });
+    bank.borderClips = OnDemand({
+        {"striker_hits_border", 0.3, StrikerHitsBorder},
+        {"piece_hits_border", 0.2, PieceHitsBorder},
+    });
+    bank.tokanClips = OnDemand({
+        {"piece_hits_piece", 0.07, PieceHitsPiece},
+        {"piece_pocketed", 0.3, PiecePocketed},
+    });
     return bank;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The game's sounds, made in code at start-up (no sample files): 44.1 kHz mono
-// clips, peaks at about -3 dBFS, soft edges so nothing clicks on start or stop.
+// The game's sounds, made in code (no sample files): 44.1 kHz mono clips,
+// peaks at about -3 dBFS, soft edges so nothing clicks on start or stop. Each
+// clip's samples are made the first time they are needed, so a run without an
+// audio device never synthesises anything.
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@ struct SoundBank {
     std::vector<engine::AudioClipPtr> tokanClips;   // by TokanSoundId
 };
 
-// The bank of this process, synthesised on first use.
+// The bank of this process; each clip synthesises itself on first use.
 SoundBank& Sounds();
 // A fresh synthesis; the same samples every time (the noise has fixed seeds).
 SoundBank BuildSoundBank();

@@ -12,7 +12,7 @@ namespace {
 
 double PeakDb(const AudioClip& c) {
     int peak = 0;
-    for (int16_t s : c.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (int16_t s : c.Samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
     return 20 * std::log10(peak / 32767.0);
 }
 
@@ -20,17 +20,17 @@ double PeakDb(const AudioClip& c) {
 // measure of how high a sound sits.
 double CrossingsPerSecond(const AudioClip& c, double from, double to) {
     size_t a = static_cast<size_t>(from * c.sampleRate),
-           b = std::min(c.samples.size(), size_t(to * c.sampleRate));
+           b = std::min(c.Samples().size(), size_t(to * c.sampleRate));
     int crossings = 0;
-    for (size_t i = a + 1; i < b; ++i) crossings += (c.samples[i - 1] < 0) != (c.samples[i] < 0);
+    for (size_t i = a + 1; i < b; ++i) crossings += (c.Samples()[i - 1] < 0) != (c.Samples()[i] < 0);
     return crossings / (double(b - a) / c.sampleRate);
 }
 
 double Rms(const AudioClip& c, double from, double to) {
     size_t a = static_cast<size_t>(from * c.sampleRate),
-           b = std::min(c.samples.size(), size_t(to * c.sampleRate));
+           b = std::min(c.Samples().size(), size_t(to * c.sampleRate));
     double sum = 0;
-    for (size_t i = a; i < b; ++i) sum += double(c.samples[i]) * c.samples[i];
+    for (size_t i = a; i < b; ++i) sum += double(c.Samples()[i]) * c.Samples()[i];
     return std::sqrt(sum / double(b - a)) / 32767.0;
 }
 
@@ -72,22 +72,36 @@ TEST(SoundBank, EveryClipIsThereWithASensibleLengthAndLevel) {
         const AudioClip& clip = *c.clip;
         EXPECT_TRUE(names.insert(clip.name).second) << "names tell the files apart: " << clip.name;
         EXPECT_EQ(clip.sampleRate, 44100) << c.what;
-        ASSERT_FALSE(clip.samples.empty()) << c.what;
+        ASSERT_FALSE(clip.Samples().empty()) << c.what;
         EXPECT_GE(clip.Length(), c.minSeconds) << c.what;
         EXPECT_LE(clip.Length(), c.maxSeconds) << c.what;
         EXPECT_NEAR(PeakDb(clip), c.peakDb, 0.6) << c.what;
-        for (int16_t s : clip.samples) ASSERT_LT(std::abs(int(s)), 32767) << c.what << " touches full scale";
+        for (int16_t s : clip.Samples())
+            ASSERT_LT(std::abs(int(s)), 32767) << c.what << " touches full scale";
         // No click where the clip starts or stops: the edges are at rest.
-        EXPECT_LT(std::abs(int(clip.samples.front())), 330) << c.what;
-        EXPECT_LT(std::abs(int(clip.samples.back())), 330) << c.what;
+        EXPECT_LT(std::abs(int(clip.Samples().front())), 330) << c.what;
+        EXPECT_LT(std::abs(int(clip.Samples().back())), 330) << c.what;
         EXPECT_LT(Rms(clip, clip.Length() - 0.002, clip.Length()), 0.01) << c.what << " ends abruptly";
     }
 }
 
+TEST(SoundBank, ClipsAreMadeOnlyWhenAskedAndKeepTheLengthTheyAnnounce) {
+    scenes::SoundBank bank = scenes::BuildSoundBank();
+    for (const auto* list : {&bank.clips, &bank.borderClips, &bank.tokanClips})
+        for (const engine::AudioClipPtr& clip : *list) {
+            EXPECT_FALSE(clip->Made()) << clip->name << ": a new bank has made nothing yet";
+            const float announced = clip->Length();
+            EXPECT_EQ(clip->make().size(), clip->madeCount) << clip->name;
+            EXPECT_EQ(clip->Samples().size(), clip->madeCount) << clip->name;
+            EXPECT_TRUE(clip->Made());
+            EXPECT_EQ(clip->Length(), announced) << clip->name;
+        }
+}
+
 TEST(SoundBank, SynthesisIsDeterministicAndBuiltOnce) {
     scenes::SoundBank a = scenes::BuildSoundBank(), b = scenes::BuildSoundBank();
-    for (size_t i = 0; i < a.clips.size(); ++i) EXPECT_EQ(a.clips[i]->samples, b.clips[i]->samples) << i;
-    EXPECT_EQ(a.tokanClips[0]->samples, b.tokanClips[0]->samples);
+    for (size_t i = 0; i < a.clips.size(); ++i) EXPECT_EQ(a.clips[i]->Samples(), b.clips[i]->Samples()) << i;
+    EXPECT_EQ(a.tokanClips[0]->Samples(), b.tokanClips[0]->Samples());
     EXPECT_EQ(&scenes::Sounds(), &scenes::Sounds());
     EXPECT_EQ(scenes::Sounds().clips[0], scenes::Sounds().clips[0])
         << "the same clip, so it is converted once";
@@ -132,7 +146,7 @@ TEST(SoundBank, ClipsWriteOutAsWavFiles) {
     EXPECT_EQ(dir.Entries().size(), 15u);
     const AudioClip& tap = *scenes::Sounds().clips[SoundIndex(SoundId::ButtonTap)];
     std::string wav = testutil::ReadText(dir / (tap.name + ".wav"));
-    ASSERT_EQ(wav.size(), 44 + tap.samples.size() * 2);
+    ASSERT_EQ(wav.size(), 44 + tap.Samples().size() * 2);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
     auto u32 = [&](size_t at) {
@@ -142,10 +156,10 @@ TEST(SoundBank, ClipsWriteOutAsWavFiles) {
     };
     EXPECT_EQ(u32(24), 44100u);
     EXPECT_EQ(wav.substr(36, 4), "data");
-    EXPECT_EQ(u32(40), tap.samples.size() * 2);
+    EXPECT_EQ(u32(40), tap.Samples().size() * 2);
     int16_t mid;
-    std::memcpy(&mid, wav.data() + 44 + (tap.samples.size() / 2) * 2, 2);
-    EXPECT_EQ(mid, tap.samples[tap.samples.size() / 2]);
+    std::memcpy(&mid, wav.data() + 44 + (tap.Samples().size() / 2) * 2, 2);
+    EXPECT_EQ(mid, tap.Samples()[tap.Samples().size() / 2]);
 
     testutil::WriteText(dir / "blocker", "x");
     testutil::LogCapture log;

@@ -5,8 +5,11 @@
 // (headless runs, machines without sound) everything is silent, one warning
 // is logged, and sources still keep their state, so the game logic and its
 // tests behave the same.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,28 @@ namespace engine {
 struct AudioClip {
     std::string name;
     int sampleRate = 44100;
-    std::vector<int16_t> samples;  // mono
-    float Length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }
+    std::vector<int16_t> samples;  // mono; unused by a clip made on demand
+
+    // A clip made in code can instead be made on demand: `make` returns its
+    // `madeCount` samples, and runs the first time they are needed (Samples():
+    // the mixer converting the clip, a WAV file), so a run with no audio
+    // device never makes a sound it cannot play. Length() needs only the count.
+    std::function<std::vector<int16_t>()> make;
+    size_t madeCount = 0;
+
+    // The clip's samples, made first if the clip is made on demand.
+    const std::vector<int16_t>& Samples() const;
+    size_t SampleCount() const { return make ? madeCount : samples.size(); }
+    float Length() const {
+        return sampleRate > 0 ? static_cast<float>(SampleCount()) / static_cast<float>(sampleRate) : 0.0f;
+    }
+    // Whether an on-demand clip has been made yet (always true for the others).
+    bool Made() const;
+
+private:
+    mutable std::once_flag m_makeOnce;
+    mutable std::vector<int16_t> m_made;
+    mutable std::atomic<bool> m_isMade{false};
 };
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 

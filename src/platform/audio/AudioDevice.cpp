@@ -140,16 +140,16 @@ Mix_Chunk* ChunkFor(const AudioClipPtr& clip) {
 
     Mix_Chunk* chunk = nullptr;
     SDL_AudioCVT cvt;
-    int needed = clip->samples.empty() || clip->sampleRate <= 0
+    int needed = clip->Samples().empty() || clip->sampleRate <= 0
                      ? -1
                      : SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip->sampleRate, s.format,
                                          static_cast<Uint8>(s.channels), s.frequency);
     if (needed >= 0) {
-        size_t bytes = clip->samples.size() * sizeof(int16_t);
+        size_t bytes = clip->Samples().size() * sizeof(int16_t);
         cvt.len = static_cast<int>(bytes);
         cvt.buf = static_cast<Uint8*>(SDL_malloc(bytes * static_cast<size_t>(needed ? cvt.len_mult : 1)));
         if (cvt.buf) {
-            std::memcpy(cvt.buf, clip->samples.data(), bytes);
+            std::memcpy(cvt.buf, clip->Samples().data(), bytes);
             if (needed == 0 || SDL_ConvertAudio(&cvt) == 0)
                 chunk = Mix_QuickLoad_RAW(cvt.buf, static_cast<Uint32>(needed ? cvt.len_cvt : cvt.len));
             if (chunk)
@@ -160,8 +160,8 @@ Mix_Chunk* ChunkFor(const AudioClipPtr& clip) {
     }
     if (!chunk)
         spdlog::warn("the clip \"{}\" ({} samples at {} Hz) cannot be played: {}", clip->name,
-                     clip->samples.size(), clip->sampleRate,
-                     clip->samples.empty() ? "it is empty" : SDL_GetError());
+                     clip->Samples().size(), clip->sampleRate,
+                     clip->Samples().empty() ? "it is empty" : SDL_GetError());
     // A failure is cached too, so it is reported once.
     s.chunks.emplace(clip.get(), std::make_pair(clip, chunk));
     return chunk;

@@ -21,7 +21,7 @@ void Put16(std::string& out, uint16_t v) {
 }  // namespace
 
 bool WriteWav(const AudioClip& clip, const std::string& path) {
-    const uint32_t dataBytes = static_cast<uint32_t>(clip.samples.size() * 2);
+    const uint32_t dataBytes = static_cast<uint32_t>(clip.Samples().size() * 2);
     const uint32_t rate = static_cast<uint32_t>(clip.sampleRate > 0 ? clip.sampleRate : 44100);
     std::string out = "RIFF";
     Put32(out, 36 + dataBytes);
@@ -35,7 +35,7 @@ bool WriteWav(const AudioClip& clip, const std::string& path) {
     Put16(out, 16);        // bits per sample
     out += "data";
     Put32(out, dataBytes);
-    for (int16_t s : clip.samples) Put16(out, static_cast<uint16_t>(s));  // little-endian on every host
+    for (int16_t s : clip.Samples()) Put16(out, static_cast<uint16_t>(s));  // little-endian on every host
     std::string error;
     if (!WriteFileAtomically(path, out, &error)) {
         spdlog::warn("cannot write {}: {}", path, error);

@@ -230,3 +230,34 @@ TEST_F(SoundSourceTest, ASourceWithoutAClipWarnsAndStops) {
     EXPECT_FALSE(s->IsPlaying());
     EXPECT_EQ(log.Warnings(), 2);
 }
+
+TEST_F(SoundSourceTest, AClipMadeOnDemandIsMadeOnlyWhenADeviceNeedsItsSamples) {
+    int made = 0;
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "made on demand";
+    clip->sampleRate = 22050;
+    clip->madeCount = 11025;
+    clip->make = [&made] {
+        ++made;
+        return std::vector<int16_t>(11025, 1000);
+    };
+    EXPECT_FLOAT_EQ(clip->Length(), 0.5f) << "known before it is made";
+
+    AudioDevice::SetEnabled(false);
+    SoundSource* s = NewSource();
+    s->clip = clip;
+    s->Play();
+    EXPECT_TRUE(s->IsPlaying());
+    eng.RunSeconds(0.6);
+    EXPECT_FALSE(s->IsPlaying()) << "the silent source keeps the clip's length";
+    EXPECT_EQ(made, 0) << "no device: nothing synthesised";
+    EXPECT_FALSE(clip->Made());
+
+    AudioDevice::SetEnabled(true);
+    s->Play();
+    s->Play();
+    EXPECT_EQ(made, 1) << "made for the device's first conversion, and only then";
+    EXPECT_TRUE(clip->Made());
+    EXPECT_EQ(clip->Samples().size(), 11025u);
+    EXPECT_EQ(made, 1);
+}

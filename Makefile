@@ -40,6 +40,7 @@ tsan: deps $(TSAN_DIR)/CMakeCache.txt
 bench: deps $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; ./$$b --benchmark_min_time=0.2 || exit 1; done
+	@echo "== scripts/bench-startup"; bash scripts/bench-startup $(RELEASE_DIR)
 
 format: deps
 	git ls-files --cached --others --exclude-standard '*.cpp' '*.h' | xargs clang-format -i

@@ -18,6 +18,8 @@ std::string GS::MakerDeveloperId = "7230190023414576218";
 
 namespace {
 
+constexpr int kIconSide = 512;  // pixels: the picture shared with the store link
+
 engine::Preferences& Prefs() {
     return engine::Preferences::Instance();
 }
@@ -70,11 +72,12 @@ void GS::WriteIcon() {
     std::string folder = engine::AppServices::CacheFolder();
     GameIconPath = folder.empty() ? std::string("icon.png") : folder + "/icon.png";
     if (!gameIcon) return;
-    // The same picture every time: one write per run is enough (the harness makes a GS per match).
-    static bool writtenThisRun = false;
-    if (writtenThisRun) return;
-    writtenThisRun = true;
-    if (!engine::SavePng(*gameIcon, 512, 512, GameIconPath))
+    // The same picture every time: checked once per run (the harness makes a GS per
+    // match), and drawn and written only when the file is missing or out of date.
+    static bool checkedThisRun = false;
+    if (checkedThisRun) return;
+    checkedThisRun = true;
+    if (!engine::SavePngIfChanged(*gameIcon, kIconSide, kIconSide, GameIconPath))
         spdlog::warn("could not write the game icon to {}", GameIconPath);
 }
 

@@ -2,10 +2,13 @@
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#include <png.h>
 #include <spdlog/spdlog.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include "platform/Assets.h"
 #include "platform/services/AtomicFile.h"
@@ -111,16 +114,59 @@ SurfacePtr RenderSurface(const Sprite& sprite, int w, int h) {
     return out;
 }
 
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
+// zlib's fastest level with the "sub" row filter: a 540x960 frame of the table
+// encodes about four times faster than at the default level with adaptive
+// filtering, for a file about a third larger. Screenshots and the icon are
+// written at run time, where the wait matters more than the bytes.
+constexpr int kPngCompressionLevel = 1;
+constexpr int kPngFilter = PNG_FILTER_SUB;
+
+// Whether every pixel is fully opaque: such a picture is written without its
+// alpha channel, as cairo's own writer did (a quarter less to compress).
+bool Opaque(const uint8_t* rgba, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i)
+        if (rgba[i * 4 + 3] != 255) return false;
+    return true;
+}
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void FlushNothing(png_structp) {}
+
+// Straight RGBA8 rows to PNG bytes through libpng: RGB when the picture is
+// opaque, RGBA otherwise. False on any failure.
+bool EncodePng(const uint8_t* rgba, int width, int height, std::string& out) {
+    const bool opaque = Opaque(rgba, static_cast<size_t>(width) * static_cast<size_t>(height));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    // libpng reports errors by longjmp; nothing with a destructor is made in this frame past here.
+    if (png && info && setjmp(png_jmpbuf(png)) == 0) {
+        png_set_write_fn(png, &out, &AppendPng, &FlushNothing);
+        png_set_compression_level(png, kPngCompressionLevel);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, kPngFilter);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_write_info(png, info);
+        if (opaque)
+            png_set_filler(png, 0, PNG_FILLER_AFTER);  // the rows keep their fourth byte; libpng drops it
+        for (int y = 0; y < height; ++y)
+            png_write_row(png, rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4);
+        png_write_end(png, info);
+        ok = true;
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    return ok;
 }
 
 // Encoded in memory, then written like every other file of ours: a fresh
 // temporary beside the target (exclusive, no symlink followed), renamed over it.
-bool WriteSurface(cairo_surface_t* surface, const std::string& path) {
+bool WriteRgba(const uint8_t* rgba, int width, int height, const std::string& path) {
     std::string png, error;
-    if (cairo_surface_write_to_png_stream(surface, &AppendBytes, &png) != CAIRO_STATUS_SUCCESS) {
+    png.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 2);
+    if (!EncodePng(rgba, width, height, png)) {
         spdlog::warn("cannot encode the picture '{}'", path);
         return false;
     }
@@ -129,6 +175,46 @@ bool WriteSurface(cairo_surface_t* surface, const std::string& path) {
         return false;
     }
     return true;
+}
+
+// Premultiplied ARGB32 (cairo's) to straight RGBA8, rounding as cairo's own PNG writer does.
+std::vector<uint8_t> Unpremultiply(cairo_surface_t* surface) {
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    uint8_t* out = rgba.data();
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x, out += 4) {
+            const uint32_t v = row[x], a = v >> 24;
+            if (a == 0) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            out[0] = static_cast<uint8_t>((((v >> 16) & 0xff) * 255 + a / 2) / a);
+            out[1] = static_cast<uint8_t>((((v >> 8) & 0xff) * 255 + a / 2) / a);
+            out[2] = static_cast<uint8_t>(((v & 0xff) * 255 + a / 2) / a);
+            out[3] = static_cast<uint8_t>(a);
+        }
+    }
+    return rgba;
+}
+
+// What a picture is made from, as a short text: the asset's bytes or the
+// run-time pixels, and the size asked (FNV-1a, enough to notice a change).
+std::string Fingerprint(const Sprite& sprite, int width, int height) {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](std::string_view bytes) {
+        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    };
+    if (!sprite.asset.empty())
+        mix(Assets::Get(sprite.asset));
+    else
+        mix({reinterpret_cast<const char*>(sprite.pixels.data()), sprite.pixels.size()});
+    std::ostringstream out;
+    out << std::hex << h << " " << std::dec << width << "x" << height << "\n";
+    return out.str();
 }
 
 }  // namespace
@@ -180,26 +266,29 @@ bool SavePng(const Sprite& sprite, int width, int height, const std::string& pat
                      width, height);
         return false;
     }
-    return WriteSurface(s.get(), path);
+    std::vector<uint8_t> rgba = Unpremultiply(s.get());
+    return WriteRgba(rgba.data(), width, height, path);
+}
+
+bool SavePngIfChanged(const Sprite& sprite, int width, int height, const std::string& path) {
+    // The stamp also holds the file's length, so a cut-short or replaced file is written again.
+    const std::string stampPath = path + ".source";
+    const std::string source = Fingerprint(sprite, width, height);
+    auto stampOf = [&](uintmax_t bytes) { return source + std::to_string(bytes) + " bytes\n"; };
+    std::error_code ec;
+    const uintmax_t bytes = std::filesystem::file_size(path, ec);
+    std::string stamp;
+    if (!ec && ReadWholeFile(stampPath, stamp) && stamp == stampOf(bytes)) return true;
+    if (!SavePng(sprite, width, height, path)) return false;
+    const uintmax_t written = std::filesystem::file_size(path, ec);
+    // Without its stamp the picture is simply written again next time.
+    if (!ec) WriteFileAtomically(stampPath, stampOf(written));
+    return true;
 }
 
 bool WritePng(const std::vector<uint8_t>& rgba, int width, int height, const std::string& path) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) return false;
-    SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return false;
-    cairo_surface_flush(s.get());
-    unsigned char* data = cairo_image_surface_get_data(s.get());
-    int stride = cairo_image_surface_get_stride(s.get());
-    const uint8_t* in = rgba.data();
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        for (int x = 0; x < width; ++x, in += 4) {
-            uint32_t a = in[3];
-            row[x] = (a << 24) | ((in[0] * a / 255) << 16) | ((in[1] * a / 255) << 8) | (in[2] * a / 255);
-        }
-    }
-    cairo_surface_mark_dirty(s.get());
-    return WriteSurface(s.get(), path);
+    return WriteRgba(rgba.data(), width, height, path);
 }
 
 }  // namespace engine

@@ -22,6 +22,11 @@ bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<ui
 // any older file as it was. False (and a warning) on failure.
 bool SavePng(const Sprite& sprite, int width, int height, const std::string& path);
 
+// The same, but only when the file is missing or was made from another
+// picture or size: a small "<path>.source" file beside it records what it was
+// made from. True when the file is up to date afterwards.
+bool SavePngIfChanged(const Sprite& sprite, int width, int height, const std::string& path);
+
 // Writes straight RGBA8 pixels as a PNG, with the same safe replace.
 bool WritePng(const std::vector<uint8_t>& rgba, int width, int height, const std::string& path);
 

@@ -25,5 +25,7 @@ SpritePtr LoadSprite(const std::string& assetPath);
 // Rasterises the sprite at width x height and writes a PNG; false (and a
 // logged warning) when it cannot.
 bool SavePng(const Sprite& sprite, int width, int height, const std::string& path);
+// The same, only when the file is missing or was made from another picture or size.
+bool SavePngIfChanged(const Sprite& sprite, int width, int height, const std::string& path);
 
 }  // namespace engine

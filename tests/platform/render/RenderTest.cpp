@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "platform/physics/Physics2D.h"
@@ -245,4 +246,54 @@ TEST(SpritePng, ALinkPlantedWhereThePictureIsWrittenIsNotFollowed) {
     EXPECT_EQ(w, 32);
     EXPECT_FALSE(std::filesystem::is_symlink(path));
     std::filesystem::remove_all(dir);
+}
+
+TEST(SpritePng, SavePngIfChangedWritesOnlyWhenTheFileIsMissingOrOutOfDate) {
+    const std::string path = TempPng("cached");
+    auto contents = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // A stand-in of the same length as the real picture: kept only while nothing changed.
+    auto replaceWithMarker = [&] {
+        std::string marker(contents().size(), 'm');
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << marker;
+        return marker;
+    };
+    SpritePtr logo = LoadSprite("dev/logo.svg");
+    int w = 0, h = 0;
+    ASSERT_TRUE(SavePngIfChanged(*logo, 64, 64, path));
+    ReadPng(path, w, h);
+    EXPECT_EQ(w, 64);
+
+    std::string marker = replaceWithMarker();
+    ASSERT_TRUE(SavePngIfChanged(*logo, 64, 64, path));
+    EXPECT_EQ(contents(), marker) << "same picture and size: not drawn again";
+
+    ASSERT_TRUE(SavePngIfChanged(*logo, 32, 48, path));
+    ReadPng(path, w, h);
+    EXPECT_EQ(w, 32) << "another size is written";
+    EXPECT_EQ(h, 48);
+
+    auto dot = std::make_shared<Sprite>();
+    dot->pixelWidth = dot->pixelHeight = 1;
+    dot->pixels = {255, 0, 0, 255};
+    marker = replaceWithMarker();
+    ASSERT_TRUE(SavePngIfChanged(*dot, 32, 48, path));
+    EXPECT_NE(contents(), marker) << "another picture is written";
+
+    marker = replaceWithMarker();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << marker.substr(0, 10);
+    ASSERT_TRUE(SavePngIfChanged(*dot, 32, 48, path));
+    ReadPng(path, w, h);
+    EXPECT_EQ(w, 32) << "a cut-short file is written again";
+
+    marker = replaceWithMarker();
+    std::remove((path + ".source").c_str());
+    ASSERT_TRUE(SavePngIfChanged(*dot, 32, 48, path));
+    EXPECT_NE(contents(), marker) << "a file with no record of its source is written again";
+
+    EXPECT_FALSE(SavePngIfChanged(*LoadSprite("dev/no_such_picture.svg"), 16, 16, path + ".other"));
+    std::remove(path.c_str());
+    std::remove((path + ".source").c_str());
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/render/RasterCache.h"
 #include "platform/render/SpriteRaster.h"
 
 namespace engine {
@@ -50,7 +51,7 @@ std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, 
         constexpr int kIconSide = 64;
         std::vector<uint8_t> rgba;
         if (SpritePtr icon = LoadSprite(s.iconAsset);
-            icon && RasterizeSprite(*icon, kIconSide, kIconSide, rgba)) {
+            icon && RasterCache::Default().Rasterize(*icon, kIconSide, kIconSide, rgba)) {
             if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
                     rgba.data(), kIconSide, kIconSide, 32, kIconSide * 4, SDL_PIXELFORMAT_RGBA32)) {
                 SDL_SetWindowIcon(dev->m_window, surface);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/physics/Physics2D.h"
+#include "platform/render/RasterCache.h"
 #include "platform/render/SpriteRaster.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Image.h"
@@ -277,7 +278,8 @@ SDL_Texture* SdlRenderer::SpriteTexture(const SpritePtr& sprite, float pixelWidt
         entry.height = h;
         std::vector<uint8_t> rgba;
         if (vector) {
-            if (RasterizeSprite(*sprite, w, h, rgba)) entry.texture = MakeTexture(rgba.data(), w, h, w * 4);
+            if (RasterCache::Default().Rasterize(*sprite, w, h, rgba))
+                entry.texture = MakeTexture(rgba.data(), w, h, w * 4);
         } else if (sprite->pixels.size() >= static_cast<size_t>(w) * h * 4) {
             entry.texture = MakeTexture(sprite->pixels.data(), w, h, w * 4);
         }

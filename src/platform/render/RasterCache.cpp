@@ -1,0 +1,131 @@
+#include "platform/render/RasterCache.h"
+
+#include <librsvg/rsvg.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "platform/Assets.h"
+#include "platform/render/SpriteRaster.h"
+#include "platform/services/AppServices.h"
+
+namespace engine {
+
+namespace {
+
+// Pictures smaller than this are quicker to draw than to look up.
+constexpr size_t kMinCachedPixels = 64 * 64;
+constexpr char kMagic[8] = {'c', 'r', 'm', 'r', 'g', 'b', 'a', '1'};
+
+struct Header {
+    char magic[8];
+    uint32_t width, height;
+    uint64_t key;
+};
+
+uint64_t Fnv(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// What the pixels are made from: the asset's bytes (hashed once per asset; the
+// assets are built into the program), the size and the drawing library's version.
+uint64_t KeyOf(const std::string& asset, int width, int height) {
+    static std::map<std::string, uint64_t> byAsset;
+    auto it = byAsset.find(asset);
+    if (it == byAsset.end()) {
+        std::string_view bytes = Assets::Get(asset);
+        it = byAsset.emplace(asset, Fnv(14695981039346656037ull, bytes.data(), bytes.size())).first;
+    }
+    const uint32_t parts[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                              static_cast<uint32_t>(rsvg_major_version),
+                              static_cast<uint32_t>(rsvg_minor_version),
+                              static_cast<uint32_t>(rsvg_micro_version)};
+    return Fnv(it->second, parts, sizeof parts);
+}
+
+bool ReadCached(const std::string& path, uint64_t key, int width, int height, std::vector<uint8_t>& rgba) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    Header h{};
+    bool ok = std::fread(&h, sizeof h, 1, in) == 1 && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
+              h.key == key && h.width == static_cast<uint32_t>(width) &&
+              h.height == static_cast<uint32_t>(height);
+    if (ok) {
+        rgba.resize(bytes);
+        // Exactly the pixels and nothing after them: a file cut short or grown is not trusted.
+        ok = std::fread(rgba.data(), 1, bytes, in) == bytes && std::fgetc(in) == EOF;
+    }
+    std::fclose(in);
+    return ok;
+}
+
+bool WriteCached(const std::string& path, uint64_t key, int width, int height,
+                 const std::vector<uint8_t>& rgba) {
+    // A name of this process's own, renamed over the target: a reader never sees half a file.
+    const std::string tmp = path + "." + std::to_string(static_cast<long>(getpid())) + ".part";
+    FILE* out = std::fopen(tmp.c_str(), "wb");
+    if (!out) return false;
+    Header h{};
+    std::memcpy(h.magic, kMagic, sizeof kMagic);
+    h.width = static_cast<uint32_t>(width);
+    h.height = static_cast<uint32_t>(height);
+    h.key = key;
+    bool ok = std::fwrite(&h, sizeof h, 1, out) == 1 &&
+              std::fwrite(rgba.data(), 1, rgba.size(), out) == rgba.size();
+    ok = std::fclose(out) == 0 && ok;
+    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(tmp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+RasterCache::RasterCache(std::string folder) : m_folder(std::move(folder)) {}
+
+RasterCache& RasterCache::Default() {
+    static RasterCache cache([] {
+        std::string base = AppServices::CacheFolder();
+        return base.empty() ? std::string{} : base + "/pictures";
+    }());
+    return cache;
+}
+
+std::string RasterCache::PathFor(const Sprite& sprite, int width, int height) const {
+    char name[64];
+    std::snprintf(name, sizeof name, "/%016llx-%dx%d.rgba",
+                  static_cast<unsigned long long>(KeyOf(sprite.asset, width, height)), width, height);
+    return m_folder + name;
+}
+
+bool RasterCache::Rasterize(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba) {
+    const bool cacheable = !m_folder.empty() && !sprite.asset.empty() && width > 0 && height > 0 &&
+                           static_cast<size_t>(width) * static_cast<size_t>(height) >= kMinCachedPixels;
+    if (!cacheable) return RasterizeSprite(sprite, width, height, rgba);
+    const uint64_t key = KeyOf(sprite.asset, width, height);
+    const std::string path = PathFor(sprite, width, height);
+    if (ReadCached(path, key, width, height, rgba)) {
+        ++m_stats.hits;
+        return true;
+    }
+    ++m_stats.misses;
+    if (!RasterizeSprite(sprite, width, height, rgba)) return false;
+    if (!m_folderMade) {
+        std::error_code ec;
+        std::filesystem::create_directories(m_folder, ec);
+        m_folderMade = !ec;
+    }
+    if (m_folderMade && WriteCached(path, key, width, height, rgba))
+        ++m_stats.writes;
+    else
+        spdlog::debug("the picture cache cannot write {}", path);
+    return true;
+}
+
+}  // namespace engine

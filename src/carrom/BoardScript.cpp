@@ -224,18 +224,53 @@ void BoardScript::OnEndDrag(engine::PointerEvent&) {
         _isDrag = false;
         return;
     }
+    float launch = engine::LerpUnclamped(multiplier[0], multiplier[1], engine::Clamp01(_forceVal));
+    LaunchStriker(StrikerLaunch::Release(striker->GetObject().Up().XY().Normalized(), launch));
+}
+
+// --- Shots ------------------------------------------------------------------------
+
+void BoardScript::LaunchStriker(const StrikerLaunch& shot) {
+    if (!striker) return;
+    striker->disableIndication();
+    if (line) line->GetObject().SetActive(false);
+    Show(LineTouchObj, false);
     if (auto* c = striker->Collider()) c->SetIsTrigger(false);
     ShowSlider(bottomSlider, false);
     ShowSlider(topSlider, false);
     _isDrag = false;
     striker->isAddedForce = true;
     isAddedForce = true;
+    // The computer's push starts from the slider's spot, standing still.
+    if (shot.push) UpdateSliderManual(First_Turn == 0, true);
     Show(kingGlowAnimObj, false);
-    float launch = engine::LerpUnclamped(multiplier[0], multiplier[1], engine::Clamp01(_forceVal));
-    if (striker->rb) striker->rb->SetVelocity(striker->GetObject().Up().XY().Normalized() * launch);
-    if (striker->_sound) striker->_sound->volume = 1;
-    striker->PlaySFX(SoundId::StrikerShot);
+    if (shot.push) {
+        if (striker->rb) striker->rb->AddForce(shot.direction * shot.amount);
+        Show(striker->disabledImg, false);
+    } else {
+        if (striker->rb) striker->rb->SetVelocity(shot.direction * shot.amount);
+        if (striker->_sound) striker->_sound->volume = 1;
+        striker->PlaySFX(SoundId::StrikerShot);
+    }
     _isPlayerTurn = false;
+}
+
+void BoardScript::CorrectPlacement() {
+    isAdjust = true;
+    _isUsingSlider = false;
+}
+
+void BoardScript::OnStrikerOverlap(bool overlapping) {
+    isAdjust = overlapping;
+}
+
+void BoardScript::OnPieceDropped(engine::Object* piece) {
+    if (!piece) return;
+    if (piece->tag != tags::kKingTokan) {
+        bool toTop = Mode() == GameMode::FreeStyle ? First_Turn == 1 : piece->tag != tags::kBottomTokan;
+        (toTop ? topTokanInPoket : bottomTokanInPocket).push_back(piece);
+    }
+    currentTurnPoketTokans.push_back(piece);
 }
 
 // --- Scores -----------------------------------------------------------------------

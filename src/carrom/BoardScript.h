@@ -96,6 +96,34 @@ public:
     // waits (only a test leaves it so).
     std::function<void()> robo;
 
+    // How a shot sets the striker going. The player's release gives it a speed
+    // and sounds; the computer pushes it for one physics step from the spot its
+    // slider names, silently.
+    struct StrikerLaunch {
+        engine::Vector2 direction;  // unit length
+        float amount = 0;           // speed (a release) or force (a push)
+        bool push = false;
+        static StrikerLaunch Release(engine::Vector2 direction, float speed) {
+            return {direction, speed, false};
+        }
+        static StrikerLaunch Push(engine::Vector2 direction, float force) { return {direction, force, true}; }
+    };
+
+    // --- What the table tells the board --------------------------------------
+    // A piece or the queen went into a pocket: the board credits it by the rule
+    // set (FreeStyle: to the side to play; otherwise by colour; the queen never)
+    // and records it among this shot's drops.
+    void OnPieceDropped(engine::Object* piece);
+    // The striker, while it is being placed, began or stopped overlapping a piece.
+    void OnStrikerOverlap(bool overlapping);
+
+    // --- Shots -----------------------------------------------------------------
+    // The one launch of the striker, for the player's release and the computer's shots.
+    void LaunchStriker(const StrikerLaunch& shot);
+    // Lets the per-frame placement correction slide an overlapping striker clear.
+    void CorrectPlacement();
+    bool IsComputerTurn() const { return _isComputerTurn; }
+
     // --- Placement and aiming -----------------------------------------------
     void UpdateSlider(bool isBottom);
     void UpdateSliderManual(bool isBottom, bool isUsingSlider);

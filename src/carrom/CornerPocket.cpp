@@ -7,7 +7,6 @@
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "platform/Engine.h"
-#include "shell/GS.h"
 
 void CornerPocket::OnTriggerEnter2D(engine::Collider2D& other) {
     BoardScript* board = BoardScript::Inst;
@@ -19,11 +18,7 @@ void CornerPocket::OnTriggerEnter2D(engine::Collider2D& other) {
     if (tags::IsPiece(o.tag)) {
         Tokan* tokan = o.GetComponent<Tokan>();
         if (!tokan) return;
-        if (o.tag != tags::kKingTokan) {
-            bool freeStyle = GS::Inst && GS::Inst->Mode == GameMode::FreeStyle;
-            bool toTop = freeStyle ? board->First_Turn == 1 : o.tag != tags::kBottomTokan;
-            (toTop ? board->topTokanInPoket : board->bottomTokanInPocket).push_back(&o);
-        }
+        board->OnPieceDropped(&o);
         spdlog::debug("{} drops at {:.3f} (moving {}, shot {}, resolved {}, speed {})", o.name,
                       engine::GameTime().time, tokan->isMove, board->isAddedForce, board->_isChangeTurn,
                       tokan->rg ? tokan->rg->Velocity().Length() : -1.0f);
@@ -35,7 +30,6 @@ void CornerPocket::OnTriggerEnter2D(engine::Collider2D& other) {
         });
         o.SetAsLastSibling();
         other.SetEnabled(false);
-        board->currentTurnPoketTokans.push_back(&o);
     } else if (o.tag == tags::kStriker) {
         Striker* striker = o.GetComponent<Striker>();
         if (!striker) return;

@@ -75,13 +75,13 @@ void Striker::OnCollisionEnter2D(const engine::Collision2D& collision) {
 void Striker::OnTriggerStay2D(engine::Collider2D& other) {
     if (!tags::IsPiece(other.GetObject().tag)) return;
     if (disabledImg) disabledImg->SetActive(true);
-    if (BoardScript::Inst) BoardScript::Inst->isAdjust = true;
+    if (BoardScript::Inst) BoardScript::Inst->OnStrikerOverlap(true);
 }
 
 void Striker::OnTriggerExit2D(engine::Collider2D& other) {
     if (!tags::IsPiece(other.GetObject().tag)) return;
     if (disabledImg && !isAddedForce) disabledImg->SetActive(false);
-    if (BoardScript::Inst) BoardScript::Inst->isAdjust = false;
+    if (BoardScript::Inst) BoardScript::Inst->OnStrikerOverlap(false);
 }
 
 void Striker::indicateDirection(float value) {

@@ -246,7 +246,7 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
         co_return;
     }
     co_await engine::WaitRealtime(engine::Rng().Range(0.8f, 1.5f));
-    if (!bs->_isComputerTurn) co_return;  // the turn ended while we thought
+    if (!bs->IsComputerTurn()) co_return;  // the turn ended while we thought
 
     s.oldValue = bs->topSlider->Value();
     Outcome outcome = LineSearch(s);
@@ -271,8 +271,7 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
     }
     if (outcome == Outcome::LineAccepted) {
         if (StrikerBlocked()) {
-            bs->isAdjust = true;
-            bs->_isUsingSlider = false;
+            bs->CorrectPlacement();
             co_await engine::NextPhysicsStep();
         }
         engine::Vector3 origin = striker->GetObject().Position();
@@ -305,17 +304,8 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
     co_await engine::WaitRealtime(1.0);
 
     // Release.
-    striker->disableIndication();
-    if (bs->line) bs->line->GetObject().SetActive(false);
-    if (bs->LineTouchObj) bs->LineTouchObj->SetActive(false);
-    if (auto* c = striker->Collider()) c->SetIsTrigger(false);
-    striker->isAddedForce = true;
-    bs->isAddedForce = true;
-    bs->UpdateSliderManual(false, true);
-    if (bs->kingGlowAnimObj) bs->kingGlowAnimObj->SetActive(false);
     float factor = ForceFactor(striker->getScaleFactor());
-    if (striker->rb) striker->rb->AddForce(dir * (factor * std::fabs(bs->speed)));
-    if (striker->disabledImg) striker->disabledImg->SetActive(false);
+    bs->LaunchStriker(BoardScript::StrikerLaunch::Push(dir, factor * std::fabs(bs->speed)));
     ++shotsTaken;
     m_replans = 0;
 }
@@ -331,11 +321,10 @@ engine::Sequence Computer::Replan() {
         co_return;
     }
     ++fallbacks;
-    bs->isAdjust = true;
-    bs->_isUsingSlider = false;
+    bs->CorrectPlacement();
     for (int frames = 0; StrikerBlocked() && frames < 240; ++frames) co_await engine::NextFrame();
     co_await engine::NextPhysicsStep();
-    if (bs->_isComputerTurn) TakeTurn();
+    if (bs->IsComputerTurn()) TakeTurn();
 }
 
 // Nothing could be planned: shoot at the nearest piece on the table at a
@@ -366,11 +355,6 @@ void Computer::FallbackShot() {
     if (dir.SqrLength() == 0) dir = {0, -1};
     striker->GetObject().SetUp(dir);
     striker->indicateDirection(0.6f);
-    striker->disableIndication();
-    if (auto* c = striker->Collider()) c->SetIsTrigger(false);
-    striker->isAddedForce = true;
-    bs->isAddedForce = true;
-    bs->UpdateSliderManual(false, true);
-    if (striker->rb) striker->rb->AddForce(dir * (ForceFactor(0.6f) * std::fabs(bs->speed)));
+    bs->LaunchStriker(BoardScript::StrikerLaunch::Push(dir, ForceFactor(0.6f) * std::fabs(bs->speed)));
     ++shotsTaken;
 }

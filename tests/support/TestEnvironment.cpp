@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/services/WebClient.h"
+
 namespace {
 
 struct IsolatedFolders {
@@ -17,6 +19,8 @@ struct IsolatedFolders {
                 setenv(var, (root + "/" + var).c_str(), 1);
         }
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // Tests talk to servers they start on the loopback interface, never beyond.
+        engine::WebClient::SetLoopbackOnly(true);
     }
     ~IsolatedFolders() {
         std::error_code ec;

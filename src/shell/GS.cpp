@@ -156,6 +156,8 @@ std::string GS::getStringifyURl(const std::string& url) {
     s = removeAll(s, "\\");
     std::string out;
     for (char c : s) out += c == ' ' ? std::string("%20") : std::string(1, c);
+    // A secure address keeps its own scheme: prefixing it would make "http://https://...".
+    if (out.rfind("https://", 0) == 0) return out;
     return out.find("http://") != std::string::npos ? out : "http://" + out;
 }
 

@@ -131,6 +131,8 @@ TEST(GSStatic, StringifyUrl) {
         {"http://example.org/x.png", "http://example.org/x.png"},
         {"http:\\/\\/http://example.org/y.png", "http://example.org/y.png"},
         {"", "http://"},
+        {"https://example.org/z.png", "https://example.org/z.png"},
+        {"https:\\/\\/example.org\\/w z.png", "https://example.org/w%20z.png"},
     };
     for (const Case& c : cases) EXPECT_EQ(GS::getStringifyURl(c.in), c.out) << c.in;
 }

@@ -7,6 +7,7 @@
 #include "services/AdNetworkBManager.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/NetworkCheck.h"
 #include "shell/GS.h"
 
 namespace scenes {
@@ -71,6 +72,8 @@ engine::Object* BuildGlobalState(engine::Engine& eng) {
     ads->_rewardPriority = AdsPriority::NetworkB;
     // So is analytics: it starts once per run and lives as long as the app.
     o->AddComponent<AnalyticsManager>()->appVersion = [gs] { return gs->version; };
+    // The connectivity rating is kept across scenes, so its probe lives here too.
+    o->AddComponent<NetworkCheck>();
     eng.EndBuild();
     return o;
 }

@@ -22,11 +22,14 @@
 #include "platform/render/WindowEvents.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/Log.h"
+#include "platform/services/WebClient.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
 #include "scenes/GlobalState.h"
 #include "scenes/Scenes.h"
 #include "scenes/carrom/PlayingScene.h"
+#include "scenes/shell/MoreGamesRow.h"
+#include "services/NetworkCheck.h"
 #include "shell/GS.h"
 #include "shell/MatchSetup.h"
 
@@ -131,6 +134,13 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
         ->check([](const std::string& v) {
             std::string error;
             return scenes::SetTuning(v, &error) ? std::string{} : error;
+        });
+    cli.add_option(
+           "--web-base", o.webBase,
+           "base address (http or https, ending in /) of the connectivity probe and the more-games icons")
+        ->check([](const std::string& v) {
+            const bool web = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+            return web && v.back() == '/' ? std::string{} : "not an http or https address ending in /: " + v;
         });
 }
 
@@ -288,6 +298,12 @@ int Run(int argc, char** argv) {
     // Headless and off-screen runs make no sound.
     if (options.headless || options.simulate > 0 || !options.screenshot.empty())
         engine::AudioDevice::SetEnabled(false);
+    // Headless runs are the harness's: they reach no further than the machine.
+    if (options.headless || options.simulate > 0) engine::WebClient::SetLoopbackOnly(true);
+    if (!options.webBase.empty()) {
+        NetworkCheck::DefaultBaseURL = options.webBase;
+        scenes::moreGamesIconBase = options.webBase;
+    }
 
     scenes::RegisterAll();
     if (!engine::Engine::HasScene(options.scene)) {

@@ -53,6 +53,7 @@ struct AppOptions {
     double adCloseDelay = 3;    // --ad-close-delay: seconds before an interstitial can be closed
     std::string adLoadFailure;  // --ad-load-failure MSG: every load fails with MSG
     std::string adShowFailure;  // --ad-show-failure MSG: every show fails with MSG
+    std::string webBase;        // --web-base URL: the connectivity probe and more-games icons
 };
 
 // Installs the local advert network on `engine` with the options' settings;

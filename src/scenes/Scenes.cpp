@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "scenes/carrom/PlayingScene.h"
 #include "scenes/sandbox/Sandbox.h"
+#include "scenes/shell/MoreGamesScene.h"
 #include "scenes/shell/StoreScene.h"
 
 namespace scenes {
@@ -10,6 +11,7 @@ namespace scenes {
 void RegisterAll() {
     engine::Engine::RegisterScene("Sandbox", BuildSandbox);
     engine::Engine::RegisterScene("Playing", BuildPlaying);
+    engine::Engine::RegisterScene("MoreGames", BuildMoreGamesScene);
     engine::Engine::RegisterScene("Store", BuildStoreScene);
 }
 

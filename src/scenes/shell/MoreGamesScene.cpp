@@ -1,0 +1,17 @@
+#include "scenes/shell/MoreGamesScene.h"
+
+#include "platform/Engine.h"
+#include "scenes/SceneKit.h"
+#include "scenes/shell/MoreGamesRow.h"
+
+namespace scenes {
+
+void BuildMoreGamesScene(engine::Engine& eng) {
+    eng.BeginBuild();
+    engine::Object* canvas = MakeCameraAndCanvas(eng);
+    MakeImage(canvas, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
+    BuildMoreGamesRow(canvas, {0, 0});
+    eng.EndBuild();
+}
+
+}  // namespace scenes

@@ -18,6 +18,49 @@
 
 namespace engine {
 
+bool ParsePreferences(const std::string& text, PreferenceValues& out, std::string& why) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        why = "it is not a JSON object";
+        return false;
+    }
+    PreferenceValues loaded;
+    for (const auto& [key, value] : doc.items()) {
+        if (value.is_number_unsigned()) {
+            if (value.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX)) {
+                why = "\"" + key + "\" is out of range";
+                return false;
+            }
+            loaded[key] = static_cast<int>(value.get<unsigned long long>());
+        } else if (value.is_number_integer()) {
+            // Read as 64-bit first, so -2^40 is refused rather than wrapped.
+            long long n = value.get<long long>();
+            if (n < INT_MIN || n > INT_MAX) {
+                why = "\"" + key + "\" is out of range";
+                return false;
+            }
+            loaded[key] = static_cast<int>(n);
+        } else if (value.is_string()) {
+            loaded[key] = value.get<std::string>();
+        } else {
+            why = "\"" + key + "\" is neither a whole number nor text";
+            return false;
+        }
+    }
+    out = std::move(loaded);
+    return true;
+}
+
+std::string SerializePreferences(const PreferenceValues& values) {
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& entry : values) {
+        const std::string& key = entry.first;
+        std::visit([&doc, &key](const auto& v) { doc[key] = v; }, entry.second);
+    }
+    // Invalid UTF-8 in a text value is written replaced, not refused.
+    return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
 Preferences& Preferences::Instance() {
     static Preferences store([] {
         std::string folder = AppServices::ConfigFolder();
@@ -81,14 +124,10 @@ bool Preferences::Save() {
         spdlog::warn("preferences: {} could not be moved aside, so it is not overwritten", m_path);
         return false;
     }
-    nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : m_values) std::visit([&](const auto& v) { doc[key] = v; }, value);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ec);
     std::string error;
-    // Invalid UTF-8 in a text value is written replaced, not refused.
-    if (!WriteFileAtomically(m_path, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
-                             &error)) {
+    if (!WriteFileAtomically(m_path, SerializePreferences(m_values), &error)) {
         spdlog::warn("preferences not saved: {}", error);
         return false;
     }
@@ -113,27 +152,8 @@ void Preferences::Reload() {
         spdlog::warn("preferences: cannot read {}; running on defaults", m_path);
         return;
     }
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object()) return SetAside("it is not a JSON object");
-
-    decltype(m_values) loaded;
-    for (const auto& [key, value] : doc.items()) {
-        if (value.is_number_unsigned()) {
-            if (value.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX))
-                return SetAside("\"" + key + "\" is out of range");
-            loaded[key] = static_cast<int>(value.get<unsigned long long>());
-        } else if (value.is_number_integer()) {
-            // Read as 64-bit first, so -2^40 is refused rather than wrapped.
-            long long n = value.get<long long>();
-            if (n < INT_MIN || n > INT_MAX) return SetAside("\"" + key + "\" is out of range");
-            loaded[key] = static_cast<int>(n);
-        } else if (value.is_string()) {
-            loaded[key] = value.get<std::string>();
-        } else {
-            return SetAside("\"" + key + "\" is neither a whole number nor text");
-        }
-    }
-    m_values = std::move(loaded);
+    std::string why;
+    if (!ParsePreferences(text, m_values, why)) return SetAside(why);
 }
 
 void Preferences::WarnOnce(bool& warned, const std::string& message) {

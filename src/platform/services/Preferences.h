@@ -10,6 +10,15 @@
 
 namespace engine {
 
+using PreferenceValues = std::map<std::string, std::variant<int, std::string>>;
+
+// The file's text to values: true when it is a JSON object whose members are
+// all whole numbers within int or texts; else false with the reason in `why`
+// (`out` is then left as it was).
+bool ParsePreferences(const std::string& text, PreferenceValues& out, std::string& why);
+// The values as the file's text (invalid UTF-8 in a text is written replaced).
+std::string SerializePreferences(const PreferenceValues& values);
+
 class Preferences {
 public:
     // The store of this process (file in the config folder).
@@ -36,7 +45,7 @@ private:
     static void WarnOnce(bool& warned, const std::string& message);
 
     std::string m_path;
-    std::map<std::string, std::variant<int, std::string>> m_values;
+    PreferenceValues m_values;
     bool m_keepOut = false;  // an unusable file is still in place: Save must not replace it
     bool m_warnedNoFolder = false;
     bool m_warnedReadOnly = false;

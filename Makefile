@@ -3,9 +3,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
+FUZZ_DIR := build/fuzz
+# make fuzz: seconds each libFuzzer target runs (five targets: 120 s is a 10-minute run).
+FUZZ_SECONDS ?= 120
 CMAKE_FLAGS := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: run test tsan build bench deps clean format format-check
+.PHONY: run test tsan build bench fuzz deps clean format format-check
 
 deps:
 	@bash scripts/install-deps
@@ -36,6 +39,14 @@ $(TSAN_DIR)/CMakeCache.txt: | deps
 tsan: deps $(TSAN_DIR)/CMakeCache.txt
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target carrom_tests
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# The fuzz build is clang's (libFuzzer), with the address and undefined-behaviour sanitizers.
+$(FUZZ_DIR)/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCARROM_FUZZ=ON -DCARROM_TESTS=OFF -DCARROM_BENCH=OFF -DCARROM_WERROR=ON $(CMAKE_FLAGS)
+
+fuzz: deps $(FUZZ_DIR)/CMakeCache.txt
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 bench: deps $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) -j $(JOBS)

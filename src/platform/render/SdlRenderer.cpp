@@ -151,7 +151,10 @@ void SdlRenderer::Draw() {
         SDL_RenderSetClipRect(m_sdl, nullptr);
     }
     if (m_frame % 60 == 0) Evict();
+    m_fonts->Trim(kKeptFontSizes);
     m_stats.cachedTextures = m_sprites.size() + m_texts.size();
+    m_stats.cachedBytes = m_cacheBytes;
+    m_stats.openFonts = m_fonts->OpenFonts();
 }
 
 void SdlRenderer::DrawObject(Object* o) {
@@ -284,9 +287,53 @@ SDL_Texture* SdlRenderer::SpriteTexture(const SpritePtr& sprite, float pixelWidt
             entry.texture = MakeTexture(sprite->pixels.data(), w, h, w * 4);
         }
         it = m_sprites.emplace(key, std::move(entry)).first;  // a failure is cached too: no retry each frame
+        it->second.lastFrame = m_frame;
+        Admit(it->second);
     }
     it->second.lastFrame = m_frame;
     return it->second.texture;
+}
+
+void SdlRenderer::Admit(CachedTexture& entry) {
+    entry.bytes =
+        entry.texture ? static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4 : 0;
+    m_cacheBytes += entry.bytes;
+    if (m_cacheBytes > m_cacheBudget) TrimToBudget();
+}
+
+void SdlRenderer::TrimToBudget() {
+    // Oldest first; what this frame has drawn stays (it may be in the batch
+    // not yet flushed), even if that alone is over the budget.
+    struct Candidate {
+        uint64_t lastFrame;
+        bool text;
+        std::map<std::tuple<const Sprite*, uint64_t, int, int>, CachedTexture>::iterator sprite;
+        std::map<std::string, CachedTexture>::iterator textEntry;
+    };
+    std::vector<Candidate> old;
+    for (auto it = m_sprites.begin(); it != m_sprites.end(); ++it)
+        if (it->second.lastFrame < m_frame) old.push_back({it->second.lastFrame, false, it, m_texts.end()});
+    for (auto it = m_texts.begin(); it != m_texts.end(); ++it)
+        if (it->second.lastFrame < m_frame) old.push_back({it->second.lastFrame, true, m_sprites.end(), it});
+    std::sort(old.begin(), old.end(),
+              [](const Candidate& a, const Candidate& b) { return a.lastFrame < b.lastFrame; });
+    for (const Candidate& c : old) {
+        if (m_cacheBytes <= m_cacheBudget) break;
+        CachedTexture& entry = c.text ? c.textEntry->second : c.sprite->second;
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+        m_cacheBytes -= entry.bytes;
+        if (c.text)
+            m_texts.erase(c.textEntry);
+        else
+            m_sprites.erase(c.sprite);
+    }
+}
+
+void SdlRenderer::SetPictureCacheBudget(size_t bytes) {
+    m_cacheBudget = bytes;
+    TrimToBudget();
+    m_stats.cachedTextures = m_sprites.size() + m_texts.size();
+    m_stats.cachedBytes = m_cacheBytes;
 }
 
 void SdlRenderer::Evict() {
@@ -294,6 +341,7 @@ void SdlRenderer::Evict() {
         for (auto it = cache.begin(); it != cache.end();) {
             if (m_frame - it->second.lastFrame > kEvictAfterFrames) {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                m_cacheBytes -= it->second.bytes;
                 it = cache.erase(it);
             } else {
                 ++it;
@@ -410,6 +458,8 @@ void SdlRenderer::DrawText(const Text& t) {
             SDL_FreeSurface(s);
         }
         it = m_texts.emplace(std::move(key), std::move(entry)).first;
+        it->second.lastFrame = m_frame;
+        Admit(it->second);
     }
     it->second.lastFrame = m_frame;
     const CachedTexture& ct = it->second;

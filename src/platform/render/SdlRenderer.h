@@ -6,7 +6,11 @@
 //
 // Pictures are made at the pixel size they are drawn at and cached: SVG
 // sprites per sprite and size bucket, texts per string, pixel size, weight,
-// alignment and base colour. Cached pictures unused for a few seconds go.
+// alignment and base colour. Cached pictures unused for a few seconds go,
+// and the cache is bounded by bytes: a new picture that takes it past its
+// budget sends the least recently drawn ones first (never one drawn in the
+// frame being made), so resizing the window again and again cannot pile up
+// a copy of every picture at every size.
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,7 +45,15 @@ struct RenderStats {
     int quads = 0;         // rectangles, sprites, texts, line segments, particles
     int texturesMade = 0;  // this frame: cache misses
     size_t cachedTextures = 0;
+    size_t cachedBytes = 0;  // pixels held by the cached pictures (4 bytes each)
+    size_t openFonts = 0;    // font sizes kept open for texts
 };
+
+// Font sizes kept open between frames (each a FreeType face with its glyphs).
+constexpr size_t kKeptFontSizes = 24;
+
+// The picture cache's default budget: a few frames' worth of pictures at a large window.
+constexpr size_t kDefaultPictureCacheBytes = size_t{32} << 20;
 
 class SdlRenderer : public RenderBackend {
 public:
@@ -63,6 +75,11 @@ public:
     std::function<void(OverlayPainter&)> debugOverlay;
 
     const RenderStats& LastStats() const { return m_stats; }
+    // Bytes the cached pictures may hold; lowering it trims the cache at once
+    // (down to what the last frame drew).
+    void SetPictureCacheBudget(size_t bytes);
+    size_t PictureCacheBudget() const { return m_cacheBudget; }
+    size_t PictureCacheBytes() const { return m_cacheBytes; }
     RenderDevice& Device() const { return *m_device; }
 
 private:
@@ -70,6 +87,7 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         uint64_t lastFrame = 0;
+        size_t bytes = 0;
         SpritePtr keepAlive;  // the sprite outlives its cache entry
     };
     class Painter;
@@ -82,6 +100,10 @@ private:
     SDL_Texture* SpriteTexture(const SpritePtr& sprite, float pixelWidth, float pixelHeight);
     SDL_Texture* MakeTexture(const void* rgba, int width, int height, int pitch);
     void Evict();
+    // Counts a new entry in and evicts the least recently drawn ones while
+    // the cache is over its budget.
+    void Admit(CachedTexture& entry);
+    void TrimToBudget();
 
     // Batched geometry: consecutive draws with one texture go in one call.
     void Push(SDL_Texture* texture, const SDL_Vertex* v, int count, const int* indices, int indexCount);
@@ -103,6 +125,8 @@ private:
     float m_ax = 0, m_bx = 1, m_ay = 0, m_by = -1;
     float m_pixelsPerUnit = 1;  // output pixels per world unit
     uint64_t m_frame = 0;
+    size_t m_cacheBytes = 0;
+    size_t m_cacheBudget = kDefaultPictureCacheBytes;
     RenderStats m_stats;
 };
 

@@ -70,8 +70,8 @@ FontLibrary::FontLibrary() {
 }
 
 FontLibrary::~FontLibrary() {
-    for (auto& [key, font] : m_fonts)
-        if (font) TTF_CloseFont(font);
+    for (auto& entry : m_fonts)
+        if (entry.second.font) TTF_CloseFont(entry.second.font);
     if (m_ttfStarted) TTF_Quit();
 }
 
@@ -79,15 +79,30 @@ TTF_Font* FontLibrary::Get(bool bold, int pixelSize) {
     if (!m_ttfStarted) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, 512);
     auto key = std::make_pair(bold, pixelSize);
-    if (auto it = m_fonts.find(key); it != m_fonts.end()) return it->second;
+    if (auto it = m_fonts.find(key); it != m_fonts.end()) {
+        it->second.lastUse = ++m_uses;
+        return it->second.font;
+    }
     TTF_Font* font = TTF_OpenFont(m_files[bold ? 1 : 0].c_str(), pixelSize);
     if (!font && !m_warned[bold ? 1 : 0]) {
         m_warned[bold ? 1 : 0] = true;
         spdlog::warn("cannot open the font '{}': {}; its text is not drawn", m_files[bold ? 1 : 0],
                      TTF_GetError());
     }
-    m_fonts[key] = font;
+    m_fonts[key] = {font, ++m_uses};
     return font;
+}
+
+void FontLibrary::Trim(size_t keep) {
+    if (m_fonts.size() <= keep) return;
+    std::vector<std::pair<uint64_t, std::pair<bool, int>>> byUse;
+    for (const auto& entry : m_fonts) byUse.push_back({entry.second.lastUse, entry.first});
+    std::sort(byUse.begin(), byUse.end());
+    for (size_t i = 0; i + keep < byUse.size(); ++i) {
+        auto it = m_fonts.find(byUse[i].second);
+        if (it->second.font) TTF_CloseFont(it->second.font);
+        m_fonts.erase(it);
+    }
 }
 
 SDL_Surface* RenderTextSurface(FontLibrary& fonts, const std::string& markup, float fontSize, bool bold,

@@ -26,11 +26,21 @@ public:
     TTF_Font* Get(bool bold, int pixelSize);
     // The font file fontconfig picks for the family (tests, diagnostics).
     static std::string FindFontFile(bool bold);
+    // Closes the least recently used sizes beyond `keep`. Fonts handed out
+    // are valid until the next Trim: the renderer calls it between frames, so
+    // a window resized again and again does not keep every size it passed.
+    void Trim(size_t keep);
+    size_t OpenFonts() const { return m_fonts.size(); }
 
 private:
+    struct OpenFont {
+        TTF_Font* font = nullptr;
+        uint64_t lastUse = 0;
+    };
     std::string m_files[2];
     bool m_warned[2] = {false, false};
-    std::map<std::pair<bool, int>, TTF_Font*> m_fonts;
+    std::map<std::pair<bool, int>, OpenFont> m_fonts;
+    uint64_t m_uses = 0;
     bool m_ttfStarted = false;
 };
 

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -296,4 +297,34 @@ TEST(SpritePng, SavePngIfChangedWritesOnlyWhenTheFileIsMissingOrOutOfDate) {
     EXPECT_FALSE(SavePngIfChanged(*LoadSprite("dev/no_such_picture.svg"), 16, 16, path + ".other"));
     std::remove(path.c_str());
     std::remove((path + ".source").c_str());
+}
+
+TEST_F(RenderTest, ThePictureCacheKeepsToItsBudgetHoweverManySizesPass) {
+    // A window resized again and again: every size makes a new picture, and
+    // without a bound each one was kept for seconds.
+    constexpr size_t kBudget = size_t{2} << 20;
+    renderer->SetPictureCacheBudget(kBudget);
+    auto* img = Rect(canvas, "Panel", {0, 0}, {200, 200});
+    img->sprite = LoadSprite("dev/panel.svg");
+    Object* labelObject = eng.CreateObject("Label", canvas);
+    labelObject->SetLocalPosition({0, 700});
+    auto* label = labelObject->AddComponent<Text>();
+    label->size = {1000, 200};
+    label->text = "<color=#00ff00>III</color>";
+    size_t fonts = 0;
+    for (int i = 0; i < 40; ++i) {
+        img->size = {200.0f + 20 * i, 200.0f + 20 * i};
+        label->fontSize = 40.0f + 4 * i;
+        renderer->Draw();
+        EXPECT_LE(renderer->PictureCacheBytes(), kBudget) << "size " << i;
+        EXPECT_EQ(renderer->LastStats().cachedBytes, renderer->PictureCacheBytes());
+        fonts = std::max(fonts, renderer->LastStats().openFonts);
+    }
+    EXPECT_LE(fonts, kKeptFontSizes);
+    // What the frame draws is never taken from it, even over the budget.
+    renderer->SetPictureCacheBudget(1);
+    Redraw();
+    EXPECT_GT(At(0, 0).r, 100) << "the panel still shows";
+    EXPECT_GE(renderer->LastStats().cachedTextures, 2u);
+    renderer->SetPictureCacheBudget(kDefaultPictureCacheBytes);
 }

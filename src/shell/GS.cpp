@@ -69,9 +69,11 @@ void GS::OnDestroy() {
 }
 
 void GS::WriteIcon() {
+    // With no cache folder there is no icon file: never one in whatever
+    // folder the game happened to be started from.
     std::string folder = engine::AppServices::CacheFolder();
-    GameIconPath = folder.empty() ? std::string("icon.png") : folder + "/icon.png";
-    if (!gameIcon) return;
+    GameIconPath = folder.empty() ? std::string() : folder + "/icon.png";
+    if (!gameIcon || GameIconPath.empty()) return;
     // The same picture every time: checked once per run (the harness makes a GS per
     // match), and drawn and written only when the file is missing or out of date.
     static bool checkedThisRun = false;

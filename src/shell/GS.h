@@ -41,7 +41,7 @@ public:
     int32_t freeStyleTargetPoint = kFreeStyleTargetDefault;
 
     // --- State ----------------------------------------------------------------
-    std::string GameIconPath;
+    std::string GameIconPath;  // the icon written for sharing; empty when there is no cache folder
     GameMode Mode = GameMode::Disc;
     std::string NextScene;
     Statistics statistics;

@@ -190,3 +190,22 @@ TEST_F(GSTest, AStoredVersionThatIsNotAShortPlainNumberCountsAsAbsent) {
         EXPECT_LT(log.All().size(), 1000u) << "the text itself is not logged";
     }
 }
+
+TEST_F(GSTest, WithNoCacheFolderNoIconIsWrittenWhereTheGameWasStarted) {
+    // The cache folder and every private fallback unusable (a file planted
+    // where the temp fallback would go): the icon used to go to "icon.png" in
+    // whatever folder the game was started from.
+    testutil::TempDir dir;
+    testutil::WriteText(dir / "blocker", "x");
+    testutil::WriteText(dir / (engine::AppServices::Identifier() + "-" + std::to_string(geteuid())), "x");
+    testutil::ScopedEnv tmp("TMPDIR", dir.Path());
+    testutil::ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    testutil::ScopedEnv cache("XDG_CACHE_HOME", dir / "blocker/cache");
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    testutil::LogCapture log;
+    GS* gs = Make();
+    std::filesystem::current_path(started);
+    EXPECT_EQ(gs->GameIconPath, "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "icon.png"));
+}

@@ -328,3 +328,17 @@ TEST_F(RenderTest, ThePictureCacheKeepsToItsBudgetHoweverManySizesPass) {
     EXPECT_GE(renderer->LastStats().cachedTextures, 2u);
     renderer->SetPictureCacheBudget(kDefaultPictureCacheBytes);
 }
+
+TEST(SpriteText, TheFoulBannersTextDrawsWithNoLeakReportedAtExit) {
+    // The banner is the one picture with SVG text: librsvg lays it out through
+    // pango and fontconfig, which keep their process-wide state until exit.
+    // The sanitizer build must not count that as our leak (this test's
+    // process then exits 1), nor hide it from the picture.
+    SpritePtr banner = LoadSprite("ui/foul_banner.svg");
+    ASSERT_NE(banner, nullptr);
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(RasterizeSprite(*banner, 512, 128, rgba));
+    size_t opaque = 0;
+    for (size_t i = 3; i < rgba.size(); i += 4) opaque += rgba[i] > 200;
+    EXPECT_GT(opaque, 1000u);
+}

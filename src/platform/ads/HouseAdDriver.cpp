@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/ui/BackHandler.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Graphic.h"
@@ -180,6 +181,10 @@ void HouseAdDriver::SyncFullScreen() {
 void HouseAdDriver::BuildFullScreen(HouseAdNetwork::SlotId, AdFormat format, int creative) {
     Object* root = Child(&GetObject(), "FullScreenAdvert");
     m_full.Reset(root);
+    HouseAdNetwork* net = network;
+    // The back button belongs to the advert while it is up: it closes it once it
+    // may be closed (a video early, unrewarded), and never reaches the screen below.
+    root->AddComponent<BackHandler>()->onBack = [net] { net->PressClose(); };
     // The backdrop takes every press that misses the advert's own controls.
     Image* backdrop =
         Rect(root, "Backdrop", Color::Hex(0x05070c, 0.94f), {2 * kCanvasHalfWidth, 2 * kCanvasHalfHeight});
@@ -189,7 +194,6 @@ void HouseAdDriver::BuildFullScreen(HouseAdNetwork::SlotId, AdFormat format, int
     Image* art =
         Picture(root, "Creative", kFullScreenCreatives[((creative % n) + n) % n], {960, 1500}, {0, 30});
     art->raycastTarget = true;
-    HouseAdNetwork* net = network;
     auto* tap = art->GetObject().AddComponent<Button>();
     tap->pressedScale = 1;
     tap->onClick = [net] { net->PressCreative(); };

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/Engine.h"
 #include "platform/ads/HouseAdNetwork.h"
+#include "platform/ui/BackHandler.h"
+#include "platform/ui/EventSystem.h"
 
 namespace {
 
@@ -226,6 +229,29 @@ TEST_F(HouseAdNetworkTest, AFullScreenAdvertIsDrawnOverEverything) {
     EXPECT_EQ(roots.back()->name, "HouseAdverts") << "the adverts' root stays last, so it draws on top";
     EXPECT_NE(roots.back(), scene);
     EXPECT_NE(roots.back(), later);
+}
+
+TEST_F(HouseAdNetworkTest, TheBackButtonBelongsToTheAdvertWhileItIsUp) {
+    auto events = std::make_unique<engine::EventSystem>(eng);
+    engine::EventSystem* es = events.get();
+    eng.SetInput(std::move(events));
+    Install();
+    int screenBacks = 0;
+    eng.CreateObject("Screen")->AddComponent<engine::BackHandler>()->onBack = [&] { ++screenBacks; };
+    Heard h;
+    auto slot = Loaded(AdFormat::Interstitial, h);
+    ASSERT_TRUE(net->Show(slot));
+    Step();
+    es->Back();
+    Step();
+    EXPECT_TRUE(net->Shown().showing) << "not before the advert may be closed";
+    Seconds(0.2);
+    es->Back();
+    Step(2);
+    EXPECT_FALSE(net->Shown().showing);
+    EXPECT_EQ(screenBacks, 0) << "the screen below heard nothing";
+    es->Back();
+    EXPECT_EQ(screenBacks, 1) << "and has the back button again";
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <librsvg/rsvg.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "platform/Assets.h"
 #include "platform/render/SpriteRaster.h"
 #include "platform/services/AppServices.h"
+#include "platform/services/AtomicFile.h"
 
 namespace engine {
 
@@ -68,21 +68,16 @@ bool ReadCached(const std::string& path, uint64_t key, int width, int height, st
 
 bool WriteCached(const std::string& path, uint64_t key, int width, int height,
                  const std::vector<uint8_t>& rgba) {
-    // A name of this process's own, renamed over the target: a reader never sees half a file.
-    const std::string tmp = path + "." + std::to_string(static_cast<long>(getpid())) + ".part";
-    FILE* out = std::fopen(tmp.c_str(), "wb");
-    if (!out) return false;
+    // Like every file of ours: an exclusive temporary beside it (never through a
+    // link planted at its name), renamed over it, so a reader never sees half a file.
     Header h{};
     std::memcpy(h.magic, kMagic, sizeof kMagic);
     h.width = static_cast<uint32_t>(width);
     h.height = static_cast<uint32_t>(height);
     h.key = key;
-    bool ok = std::fwrite(&h, sizeof h, 1, out) == 1 &&
-              std::fwrite(rgba.data(), 1, rgba.size(), out) == rgba.size();
-    ok = std::fclose(out) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
+    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+    bytes.append(reinterpret_cast<const char*>(rgba.data()), rgba.size());
+    return WriteFileAtomically(path, bytes);
 }
 
 }  // namespace

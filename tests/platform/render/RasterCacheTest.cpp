@@ -2,12 +2,15 @@
 // pixels librsvg would draw, and a file that is not what it claims to be is
 // drawn and written again rather than shown.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "../services/ServicesTestUtil.h"
 #include "platform/render/RasterCache.h"
 #include "platform/render/SpriteRaster.h"
+#include "platform/services/AtomicFile.h"
 
 using namespace engine;
 
@@ -81,4 +84,62 @@ TEST(RasterCache, RunTimePicturesTinyPicturesAndNoFolderAreNotCached) {
     EXPECT_EQ(none.GetStats().writes, 0);
     EXPECT_FALSE(none.Rasterize(*LoadSprite("dev/no_such_picture.svg"), 96, 80, pixels))
         << "a broken asset still fails";
+}
+
+namespace {
+
+// The number the next temporary of this process will carry: one whole-file
+// write into `folder`, watched for the name it creates.
+unsigned long NextTemporaryNumber(const std::string& folder) {
+    int watch = inotify_init1(IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    inotify_add_watch(watch, folder.c_str(), IN_CREATE);
+    EXPECT_TRUE(WriteFileAtomically(folder + "/probe", "x"));
+    alignas(inotify_event) char events[4096];
+    EXPECT_GT(read(watch, events, sizeof events), 0);
+    close(watch);
+    std::filesystem::remove(folder + "/probe");
+    const std::string name = reinterpret_cast<const inotify_event*>(events)->name;  // probe.tmp-<pid>-<n>
+    EXPECT_NE(name.find(".tmp-"), std::string::npos) << name;
+    return std::stoul(name.substr(name.rfind('-') + 1)) + 1;
+}
+
+}  // namespace
+
+TEST(RasterCache, ALinkPlantedWhereAPictureIsWrittenIsNotFollowed) {
+    // The cache used to write "<file>.<pid>.part" with a plain open: a link
+    // planted at that name had the pixels written through it.
+    SpritePtr logo = LoadSprite("dev/logo.svg");
+    struct Case {
+        const char* what;
+        std::vector<std::string> (*names)(const std::string& file, unsigned long next);
+    } cases[] = {
+        {"at the name it once wrote to",
+         [](const std::string& file, unsigned long) {
+             return std::vector<std::string>{file + "." + std::to_string(getpid()) + ".part"};
+         }},
+        {"at its next temporaries",
+         [](const std::string& file, unsigned long next) {
+             std::vector<std::string> names;
+             for (unsigned long n = next; n < next + 4; ++n)
+                 names.push_back(file + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(n));
+             return names;
+         }},
+        {"at the picture's own name",
+         [](const std::string& file, unsigned long) { return std::vector<std::string>{file}; }},
+    };
+    for (const Case& c : cases) {
+        testutil::TempDir dir;
+        const std::string victim = dir / "victim.txt";
+        testutil::WriteText(victim, "private");
+        RasterCache cache(dir.Path());
+        const std::string file = cache.PathFor(*logo, 96, 80);
+        for (const std::string& name : c.names(file, NextTemporaryNumber(dir.Path())))
+            std::filesystem::create_symlink(victim, name);
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(cache.Rasterize(*logo, 96, 80, pixels)) << c.what;
+        EXPECT_TRUE(testutil::ReadText(victim) == "private") << c.what << ": written through the link";
+        EXPECT_EQ(cache.GetStats().writes, 1) << c.what;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) << c.what;
+    }
 }

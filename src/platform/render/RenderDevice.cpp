@@ -34,6 +34,14 @@ void RenderDevice::OutputSize(int& width, int& height) const {
 
 std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, std::string* error) {
     std::shared_ptr<RenderDevice> dev(new RenderDevice);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer build draws its windows in software (unless SDL_RENDER_DRIVER
+    // says otherwise): the system's GL driver keeps memory for the whole process
+    // and is unloaded before exit, so the leak check could not even name it (see
+    // tests/lsan.supp). Our drawing code is the same on both renderers.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("cannot start the video system: ") + SDL_GetError();
         return nullptr;

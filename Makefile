@@ -31,7 +31,7 @@ test: deps $(TEST_DIR)/CMakeCache.txt
 
 # The tests of everything that runs on more than one thread (the advert network,
 # analytics, the main-thread queue) under ThreadSanitizer.
-TSAN_TESTS := ^(MainThreadQueueTest|HouseAdNetworkTest|AdNetworkAManagerTest|AdNetworkBManagerTest|AdThreadsTest|AdsManagerTest|AnalyticsManagerTest|LocalAnalyticsTest|EventLogTest)\.
+TSAN_TESTS := ^(MainThreadQueueTest|HouseAdNetworkTest|AdNetworkAManagerTest|AdNetworkBManagerTest|AdThreadsTest|AdsManagerTest|AnalyticsManagerTest|LocalAnalyticsTest|EventLogTest|WebClientTest|IMGLoaderTest|NetworkCheckTest)\.
 
 $(TSAN_DIR)/CMakeCache.txt: | deps
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCARROM_TSAN=ON -DCARROM_WERROR=ON -DCARROM_BENCH=OFF $(CMAKE_FLAGS)

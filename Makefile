@@ -38,7 +38,7 @@ $(TSAN_DIR)/CMakeCache.txt: | deps
 
 tsan: deps $(TSAN_DIR)/CMakeCache.txt
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target carrom_tests
-	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # The fuzz build is clang's (libFuzzer), with the address and undefined-behaviour sanitizers.
 $(FUZZ_DIR)/CMakeCache.txt: | deps

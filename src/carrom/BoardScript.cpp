@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "carrom/RuleNumbers.h"
+#include "carrom/ShotResolution.h"
 #include "carrom/Striker.h"
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
@@ -328,10 +329,6 @@ bool BoardScript::AnythingMoving() const {
     });
 }
 
-bool BoardScript::HasOwnTag(engine::Object* piece, int side) const {
-    return piece->tag == (side == 0 ? tags::kBottomTokan : tags::kTopTokan);
-}
-
 // --- Resolution ---------------------------------------------------------------
 
 void BoardScript::ChangeTurn() {
@@ -340,87 +337,64 @@ void BoardScript::ChangeTurn() {
     if (AnythingMoving()) return;
     isAddedForce = false;
 
+    // The facts of the shot, as the rules see them.
     const int s = First_Turn;
-    const int o = 1 - s;
-    const GameMode mode = Mode();
-    const int ownCount = s == 0 ? bottomCount : topCount;
-    const int oppCount = s == 0 ? topCount : bottomCount;
+    rules::ShotFacts facts;
+    facts.mode = Mode();
+    facts.side = s;
+    facts.ownCount = s == 0 ? bottomCount : topCount;
+    facts.opponentCount = s == 0 ? topCount : bottomCount;
+    facts.queenWinner = King_Winner_Index;
+    facts.coverPending = isCoverMove;
+    facts.strikerDropped = striker && striker->isFoul;
+    // A copy: penalties and flights started below do not change this shot's drops.
+    const std::vector<engine::Object*> dropped = currentTurnPoketTokans;
+    for (engine::Object* piece : dropped)
+        facts.drops.push_back(piece->tag == tags::kKingTokan     ? rules::Piece::Queen
+                              : piece->tag == tags::kBottomTokan ? rules::Piece::Bottom
+                                                                 : rules::Piece::Top);
+    const rules::ShotOutcome out = rules::ResolveShot(facts);
 
-    bool exists = false;
-    for (engine::Object* p : currentTurnPoketTokans) {
-        if (mode == GameMode::FreeStyle ? (p->tag == tags::kBottomTokan || p->tag == tags::kTopTokan)
-                                        : HasOwnTag(p, s)) {
-            exists = true;
-            ++pocketedBySide[s];
+    // The outcome carried out on the table, in the order the rules give it.
+    pocketedBySide[s] += out.scored;
+    auto startPenalties = [&](int drop) {
+        for (const rules::Penalty& p : out.penalties)
+            if (p.drop == drop) StartSequence(PayPenalty(p.side, p.delay), "PayPenalty");
+    };
+    for (size_t i = 0; i < dropped.size(); ++i) {
+        engine::Object* piece = dropped[i];
+        switch (out.fates[i]) {
+            case rules::Fate::ToCentre:
+                tokanMoveCenterAnim(piece);
+                break;
+            case rules::Fate::TakenBack:
+            case rules::Fate::BothPay:
+                startPenalties(static_cast<int>(i));
+                break;
+            case rules::Fate::ToTray:
+                if (Tokan* t = piece->GetComponent<Tokan>()) t->tokanInPoketMoveTokan();
+                break;
         }
+        if (facts.drops[i] == rules::Piece::Queen && !facts.strikerDropped)
+            King = piece->GetComponent<Tokan>();
     }
-    const bool strikerFoul = striker && striker->isFoul;
-    bool foul = strikerFoul;
-    bool paid = false;
-
-    if (currentTurnPoketTokans.empty()) {
-        isCoverMove = false;
-        if (foul) {
-            StartSequence(PayPenalty(s, 0), "PayPenalty");
-            paid = true;
-        }
-    } else {
-        float d = 0;
-        bool queenNow = false;
-        // A copy: penalties and flights started below do not change this shot's drops.
-        const std::vector<engine::Object*> dropped = currentTurnPoketTokans;
-        for (engine::Object* piece : dropped) {
-            const bool isQueen = piece->tag == tags::kKingTokan;
-            const bool lastPiece = mode != GameMode::Disc && King_Winner_Index == -1 && ownCount == 8 &&
-                                   HasOwnTag(piece, s) && !isCoverMove;
-            if (lastPiece) foul = true;
-            const bool ownOrQueen = HasOwnTag(piece, s) || isQueen;
-            if (lastPiece || (strikerFoul && ownOrQueen)) {
-                if (isQueen)
-                    tokanMoveCenterAnim(piece);
-                else
-                    StartSequence(PayPenalty(s, d), "PayPenalty");
-                d += 0.1f;
-            } else if (!ownOrQueen && mode != GameMode::Disc && oppCount == 8 && King_Winner_Index == -1) {
-                StartSequence(PayPenalty(s, d), "PayPenalty");
-                StartSequence(PayPenalty(o, d + 0.1f), "PayPenalty");
-                exists = false;
-                d += 0.2f;
-            } else if (Tokan* t = piece->GetComponent<Tokan>()) {
-                t->tokanInPoketMoveTokan();
-            }
-            if (isQueen && !strikerFoul) {
-                King = piece->GetComponent<Tokan>();
-                isCoverMove = true;
-                queenNow = true;
-            }
-        }
-        if (strikerFoul) {
-            isCoverMove = false;
-        } else if (!queenNow && isCoverMove && !exists) {
-            isCoverMove = false;
-        } else if (exists && isCoverMove) {
-            King_Winner_Index = s;
-            King = nullptr;
-            isCoverMove = false;
-            PlayMenuSound(SoundId::QueenWon);
-        }
-        if (foul) {
-            StartSequence(PayPenalty(s, d), "PayPenalty");
-            paid = true;
-        }
+    isCoverMove = out.coverPending;
+    if (out.queenWon) {
+        King_Winner_Index = out.queenWinner;
+        King = nullptr;
+        PlayMenuSound(SoundId::QueenWon);
     }
-
-    if (King && !isCoverMove) {
+    startPenalties(-1);
+    if (King && out.queenToCentre) {
         tokanMoveCenterAnim(&King->GetObject());
         King = nullptr;
     }
     _isChangeTurn = true;
     ++shotsResolved;
     spdlog::debug("shot {} resolved at {:.3f}: side {} dropped {}, foul {}", shotsResolved,
-                  engine::GameTime().time, s, currentTurnPoketTokans.size(), paid);
-    if (paid) ++foulsBySide[s];
-    if (!((exists && !paid) || (!exists && !paid && isCoverMove))) First_Turn = o;
+                  engine::GameTime().time, s, currentTurnPoketTokans.size(), out.foul);
+    if (out.foul) ++foulsBySide[s];
+    First_Turn = out.nextSide;
     StartNextTurn();
 }
 

@@ -178,5 +178,4 @@ public:
 private:
     engine::Slider* SliderOf(int side) const { return side == 0 ? bottomSlider : topSlider; }
     void StartNextTurn();
-    bool HasOwnTag(engine::Object* piece, int side) const;
 };

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
@@ -83,8 +84,9 @@ protected:
     float PixelsPerUnit() const { return (Screen({0, 1, 0}) - Screen({0, 0, 0})).Length(); }
     engine::Vector3 StrikerPos() const { return striker()->GetObject().Position(); }
 
-    // A press on the striker, a pull `pull` world units against `direction`, a release.
-    void Pull(engine::Vector2 direction, float pull, bool pressOnStriker = true) {
+    // A press on the striker and a pull `pull` world units against `direction`,
+    // held there: the drag is live until Release.
+    void BeginPull(engine::Vector2 direction, float pull, bool pressOnStriker = true) {
         engine::Vector2 press =
             pressOnStriker ? Screen(StrikerPos()) : Screen(StrikerPos() + engine::Vector3{1.2f, 0.8f, 0});
         // The drag begins once the pointer has moved past the threshold; strength counts from there.
@@ -99,8 +101,47 @@ protected:
             input->PointerMove(begin + (to - begin) * (static_cast<float>(i) / 6));
             Frames(1);
         }
-        input->PointerUp(to);
+        m_pointer = to;
+    }
+    void Release() {
+        input->PointerUp(m_pointer);
         Frames(1);
+    }
+    // A press on the striker, a pull `pull` world units against `direction`, a release.
+    void Pull(engine::Vector2 direction, float pull, bool pressOnStriker = true) {
+        BeginPull(direction, pull, pressOnStriker);
+        Release();
+    }
+
+    // --- Staging a table -------------------------------------------------------
+    // Hands the turn to `side` as a resolution would, and waits until it is set
+    // up (or, on a table where a side has already won, until the set-up declined).
+    void GiveTurnTo(int side) {
+        bs->StopSequence("NextTurn");
+        bs->_isChangeTurn = true;  // as a resolution hands the turn over
+        bs->First_Turn = side;
+        bs->StartSequence(bs->NextTurn(), "NextTurn");
+        bool setUp = RunUntil([this] { return !bs->_isChangeTurn; }, 1);
+        ASSERT_TRUE(setUp || bs->IsMatchOver()) << "the turn was not set up";
+    }
+    // Puts the named pieces in the side's tray, credited as if pocketed in earlier shots.
+    void CreditToTray(int side, const std::vector<std::string>& names) {
+        engine::Object* tray = side == 0 ? bs->bottomRef : bs->topRef;
+        for (const std::string& n : names) {
+            Tokan* t = Piece(n);
+            ASSERT_NE(t, nullptr) << n;
+            t->tokanInPoket();
+            t->GetObject().SetPosition(tray->Position());
+            t->GetObject().SetLocalScale({0.9f, 0.9f, 0.9f});
+            (side == 0 ? bs->bottomTokanInPocket : bs->topTokanInPoket).push_back(&t->GetObject());
+        }
+        bs->updateScore();
+    }
+    // "White1".."White9" (side 0's colour) or "Black1".."Black9", first to last.
+    static std::vector<std::string> Coins(const std::string& colour, int first, int last) {
+        std::vector<std::string> out;
+        for (int i = first; i <= last; ++i) out.push_back(colour + std::to_string(i));
+        return out;
     }
 
     Tokan* Piece(const std::string& name) const {
@@ -126,4 +167,7 @@ protected:
         if (t->rg) t->rg->SetVelocity({0, 0});
     }
     engine::Vector2 BoardCentre() const { return bs->GetObject().Position().XY(); }
+
+private:
+    engine::Vector2 m_pointer;  // where a held pull is
 };

@@ -28,20 +28,11 @@ protected:
         Open(s.mode, false, 21);
         ASSERT_TRUE(WaitForPlayerTurn());
         if (s.side == 1) {
-            bs->First_Turn = 1;
-            bs->StopAllSequences();
-            bs->StartSequence(bs->NextTurn());
-            ASSERT_TRUE(WaitForPlayerTurn());
+            ASSERT_NO_FATAL_FAILURE(GiveTurnTo(1));
         }
-        for (int side : {0, 1})
-            for (const std::string& n : s.credited[side]) {
-                Tokan* t = Piece(n);
-                t->tokanInPoket();
-                t->GetObject().SetPosition((side == 0 ? bs->bottomRef : bs->topRef)->Position());
-                t->GetObject().SetLocalScale({0.9f, 0.9f, 0.9f});
-                (side == 0 ? bs->bottomTokanInPocket : bs->topTokanInPoket).push_back(&t->GetObject());
-            }
-        bs->updateScore();
+        for (int side : {0, 1}) {
+            ASSERT_NO_FATAL_FAILURE(CreditToTray(side, s.credited[side]));
+        }
         if (s.queenPending) {
             Tokan* q = Piece("Queen");
             q->tokanInPoket();
@@ -93,7 +84,7 @@ TEST_F(ResolutionTest, NothingDroppedPassesTheTurnAndAPendingCoverFails) {
     Staged s;
     s.credited[0] = {"White1"};
     s.queenPending = true;
-    Stage(s);
+    ASSERT_NO_FATAL_FAILURE(Stage(s));
     EXPECT_EQ(bs->First_Turn, 1);
     EXPECT_FALSE(bs->isCoverMove);
     EXPECT_EQ(bs->King, nullptr);
@@ -107,7 +98,7 @@ TEST_F(ResolutionTest, StrikerAloneCostsTheNewestCreditedPiece) {
     Staged s;
     s.credited[0] = {"White1", "White2"};
     s.strikerDropped = true;
-    Stage(s);
+    ASSERT_NO_FATAL_FAILURE(Stage(s));
     EXPECT_EQ(bs->First_Turn, 1);
     EXPECT_TRUE(bs->FoulObj->ActiveSelf()) << "the foul banner unfolds";
     Settle();
@@ -120,7 +111,7 @@ TEST_F(ResolutionTest, StrikerAloneCostsTheNewestCreditedPiece) {
 TEST_F(ResolutionTest, FoulWithNothingCreditedShowsTheBannerOnly) {
     Staged s;
     s.strikerDropped = true;
-    Stage(s);
+    ASSERT_NO_FATAL_FAILURE(Stage(s));
     EXPECT_EQ(bs->First_Turn, 1);
     EXPECT_TRUE(bs->FoulObj->ActiveSelf());
     Settle();
@@ -133,7 +124,7 @@ TEST_F(ResolutionTest, StrikerWithTwoOwnPiecesReturnsThreeNewestFirst) {
     s.credited[0] = {"White1"};
     s.drops = {"White2", "Black1", "White3"};
     s.strikerDropped = true;
-    Stage(s);
+    ASSERT_NO_FATAL_FAILURE(Stage(s));
     // Returns start 0, 0.1 and 0.2 s after the resolution: White3, White2, then White1.
     auto creditedAt = [&](double t) {
         RunUntil([&] { return E().GetTime().realTime >= resolvedAt + t; }, 1);
@@ -155,7 +146,7 @@ TEST_F(ResolutionTest, StrikerWithTheQueenSendsItStraightBack) {
     s.credited[0] = {"White1"};
     s.drops = {"Queen", "White2"};
     s.strikerDropped = true;
-    Stage(s);
+    ASSERT_NO_FATAL_FAILURE(Stage(s));
     EXPECT_EQ(bs->King_Winner_Index, -1);
     EXPECT_FALSE(bs->isCoverMove);
     EXPECT_EQ(bs->First_Turn, 1);
@@ -191,7 +182,7 @@ TEST_F(ResolutionTest, OutcomesOfOrdinaryShots) {
         s.side = c.side;
         s.drops = c.drops;
         s.queenPending = c.queenPending;
-        Stage(s);
+        ASSERT_NO_FATAL_FAILURE(Stage(s));
         EXPECT_EQ(bs->First_Turn, c.nextSide) << c.what;
         EXPECT_EQ(bs->King_Winner_Index, c.queenWinner) << c.what;
         EXPECT_EQ(bs->isCoverMove, c.coverPending) << c.what;
@@ -211,7 +202,7 @@ TEST_F(ResolutionTest, LastPieceBeforeTheQueenIsAFoulInCarromOnly) {
         Staged s;
         s.credited[0] = eight;
         s.drops = {"White9"};
-        Stage(s);
+        ASSERT_NO_FATAL_FAILURE(Stage(s));
         EXPECT_EQ(bs->First_Turn, 1);
         Settle();
         EXPECT_TRUE(BackAtCentre("White9")) << "the last piece comes back";
@@ -223,7 +214,7 @@ TEST_F(ResolutionTest, LastPieceBeforeTheQueenIsAFoulInCarromOnly) {
         s.mode = GameMode::Disc;
         s.credited[0] = eight;
         s.drops = {"White9"};
-        Stage(s);
+        ASSERT_NO_FATAL_FAILURE(Stage(s));
         Settle();
         EXPECT_EQ(bs->bottomTokanInPocket.size(), 9u) << "in Disc the ninth piece wins";
         EXPECT_TRUE(bs->IsMatchOver());
@@ -236,7 +227,7 @@ TEST_F(ResolutionTest, OpponentsLastPieceBeforeTheQueenCostsBothSides) {
     s.credited[0] = {"White1"};
     s.credited[1] = {"Black1", "Black2", "Black3", "Black4", "Black5", "Black6", "Black7", "Black8"};
     s.drops = {"Black9"};
-    Stage(s);
+    ASSERT_NO_FATAL_FAILURE(Stage(s));
     EXPECT_EQ(bs->First_Turn, 1);
     Settle();
     EXPECT_TRUE(BackAtCentre("Black9")) << "the opponent's last piece comes back";
@@ -251,7 +242,7 @@ TEST_F(ResolutionTest, OrderOfTheQueenAndTheLastPieceMatters) {
         Staged s;  // the queen first: the last piece covers it
         s.credited[0] = eight;
         s.drops = {"Queen", "White9"};
-        Stage(s);
+        ASSERT_NO_FATAL_FAILURE(Stage(s));
         EXPECT_EQ(bs->King_Winner_Index, 0);
         EXPECT_EQ(bs->First_Turn, 0);
         Settle();
@@ -262,7 +253,7 @@ TEST_F(ResolutionTest, OrderOfTheQueenAndTheLastPieceMatters) {
         Staged s;  // the last piece first: a foul, though the queen is still won
         s.credited[0] = eight;
         s.drops = {"White9", "Queen"};
-        Stage(s);
+        ASSERT_NO_FATAL_FAILURE(Stage(s));
         EXPECT_EQ(bs->King_Winner_Index, 0);
         EXPECT_EQ(bs->First_Turn, 1) << "the foul's penalty passes the turn";
         Settle();
@@ -274,7 +265,7 @@ TEST_F(ResolutionTest, NinePiecesFromSevenEndTheMatchWithoutTheQueen) {
     Staged s;
     s.credited[0] = {"White1", "White2", "White3", "White4", "White5", "White6", "White7"};
     s.drops = {"White8", "White9"};
-    Stage(s);
+    ASSERT_NO_FATAL_FAILURE(Stage(s));
     Settle();
     EXPECT_EQ(bs->bottomTokanInPocket.size(), 9u);
     EXPECT_EQ(bs->King_Winner_Index, -1);

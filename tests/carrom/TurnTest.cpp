@@ -5,35 +5,7 @@
 
 using engine::Vector3;
 
-namespace {
-
-// Puts the side's pieces first..last in its tray as if pocketed in earlier shots.
-void Credit(BoardScript* bs, int side, int last, int first = 1) {
-    auto& list = side == 0 ? bs->bottomTokanInPocket : bs->topTokanInPoket;
-    const std::string colour = side == 0 ? "White" : "Black";
-    for (int i = first; i <= last; ++i)
-        for (Tokan* t : bs->AllTokans)
-            if (t->GetObject().name == colour + std::to_string(i)) {
-                t->tokanInPoket();
-                t->GetObject().SetPosition((side == 0 ? bs->bottomRef : bs->topRef)->Position());
-                list.push_back(&t->GetObject());
-            }
-    bs->updateScore();
-}
-
-}  // namespace
-
-class TurnTest : public PlayingTest {
-protected:
-    // Sets the next turn up for `side` and waits for it.
-    void TurnFor(int side) {
-        bs->StopSequence("NextTurn");
-        bs->_isChangeTurn = true;  // as a resolution hands the turn over
-        bs->First_Turn = side;
-        bs->StartSequence(bs->NextTurn(), "NextTurn");
-        Seconds(0.6);
-    }
-};
+class TurnTest : public PlayingTest {};
 
 TEST_F(TurnTest, SlidersAndRolesPerSideAndOpponent) {
     struct Case {
@@ -50,7 +22,7 @@ TEST_F(TurnTest, SlidersAndRolesPerSideAndOpponent) {
     for (const Case& c : cases) {
         Open(GameMode::Carrom, c.vsComputer, 4);
         Seconds(0.6);
-        TurnFor(c.side);
+        ASSERT_NO_FATAL_FAILURE(GiveTurnTo(c.side));
         EXPECT_EQ(bs->bottomSlider->GetObject().ActiveSelf(), c.bottomSlider) << c.vsComputer << c.side;
         EXPECT_EQ(bs->topSlider->GetObject().ActiveSelf(), c.topSlider) << c.vsComputer << c.side;
         EXPECT_EQ(bs->_isPlayerTurn, c.playerTurn) << c.vsComputer << c.side;
@@ -67,8 +39,8 @@ TEST_F(TurnTest, QueenGlowAtEightInCarromOnly) {
     for (GameMode mode : {GameMode::Carrom, GameMode::Disc, GameMode::FreeStyle}) {
         Open(mode, false, 4);
         Seconds(0.6);
-        Credit(bs, 0, 8);
-        TurnFor(0);
+        ASSERT_NO_FATAL_FAILURE(CreditToTray(0, Coins("White", 1, 8)));
+        ASSERT_NO_FATAL_FAILURE(GiveTurnTo(0));
         EXPECT_EQ(bs->kingGlowAnimObj->ActiveInHierarchy(), mode == GameMode::Carrom) << GameModeName(mode);
     }
 }
@@ -78,7 +50,7 @@ TEST_F(TurnTest, VibratesAtATurnOnlyWhenSwitchedOn) {
         Open(GameMode::Disc, false, 4, [on](GS& g) { g.isVibrate = on; });
         int before = engine::AppServices::VibrateCount();
         Seconds(0.6);
-        TurnFor(1);
+        ASSERT_NO_FATAL_FAILURE(GiveTurnTo(1));
         EXPECT_EQ(engine::AppServices::VibrateCount() - before, on ? 2 : 0) << on;
     }
 }
@@ -147,8 +119,8 @@ TEST_F(TurnTest, WinnerMessages) {
     for (const Case& c : cases) {
         Open(c.mode, c.vsComputer, 4);
         Seconds(0.6);
-        Credit(bs, 0, c.bottom);
-        Credit(bs, 1, c.top);
+        ASSERT_NO_FATAL_FAILURE(CreditToTray(0, Coins("White", 1, c.bottom)));
+        ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 1, c.top)));
         bs->displayWinner();
         EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
         EXPECT_EQ(bs->wonText->text, c.message);
@@ -161,11 +133,11 @@ TEST_F(TurnTest, WinnerMessages) {
 TEST_F(TurnTest, FreeStyleWinnerAtOneHundredTwentyPoints) {
     Open(GameMode::FreeStyle, false, 4);
     Seconds(0.6);
-    Credit(bs, 1, 6);  // six blacks: 60 points
+    ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 1, 6)));  // six blacks: 60 points
     bs->displayWinner();
     EXPECT_FALSE(bs->WinnerPopup->ActiveSelf());
-    bs->King_Winner_Index = 1;  // the queen: 50 more
-    Credit(bs, 1, 7, 7);        // and a seventh black: 120
+    bs->King_Winner_Index = 1;                                       // the queen: 50 more
+    ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 7, 7)));  // and a seventh black: 120
     bs->displayWinner();
     EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
     EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS OPPONENT WON");
@@ -175,7 +147,7 @@ TEST_F(TurnTest, FreeStyleWinnerAtOneHundredTwentyPoints) {
 TEST_F(TurnTest, EveryLaterFlightShowsThePopUpAgain) {
     Open(GameMode::Disc, true, 4);
     Seconds(0.6);
-    Credit(bs, 0, 9);
+    ASSERT_NO_FATAL_FAILURE(CreditToTray(0, Coins("White", 1, 9)));
     bs->displayWinner();
     bs->WinnerPopup->SetActive(false);
     int plays = gs->SFX->PlayCount();

@@ -16,10 +16,7 @@ protected:
     void TopTurn(GameMode mode) {
         Open(mode, true, 13);
         ASSERT_TRUE(WaitForPlayerTurn());
-        bs->StopSequence("NextTurn");
-        bs->_isChangeTurn = true;
-        bs->First_Turn = 1;
-        bs->StartSequence(bs->NextTurn(), "NextTurn");
+        ASSERT_NO_FATAL_FAILURE(GiveTurnTo(1));
         ASSERT_TRUE(RunUntil([&] { return bs->_isComputerTurn; }, 2));
         bs->CancelInvoke("TakeRoboTurn");
         robo = Computer::Inst;
@@ -37,12 +34,6 @@ protected:
         for (engine::Object* o : list) out.push_back(o->name);
         return out;
     }
-    void Credit(const std::string& name, int side) {
-        Tokan* t = Piece(name);
-        t->tokanInPoket();
-        t->GetObject().SetPosition((side == 0 ? bs->bottomRef : bs->topRef)->Position());
-        (side == 0 ? bs->bottomTokanInPocket : bs->topTokanInPoket).push_back(&t->GetObject());
-    }
     // Takes every other piece out of play for the planning.
     void OnlyThese(std::initializer_list<std::string> keep) {
         for (Tokan* t : bs->AllTokans) {
@@ -59,7 +50,7 @@ protected:
 };
 
 TEST_F(ComputerTest, FreeStyleCandidatesAreThePiecesAtFullScale) {
-    TopTurn(GameMode::FreeStyle);
+    ASSERT_NO_FATAL_FAILURE(TopTurn(GameMode::FreeStyle));
     Piece("White3")->GetObject().SetLocalScale({0.99f, 0.99f, 1});  // shrinking into a pocket
     std::vector<std::string> names = Names(robo->Candidates());
     EXPECT_EQ(names.size(), 18u);
@@ -68,8 +59,8 @@ TEST_F(ComputerTest, FreeStyleCandidatesAreThePiecesAtFullScale) {
 }
 
 TEST_F(ComputerTest, CreditedTopPiecesAndBottomPiecesAreNoCandidates) {
-    TopTurn(GameMode::Carrom);
-    Credit("Black2", 1);
+    ASSERT_NO_FATAL_FAILURE(TopTurn(GameMode::Carrom));
+    ASSERT_NO_FATAL_FAILURE(CreditToTray(1, {"Black2"}));
     std::vector<std::string> names = Names(robo->Candidates());
     EXPECT_EQ(names.size(), 9u) << "eight blacks and the queen";
     EXPECT_EQ(std::count(names.begin(), names.end(), "Black2"), 0);
@@ -77,7 +68,7 @@ TEST_F(ComputerTest, CreditedTopPiecesAndBottomPiecesAreNoCandidates) {
 }
 
 TEST_F(ComputerTest, TargetListByPocketThenByDistanceThenTheRest) {
-    TopTurn(GameMode::Disc);
+    ASSERT_NO_FATAL_FAILURE(TopTurn(GameMode::Disc));
     OnlyThese({"Black1", "Black2", "Black3", "Black4", "White1"});
     // Black1 is nearest to both left pockets; Black2 near the top right; White1
     // nearest to the bottom right, which that pocket therefore gives nobody;
@@ -98,7 +89,7 @@ TEST_F(ComputerTest, TargetListByPocketThenByDistanceThenTheRest) {
 }
 
 TEST_F(ComputerTest, QueenRules) {
-    TopTurn(GameMode::Carrom);
+    ASSERT_NO_FATAL_FAILURE(TopTurn(GameMode::Carrom));
     OnlyThese({"Black1", "Queen"});
     Place(Piece("Queen"), PocketPos(0) + Vector2{0.3f, -0.3f});
     Place(Piece("Black1"), BoardCentre());
@@ -110,13 +101,13 @@ TEST_F(ComputerTest, QueenRules) {
     EXPECT_EQ(Names(robo->BuildTargetList(robo->Candidates())), (std::vector<std::string>{"Black1"}));
     bs->isCoverMove = false;
 
-    for (int i = 2; i <= 9; ++i) Credit("Black" + std::to_string(i), 1);  // eight credited
+    ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 2, 9)));  // eight credited
     EXPECT_EQ(Names(robo->BuildTargetList(robo->Candidates())), (std::vector<std::string>{"Queen"}))
         << "with eight, the queen alone";
 }
 
 TEST_F(ComputerTest, SweepOrderWhenNothingCanBeAccepted) {
-    TopTurn(GameMode::Disc);
+    ASSERT_NO_FATAL_FAILURE(TopTurn(GameMode::Disc));
     ClearTableExcept({"Black1"});
     Place(Piece("Black1"), BoardCentre());
     Frames(2);
@@ -143,7 +134,7 @@ TEST_F(ComputerTest, SweepOrderWhenNothingCanBeAccepted) {
 
 TEST_F(ComputerTest, BottomPiecesOnThePathBlockTheLineExceptInFreeStyle) {
     for (GameMode mode : {GameMode::Carrom, GameMode::FreeStyle}) {
-        TopTurn(mode);
+        ASSERT_NO_FATAL_FAILURE(TopTurn(mode));
         OnlyThese({"Black1", "White1"});
         Place(Piece("Black1"), OnLineToPocket(2, 1.6f));
         Place(Piece("White1"), OnLineToPocket(2, 3.3f));
@@ -180,7 +171,7 @@ TEST(ComputerPower, FromDistancesAndForceFactor) {
 }
 
 TEST_F(ComputerTest, AShotFromWhereItStandsNeedsNoGlide) {
-    TopTurn(GameMode::Disc);
+    ASSERT_NO_FATAL_FAILURE(TopTurn(GameMode::Disc));
     OnlyThese({"Black1"});
     Place(Piece("Black1"), OnLineToPocket(2, 1.6f));
     Frames(2);
@@ -206,7 +197,7 @@ TEST_F(ComputerTest, AShotFromWhereItStandsNeedsNoGlide) {
 }
 
 TEST_F(ComputerTest, AStrikerOverAPieceIsMovedClearAndTheComputerPlansAgain) {
-    TopTurn(GameMode::Disc);
+    ASSERT_NO_FATAL_FAILURE(TopTurn(GameMode::Disc));
     ClearTableExcept({"Black1", "Black2"});
     Place(Piece("Black1"), StrikerPos().XY());
     Place(Piece("Black2"), BoardCentre());
@@ -218,7 +209,7 @@ TEST_F(ComputerTest, AStrikerOverAPieceIsMovedClearAndTheComputerPlansAgain) {
 }
 
 TEST_F(ComputerTest, WithNothingToPlanItShootsAtTheNearestPiece) {
-    TopTurn(GameMode::FreeStyle);
+    ASSERT_NO_FATAL_FAILURE(TopTurn(GameMode::FreeStyle));
     for (Tokan* t : bs->AllTokans) t->GetObject().SetLocalScale({0.99f, 0.99f, 1});  // no candidates at all
     robo->TakeTurn();
     EXPECT_TRUE(bs->isAddedForce) << "a plain shot at the nearest piece";

@@ -480,9 +480,24 @@ void BoardScript::TurnAnimation() {
     CancelInvoke("TurnAnimation");
     if (!AnythingMoving() && !_isChangeTurn && !isAddedForce) {
         spdlog::info("turn time is up: side {} passes to side {}", First_Turn, 1 - First_Turn);
+        EndTurnOnTime();
         First_Turn = 1 - First_Turn;
         StartNextTurn();
     }
+}
+
+void BoardScript::EndTurnOnTime() {
+    // The aim under way ends without a shot, and no new one begins before the
+    // next turn is set up: a release from now on does nothing.
+    _isPlayerTurn = false;
+    _isTurnStarted = false;
+    _isDrag = false;
+    if (striker) {
+        striker->disableIndication();
+        Show(striker->turnGlow, false);
+    }
+    if (line) line->GetObject().SetActive(false);
+    Show(LineTouchObj, false);
 }
 
 void BoardScript::PassTurnWithoutShot() {

@@ -178,4 +178,5 @@ public:
 private:
     engine::Slider* SliderOf(int side) const { return side == 0 ? bottomSlider : topSlider; }
     void StartNextTurn();
+    void EndTurnOnTime();
 };

@@ -93,6 +93,39 @@ TEST_F(TurnTest, TimerDoesNotPassAMovingOrResolvedTurn) {
     EXPECT_EQ(bs->First_Turn, 0);
 }
 
+TEST_F(TurnTest, WhenTheTimerPassesTheTurnNoReleaseShoots) {
+    // Between the timer passing the turn and the next turn's set-up (0.5 s) a
+    // release must not fire a shot nobody resolves: neither of an aim that was
+    // held when the time ran out, nor of one begun after it.
+    for (bool heldThrough : {true, false}) {
+        Open(GameMode::Disc, false, 4);
+        ASSERT_TRUE(WaitForPlayerTurn());
+        std::vector<Vector3> at;
+        for (Tokan* t : bs->AllTokans) at.push_back(t->GetObject().Position());
+        Seconds(19.6);
+        if (heldThrough) {
+            BeginPull({0, 1}, 1.8f);
+            ASSERT_TRUE(bs->_isDrag);
+        }
+        ASSERT_TRUE(RunUntil([&] { return bs->First_Turn == 1; }, 1)) << heldThrough;
+        EXPECT_FALSE(bs->_isDrag) << heldThrough;
+        if (heldThrough) {
+            Release();
+        } else {
+            Pull({0, 1}, 1.8f);
+        }
+        EXPECT_FALSE(bs->isAddedForce) << heldThrough;
+        EXPECT_LT(striker()->rb->Velocity().Length(), 1e-3f) << heldThrough;
+        Seconds(1.0);
+        EXPECT_EQ(bs->First_Turn, 1) << heldThrough;
+        EXPECT_TRUE(bs->_isPlayerTurn && bs->_isTurnStarted) << "the other side's turn is set up";
+        EXPECT_EQ(bs->shotsResolved, 0) << heldThrough;
+        for (size_t i = 0; i < at.size(); ++i)
+            EXPECT_LT((bs->AllTokans[i]->GetObject().Position() - at[i]).Length(), 1e-4f)
+                << bs->AllTokans[i]->GetObject().name << (heldThrough ? " (held through)" : " (after)");
+    }
+}
+
 TEST_F(TurnTest, NoTimerAgainstTheComputer) {
     Open(GameMode::Disc, true, 4);
     ASSERT_TRUE(WaitForPlayerTurn());

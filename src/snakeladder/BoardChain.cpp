@@ -1,0 +1,78 @@
+#include "snakeladder/BoardChain.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "snakeladder/BoardRules.h"
+
+namespace snakeladder {
+
+namespace {
+
+constexpr int kStates = kFinish + 1;
+constexpr double kMassLeft = 1e-12;
+constexpr int kMaxThrows = 100000;  // a guard only: the mass left halves every few dozen throws
+
+}  // namespace
+
+int MoveEnd(int from, int result) {
+    return JumpDestination(std::min(from + result, kFinish));
+}
+
+ThrowsToFinish SolveThrowsToFinish(int start) {
+    ThrowsToFinish out;
+    if (start < 0 || start > kFinish) return out;
+
+    // E[s] = 1 + 1/6 * sum over the faces of E[end of s and the face], E[finish] = 0:
+    // one row per state below the finish, solved by Gaussian elimination with
+    // partial pivoting (the system is small and diagonally dominant enough).
+    constexpr int n = kFinish;
+    std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
+    for (int s = 0; s < n; ++s) {
+        a[s][s] += 1.0;
+        a[s][n] = 1.0;
+        for (int face = 1; face <= kDieFaces; ++face) {
+            const int end = MoveEnd(s, face);
+            if (end != kFinish) a[s][end] -= 1.0 / kDieFaces;
+        }
+    }
+    for (int col = 0; col < n; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < n; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+        std::swap(a[col], a[pivot]);
+        for (int r = 0; r < n; ++r) {
+            if (r == col || a[r][col] == 0.0) continue;
+            const double f = a[r][col] / a[col][col];
+            for (int c = col; c <= n; ++c) a[r][c] -= f * a[col][c];
+        }
+    }
+    out.mean = start == kFinish ? 0.0 : a[start][n] / a[start][start];
+
+    // The distribution, one throw at a time: mass reaching the finish with
+    // throw k is the probability of needing exactly k throws.
+    std::vector<double> mass(kStates, 0.0), next(kStates, 0.0);
+    mass[static_cast<size_t>(start)] = 1.0;
+    double left = start == kFinish ? 0.0 : 1.0, cumulative = 0.0, second = 0.0;
+    out.probability.push_back(start == kFinish ? 1.0 : 0.0);
+    for (int k = 1; left > kMassLeft && k < kMaxThrows; ++k) {
+        std::fill(next.begin(), next.end(), 0.0);
+        for (int s = 0; s < kFinish; ++s) {
+            if (mass[static_cast<size_t>(s)] == 0.0) continue;
+            for (int face = 1; face <= kDieFaces; ++face)
+                next[static_cast<size_t>(MoveEnd(s, face))] += mass[static_cast<size_t>(s)] / kDieFaces;
+        }
+        const double finished = next[kFinish];
+        next[kFinish] = 0.0;
+        std::swap(mass, next);
+        out.probability.push_back(finished);
+        left -= finished;
+        second += finished * k * k;
+        if (out.median == 0 && cumulative + finished >= 0.5) out.median = k;
+        cumulative += finished;
+    }
+    out.variance = second - out.mean * out.mean;
+    return out;
+}
+
+}  // namespace snakeladder

@@ -1,0 +1,111 @@
+#include "snakeladder/ButtonControl.h"
+
+#include "platform/Engine.h"
+#include "platform/services/AppServices.h"
+#include "shell/GS.h"
+#include "shell/SoundId.h"
+#include "snakeladder/GameControl.h"
+
+namespace {
+
+const char* const kHomeSequence = "showHomeScreen";
+
+}  // namespace
+
+void ButtonControl::Awake() {
+    RegisterSequence(kHomeSequence, [this] { return showHomeScreen(); });
+}
+
+void ButtonControl::Start() {
+    if (menuPanel) menuPanel->SetActive(false);
+    if (ModePopup) ModePopup->SetActive(false);
+}
+
+void ButtonControl::ChoosePlayers(int count) {
+    showModePopup(true);
+    GameControl::nofPlayers = count;
+}
+
+void ButtonControl::oneP() {
+    ChoosePlayers(1);
+}
+void ButtonControl::twoP() {
+    ChoosePlayers(2);
+}
+void ButtonControl::threeP() {
+    ChoosePlayers(3);
+}
+void ButtonControl::fourP() {
+    ChoosePlayers(4);
+}
+
+void ButtonControl::onDashboardButtonClick(const std::string& str) {
+    GS* gs = GS::Inst;
+    if (gs) {
+        gs->PlaySFX(SoundId::ButtonTap);
+        gs->player1Name = "YOU";
+        gs->player2Name = str == "computer" ? "COMPUTER" : "OPPONENT";
+    }
+    if (str == "computer" || str == "local") {
+        GetObject().GetEngine().LoadScene(kBoardScene);
+    } else if (str == "close") {
+        showModePopup(false);
+    } else if (str == "closeSnakeLadder") {
+        if (Preloader) Preloader->SetLocalScale({1, 1, 1});
+        StartSequence(kHomeSequence);
+    }
+}
+
+void ButtonControl::showModePopup(bool value) {
+    if (value && ModePopup) ModePopup->SetActive(true);
+    if (value && ModeBgPop) ModeBgPop->SetLocalPosition({0, kPopupSlide, 0});
+    GS* gs = GS::Inst;
+    const size_t clip = SoundIndex(value ? SoundId::PopUpOpens : SoundId::PopUpCloses);
+    // The pop-up's own source plays whatever the sound switch says.
+    if (_popupSFX && gs && clip < gs->_Clips.size()) {
+        _popupSFX->clip = gs->_Clips[clip];
+        _popupSFX->Play();
+    }
+    if (!ModeBgPop) {
+        OnPopupAnim(value);
+        return;
+    }
+    engine::Ref<ButtonControl> self(this);
+    GetObject()
+        .GetEngine()
+        .Tweens()
+        .MoveLocal(ModeBgPop, {0, value ? 0 : -kPopupSlide, 0}, kPopupSeconds)
+        .SetEase(value ? engine::Ease::OutBack : engine::Ease::InBack)
+        .OnComplete([self, value] {
+            if (self) self->OnPopupAnim(value);
+        });
+}
+
+void ButtonControl::OnPopupAnim(bool value) {
+    if (ModePopup) ModePopup->SetActive(value);
+}
+
+engine::Sequence ButtonControl::showHomeScreen() {
+    co_await engine::WaitRealtime(engine::Rng().Range(kHomeWaitMin, kHomeWaitMax));
+    if (GS::Inst)
+        GS::Inst->LoadNextScene(kMainDashboard);
+    else
+        GetObject().GetEngine().LoadScene(kMainDashboard);
+}
+
+void ButtonControl::PlayBtn() {
+    GetObject().GetEngine().LoadScene(kHomeScene);
+    if (menuPanel) menuPanel->SetActive(false);
+}
+
+void ButtonControl::ResetBtn() {
+    GetObject().GetEngine().LoadScene(kBoardScene);
+}
+
+void ButtonControl::QuitBtn() {
+    engine::AppServices::Quit();
+}
+
+void ButtonControl::CancelBtn() {
+    if (menuPanel) menuPanel->SetActive(false);
+}

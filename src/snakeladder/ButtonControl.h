@@ -1,0 +1,52 @@
+#pragma once
+// The menus of the Snake & Ladder game. On its home scene: the four
+// player-count buttons, the mode pop-up that starts a game and the way back to
+// the main dashboard; on the board: the menu panel with play (back to the
+// game's home), reset (the same game again), quit and cancel. Its one value
+// for the game itself is the player count, written into
+// GameControl::nofPlayers before the board scene loads. Each scene binds the
+// buttons it has; the fields it has not are left empty.
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+#include "platform/Sequence.h"
+#include "platform/audio/Audio.h"
+
+class ButtonControl : public engine::Component {
+public:
+    // Scene data.
+    engine::Object* menuPanel = nullptr;  // play, reset, quit, cancel
+    engine::Object* ModePopup = nullptr;  // the mode pop-up as a whole ("computer", "local", "close")
+    engine::Object* ModeBgPop = nullptr;  // its panel, which slides in and out
+    engine::SoundSource* _popupSFX = nullptr;
+    engine::Object* Preloader = nullptr;  // the busy overlay shown on the way back to the dashboard
+
+    // Scene names, and the slide of the mode pop-up (canvas units, seconds).
+    static constexpr const char* kHomeScene = "DashboardSnakeLadder";
+    static constexpr const char* kBoardScene = "SnakeLadderPlayUI";
+    static constexpr const char* kMainDashboard = "Dashboard";
+    static constexpr float kPopupSlide = 700;
+    static constexpr float kPopupSeconds = 0.3f;
+    static constexpr float kHomeWaitMin = 1.0f;  // real seconds before the dashboard loads
+    static constexpr float kHomeWaitMax = 2.0f;
+
+    void oneP();
+    void twoP();
+    void threeP();
+    void fourP();
+    void onDashboardButtonClick(const std::string& str);
+    void PlayBtn();
+    void ResetBtn();
+    void QuitBtn();
+    void CancelBtn();
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    void showModePopup(bool value);
+    void OnPopupAnim(bool value);
+    void ChoosePlayers(int count);
+    engine::Sequence showHomeScreen();
+};

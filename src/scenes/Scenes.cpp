@@ -5,6 +5,8 @@
 #include "scenes/sandbox/Sandbox.h"
 #include "scenes/shell/MoreGamesScene.h"
 #include "scenes/shell/StoreScene.h"
+#include "scenes/snakeladder/DashboardSnakeLadderScene.h"
+#include "scenes/snakeladder/SnakeLadderPlayScene.h"
 
 namespace scenes {
 
@@ -13,6 +15,8 @@ void RegisterAll() {
     engine::Engine::RegisterScene("Playing", BuildPlaying);
     engine::Engine::RegisterScene("MoreGames", BuildMoreGamesScene);
     engine::Engine::RegisterScene("Store", BuildStoreScene);
+    engine::Engine::RegisterScene("DashboardSnakeLadder", BuildDashboardSnakeLadder);
+    engine::Engine::RegisterScene("SnakeLadderPlayUI", BuildSnakeLadderPlay);
 }
 
 }  // namespace scenes

@@ -1,0 +1,40 @@
+#pragma once
+// What the two Snake & Ladder scenes share: the board's layout in canvas
+// units, the die's rattle, the busy overlay's spinner and the pop-up card.
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Engine.h"
+#include "platform/Math.h"
+#include "platform/audio/Audio.h"
+
+namespace scenes::snakeladder {
+
+// The board picture: 1000 units square, a 20-unit frame round ten rows of
+// 96-unit squares; square 1 is bottom-left and the rows run back and forth.
+constexpr float kBoardSize = 1000;
+constexpr float kBoardFrame = 20;
+constexpr float kSquare = 96;
+constexpr float kBoardY = 190;  // the board's centre on the canvas
+constexpr int kSquares = 100;
+
+// The centre of square n (1..100), or of the start pad for 0, in the board's own units.
+engine::Vector2 SquareCentre(int n);
+// Where player p's token stands on a square: a little off the centre, so four
+// tokens on one square all stay visible.
+engine::Vector2 TokenOffset(int player);
+
+// A dry rattle of a die rolling in a cup: ~0.9 s of clicks that slow down.
+engine::AudioClipPtr DiceRattle();
+
+// Turns its object steadily: the busy overlay's spinner.
+class Spin : public engine::Component {
+public:
+    float degreesPerSecond = -240;
+    void Update() override;
+
+private:
+    float m_angle = 0;
+};
+
+}  // namespace scenes::snakeladder

@@ -163,14 +163,13 @@ void GameControl::TestWin(int player) {
     if (!t || t->waypoints.empty() || !t->Finished()) return;
     if (engine::Object* w = whoWinsTextShadow.Get()) {
         w->SetActive(true);
-        // The text sits on the object itself or is the first text of its banner.
-        auto* text = w->GetComponent<engine::Text>();
-        if (!text) text = w->GetComponentInChildren<engine::Text>(true);
-        if (text) text->text = "Player " + std::to_string(player) + " Wins";
+        if (auto* text = w->GetComponent<engine::Text>())
+            text->text = "Player " + std::to_string(player) + " Wins";
     }
     gameOver = true;
     if (!m_celebrated) {
         m_celebrated = true;
+        spdlog::info("Snake & Ladder: player {} wins after {:.1f} s", player, engine::GameTime().time);
         if (GS::Inst) GS::Inst->PlaySFX(SoundId::MatchWon);
         if (winParticles) winParticles->Play();
     }

@@ -56,6 +56,7 @@ TEST_F(BoardTest, AMoveEndsOnItsLandingOrJumpsFromIt) {
         EXPECT_EQ(GameControl::gameOver, c.wins) << c.name;
         engine::Object* winner = E().Find("WhoWinsText");
         EXPECT_EQ(winner != nullptr, c.wins) << c.name;
+        EXPECT_EQ(Find("WinnerBanner") != nullptr, c.wins) << c.name << ": the banner follows the text";
         if (c.wins && winner) {
             EXPECT_EQ(WinnerText(), "Player 1 Wins");
         }
@@ -90,6 +91,10 @@ TEST_F(BoardTest, TheWinnerIsNamedByItsSeat) {
         engine::Object* winner = E().Find("WhoWinsText");
         ASSERT_NE(winner, nullptr);
         EXPECT_EQ(WinnerText(), "Player " + std::to_string(p) + " Wins");
+        // The text is the referee's own; the banner's buttons keep their labels.
+        engine::Object* again = Find("PlayAgain");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->GetComponentInChildren<engine::Text>()->text, "PLAY AGAIN");
     }
 }
 

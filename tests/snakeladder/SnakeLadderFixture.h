@@ -69,7 +69,7 @@ protected:
     }
     std::string WinnerText() const {
         engine::Object* w = m_engine->Find("WhoWinsText");
-        auto* text = w ? w->GetComponentInChildren<engine::Text>() : nullptr;
+        auto* text = w ? w->GetComponent<engine::Text>() : nullptr;
         return text ? text->text : std::string();
     }
     engine::Object* Find(const std::string& name) const { return m_engine->Find(name); }

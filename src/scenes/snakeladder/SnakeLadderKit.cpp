@@ -78,6 +78,18 @@ engine::AudioClipPtr DiceRattle() {
     return clip;
 }
 
+void ShowWith::Bind(engine::Object* leader, engine::Object* follower) {
+    m_leader.Reset(leader);
+    m_follower.Reset(follower);
+}
+
+void ShowWith::Follow() {
+    engine::Object* leader = m_leader.Get();
+    engine::Object* follower = m_follower.Get();
+    if (leader && follower && follower->ActiveSelf() != leader->ActiveSelf())
+        follower->SetActive(leader->ActiveSelf());
+}
+
 void Spin::Update() {
     m_angle = std::fmod(m_angle + degreesPerSecond * engine::GameTime().unscaledDeltaTime, 360.0f);
     GetObject().SetLocalAngle(m_angle);

@@ -5,6 +5,7 @@
 
 #include "platform/Component.h"
 #include "platform/Engine.h"
+#include "platform/Handle.h"
 #include "platform/Math.h"
 #include "platform/audio/Audio.h"
 
@@ -26,6 +27,19 @@ engine::Vector2 TokenOffset(int player);
 
 // A dry rattle of a die rolling in a cup: ~0.9 s of clicks that slow down.
 engine::AudioClipPtr DiceRattle();
+
+// Keeps one object shown exactly while another is: the winner banner behind
+// the winner text, which the referee alone shows and hides.
+class ShowWith : public engine::Component {
+public:
+    void Bind(engine::Object* leader, engine::Object* follower);
+    void Start() override { Follow(); }
+    void Update() override { Follow(); }
+
+private:
+    void Follow();
+    engine::Ref<engine::Object> m_leader, m_follower;
+};
 
 // Turns its object steadily: the busy overlay's spinner.
 class Spin : public engine::Component {

@@ -175,20 +175,21 @@ void BuildSnakeLadderPlay(engine::Engine& eng) {
         if (command == "cancel") m->CancelBtn();
     };
 
-    // --- The winner banner (found by the referee as "WhoWinsText") -------------------------
-    Object* winner = MakeObject(canvas, "WhoWinsText", {0, kBoardY});
-    engine::Text* winText = MakeText(winner, "Label", "", 76, {700, 110}, {0, -40}, Color::Hex(0x4a2a10));
+    // --- The winner banner, and above it the text the referee finds as "WhoWinsText" -----
+    // The referee shows and fills the text; the banner behind it follows the text.
+    Object* banner = MakeObject(canvas, "WinnerBanner", {0, kBoardY});
+    engine::Image* dim = MakeRect(banner, "Dim", Color::Hex(0x000000, 0.45f), {kBoardSize, kBoardSize});
+    dim->raycastTarget = true;
+    MakeImage(banner, "Card", "ui/popup_panel.svg", {760, 560}, {0, -30});
+    MakeImage(banner, "Trophy", "ui/trophy.svg", {240, 240}, {0, 300});
+    MakeButton(banner, "PlayAgain", "ui/button_green.svg", {300, 100}, {-165, -200}, onMenu, "reset",
+               "PLAY AGAIN");
+    MakeButton(banner, "Home", "ui/button_blue.svg", {300, 100}, {165, -200}, onMenu, "play", "HOME");
+    engine::Text* winText =
+        MakeText(canvas, "WhoWinsText", "", 76, {700, 110}, {0, kBoardY - 40}, Color::Hex(0x4a2a10));
     winText->bold = true;
     winText->bestFit = true;
-    // The banner is drawn under its label: the label is re-ordered last below.
-    engine::Image* dim = MakeRect(winner, "Dim", Color::Hex(0x000000, 0.45f), {kBoardSize, kBoardSize});
-    dim->raycastTarget = true;
-    MakeImage(winner, "Card", "ui/popup_panel.svg", {760, 560}, {0, -30});
-    MakeImage(winner, "Trophy", "ui/trophy.svg", {240, 240}, {0, 300});
-    MakeButton(winner, "PlayAgain", "ui/button_green.svg", {300, 100}, {-165, -200}, onMenu, "reset",
-               "PLAY AGAIN");
-    MakeButton(winner, "Home", "ui/button_blue.svg", {300, 100}, {165, -200}, onMenu, "play", "HOME");
-    winText->GetObject().SetAsLastSibling();
+    referee->AddComponent<ShowWith>()->Bind(&winText->GetObject(), banner);
     Object* confetti = MakeObject(canvas, "WinParticles", {0, kBoardY + 200});
     auto* burst = confetti->AddComponent<engine::ParticleBurst>();
     burst->sprite = engine::LoadSprite("ui/confetti.svg");

@@ -11,7 +11,9 @@
 
 #include "app/OptionChecks.h"
 #include "app/harness/Autoplay.h"
+#include "app/harness/DieTapper.h"
 #include "app/harness/Simulation.h"
+#include "app/harness/SnakeLadderSimulation.h"
 #include "platform/AppLifecycle.h"
 #include "platform/Engine.h"
 #include "platform/ads/HouseAdNetwork.h"
@@ -32,6 +34,8 @@
 #include "services/NetworkCheck.h"
 #include "shell/GS.h"
 #include "shell/MatchSetup.h"
+#include "snakeladder/BoardRules.h"
+#include "snakeladder/GameControl.h"
 
 namespace app {
 
@@ -45,7 +49,7 @@ constexpr double kTimeEpsilon = 1e-6;
 
 // --simulate N: whole matches played by the harness, one line each.
 std::optional<int> SimulateMode(AppOptions& options) {
-    if (options.simulate <= 0) return std::nullopt;
+    if (options.simulate <= 0 || options.game != "carrom") return std::nullopt;
     SimulationOptions sim;
     sim.matches = options.simulate;
     ParseGameMode(options.mode, sim.mode);
@@ -55,9 +59,20 @@ std::optional<int> SimulateMode(AppOptions& options) {
     return RunSimulation(sim, std::cout);
 }
 
-// The harness's mode first; AddRunMode appends.
+// --simulate N --game snakeladder: whole Snake & Ladder games, one line each.
+std::optional<int> SimulateSnakeLadderMode(AppOptions& options) {
+    if (options.simulate <= 0 || options.game != "snakeladder") return std::nullopt;
+    SnakeLadderOptions sim;
+    sim.games = options.simulate;
+    sim.players = options.players.value_or(snakeladder::kFallbackPlayers);
+    sim.seed = options.seed.value_or(1);
+    sim.keepGoing = options.keepGoing;
+    return RunSnakeLadderSimulation(sim, std::cout);
+}
+
+// The harnesses' modes first; AddRunMode appends.
 std::vector<RunMode>& RunModes() {
-    static std::vector<RunMode> modes = {SimulateMode};
+    static std::vector<RunMode> modes = {SimulateMode, SimulateSnakeLadderMode};
     return modes;
 }
 
@@ -142,6 +157,13 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
             const bool web = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
             return web && v.back() == '/' ? std::string{} : "not an http or https address ending in /: " + v;
         });
+    cli.add_option("--game", o.game, "what --simulate plays: carrom or snakeladder")
+        ->check(CLI::IsMember({"carrom", "snakeladder"}))
+        ->capture_default_str();
+    cli.add_option("--players", o.players,
+                   "Snake & Ladder players, 1..4, as the home scene's buttons set them (for --scene "
+                   "SnakeLadderPlayUI and --simulate; default 2)")
+        ->check(CLI::Range(snakeladder::kMinPlayers, snakeladder::kMaxPlayers));
 }
 
 namespace {
@@ -153,6 +175,8 @@ void BootGame(engine::Engine& eng, const AppOptions& o) {
     GameMode mode = GameMode::Disc;
     ParseGameMode(o.mode, mode);
     PrepareMatch(*GS::Inst, mode, o.opponent == "computer");
+    // What the Snake & Ladder home scene's player-count buttons would have written.
+    if (o.players) GameControl::nofPlayers = *o.players;
     // Preferences are written when the app is paused and when it quits.
     auto save = [] {
         if (GS::Inst) GS::Inst->SaveData();
@@ -164,6 +188,8 @@ void BootGame(engine::Engine& eng, const AppOptions& o) {
         player->DontDestroyOnLoad();
         player->AddComponent<AutoplayPlayer>()->side = 1;
         if (o.demo) player->AddComponent<AutoplayPlayer>()->side = 0;
+        // On the Snake & Ladder board the same player taps the die for everybody.
+        if (o.demo) player->AddComponent<DieTapper>();
     }
 }
 

@@ -45,6 +45,10 @@ struct AppOptions {
     bool autoplay = false;              // --autoplay: the autoplay player takes the top side
     bool demo = false;                  // --demo: the autoplay player takes both sides
     std::vector<std::string> tune;      // --tune name=value: table tuning for the harness
+    // Snake & Ladder.
+    std::string game = "carrom";  // --game carrom|snakeladder: what --simulate plays
+    std::optional<int> players;   // --players 1..4: the Snake & Ladder player count
+
     // The local advert network.
     bool offline = false;       // --offline: the device reports no network; advert loads fail
     double adFill = 1.0;        // --ad-fill: chance 0..1 that a load finds an advert

@@ -75,4 +75,71 @@ ThrowsToFinish SolveThrowsToFinish(int start) {
     return out;
 }
 
+WinnerLaw SolveWinner(int players) {
+    WinnerLaw out;
+    if (!IsPlayableCount(players)) return out;
+
+    // One token, turn by turn: finish[u] is the chance it finishes in its u-th
+    // turn, finishThrows[u] the same weighted by the throws it needed. Within a
+    // turn a six throws again; any other result, or the finish, ends the turn.
+    std::vector<double> finish{0.0}, finishThrows{0.0};
+    // At a turn's start: the chance of standing on each square, and that chance
+    // times the throws made so far.
+    std::vector<double> mass(kStates, 0.0), weight(kStates, 0.0);
+    mass[0] = 1.0;
+    double left = 1.0;
+    for (int turn = 1; left > kMassLeft && turn < kMaxThrows; ++turn) {
+        std::vector<double> throwing = mass, throwingWeight = weight;
+        std::fill(mass.begin(), mass.end(), 0.0);
+        std::fill(weight.begin(), weight.end(), 0.0);
+        double done = 0, doneWeight = 0, stillThrowing = 1;
+        // Each pass is one more throw of the same turn; only sixes carry mass
+        // into the next pass, so it shrinks sixfold each time.
+        while (stillThrowing > kMassLeft * kMassLeft) {
+            std::vector<double> again(kStates, 0.0), againWeight(kStates, 0.0);
+            stillThrowing = 0;
+            for (int s = 0; s < kFinish; ++s) {
+                const double m = throwing[static_cast<size_t>(s)];
+                if (m == 0.0) continue;
+                const double w = throwingWeight[static_cast<size_t>(s)] + m;  // this throw counted
+                for (int face = 1; face <= kDieFaces; ++face) {
+                    const auto end = static_cast<size_t>(MoveEnd(s, face));
+                    if (end == kFinish) {
+                        done += m / kDieFaces;
+                        doneWeight += w / kDieFaces;
+                    } else if (face == kExtraThrowResult) {
+                        again[end] += m / kDieFaces;
+                        againWeight[end] += w / kDieFaces;
+                        stillThrowing += m / kDieFaces;
+                    } else {
+                        mass[end] += m / kDieFaces;
+                        weight[end] += w / kDieFaces;
+                    }
+                }
+            }
+            std::swap(throwing, again);
+            std::swap(throwingWeight, againWeight);
+        }
+        finish.push_back(done);
+        finishThrows.push_back(doneWeight);
+        left -= done;
+    }
+
+    // Player i (0-based) wins in turn u when its token finishes then, the i
+    // players before it have not finished within u turns and the ones after it
+    // not within u - 1.
+    out.winShare.assign(static_cast<size_t>(players), 0.0);
+    double before = 0;  // the chance a token finished within u - 1 turns
+    for (size_t u = 1; u < finish.size(); ++u) {
+        const double notBefore = std::max(0.0, 1 - before), notByNow = std::max(0.0, 1 - before - finish[u]);
+        for (int i = 0; i < players; ++i) {
+            const double others = std::pow(notByNow, i) * std::pow(notBefore, players - 1 - i);
+            out.winShare[static_cast<size_t>(i)] += finish[u] * others;
+            out.winnerThrowsMean += finishThrows[u] * others;
+        }
+        before += finish[u];
+    }
+    return out;
+}
+
 }  // namespace snakeladder

@@ -25,4 +25,15 @@ int MoveEnd(int from, int result);
 // and variance come from the distribution, stepped throw by throw.
 ThrowsToFinish SolveThrowsToFinish(int start = 0);
 
+// A whole game of `players` tokens (1..4) from the start, turn by turn as the
+// die passes it (a six throws again): the chance that each player wins, and
+// the mean number of throws the winner needed. The tokens never meet, so each
+// finishes after its own number of turns, independently of the others; the
+// winner is the first to finish, the earlier seat first within a round.
+struct WinnerLaw {
+    std::vector<double> winShare;  // by player, player 1 first
+    double winnerThrowsMean = 0;
+};
+WinnerLaw SolveWinner(int players);
+
 }  // namespace snakeladder

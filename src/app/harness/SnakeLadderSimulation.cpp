@@ -291,15 +291,19 @@ int RunSnakeLadderSimulation(const SnakeLadderOptions& opt, std::ostream& out) {
         }
     }
     // The throws the winning token needed. With one player that is the
-    // number of throws a single token needs to finish, which the board's
-    // chain gives exactly: the two means should agree within a few standard
-    // errors. With more players the first of several tokens finishes, sooner.
+    // number of throws a single token needs to finish; with more, the first
+    // of several tokens finishes, sooner. The board's chain gives both
+    // exactly, and the wins by seat: the measured means should agree within
+    // a few standard errors.
     double mean = 0, var = 0;
     for (int t : winnerThrows) mean += t;
     if (!winnerThrows.empty()) mean /= static_cast<double>(winnerThrows.size());
     for (int t : winnerThrows) var += (t - mean) * (t - mean);
     if (winnerThrows.size() > 1) var /= static_cast<double>(winnerThrows.size() - 1);
     const snakeladder::ThrowsToFinish chain = snakeladder::SolveThrowsToFinish();
+    const snakeladder::WinnerLaw game = snakeladder::SolveWinner(opt.players);
+    std::vector<double> winShare;
+    for (double share : game.winShare) winShare.push_back(Round(share, 0.0001));
     nlohmann::ordered_json summary = {
         {"summary", true},
         {"games", opt.games},
@@ -311,6 +315,8 @@ int RunSnakeLadderSimulation(const SnakeLadderOptions& opt, std::ostream& out) {
         {"winner_throws_mean", Round(mean, 0.001)},
         {"winner_throws_se", winnerThrows.empty() ? 0 : Round(std::sqrt(var / winnerThrows.size()), 0.001)},
         {"winner_throws_median", Median(winnerThrows)},
+        {"chain_winner_throws_mean", Round(game.winnerThrowsMean, 0.001)},
+        {"chain_win_share", winShare},
         {"chain_single_token_mean", Round(chain.mean, 0.001)},
         {"chain_single_token_median", chain.median}};
     out << summary.dump() << std::endl;

@@ -398,8 +398,10 @@ void PhysicsWorld::SendExits(const std::vector<TriggerPair>& ended) {
         Collider2D* a = p.refA.Get();
         Collider2D* b = p.refB.Get();
         if (!a || !b) continue;
-        SendTrigger(TriggerEvent::Exit, *a, *b);
-        SendTrigger(TriggerEvent::Exit, *b, *a);
+        // An object being destroyed hears no exits of its own: its children may
+        // already be gone, and its components may still point at them.
+        if (!a->GetObject().IsDestroying()) SendTrigger(TriggerEvent::Exit, *a, *b);
+        if (!b->GetObject().IsDestroying()) SendTrigger(TriggerEvent::Exit, *b, *a);
     }
 }
 

@@ -73,6 +73,45 @@ TEST_F(PhysicsTest, OverlapsEndAtOnceWhenEitherSideGoes) {
     }
 }
 
+// A component that points at a child of its object, as the striker does at its markers.
+struct MarkerKeeper : engine::Component {
+    Object* marker = nullptr;
+    int* exits = nullptr;
+    void OnTriggerExit2D(engine::Collider2D&) override {
+        ++*exits;
+        marker->SetActive(false);  // freed already if its object is being torn down
+    }
+};
+
+TEST_F(PhysicsTest, AnObjectTornDownOverATriggerHearsNoExitAfterItsChildrenGo) {
+    for (bool wholeEngine : {false, true}) {
+        auto own = std::make_unique<engine::Engine>();
+        engine::Physics2D::SetGravity({0, 0});
+        Object* pocket = own->CreateObject("pocket");
+        pocket->AddComponent<engine::CircleCollider2D>()->SetRadius(0.15f);
+        Col(pocket)->SetIsTrigger(true);
+        auto* atPocket = pocket->AddComponent<PhysicsRecorder>();
+        Object* striker = own->CreateObject("striker");
+        striker->SetPosition({0.05f, 0});
+        striker->AddComponent<engine::Rigidbody2D>()->SetGravityScale(0);
+        striker->AddComponent<engine::CircleCollider2D>()->SetRadius(0.105f);
+        int strikerExits = 0;
+        auto* keeper = striker->AddComponent<MarkerKeeper>();
+        keeper->marker = own->CreateObject("marker", striker);
+        keeper->exits = &strikerExits;
+        for (int i = 0; i < 2; ++i) own->Frame(kStep);
+        ASSERT_EQ(atPocket->Count("enter:striker"), 1);
+        if (wholeEngine) {
+            own.reset();  // newest roots first: the striker with its marker, then the pocket
+        } else {
+            striker->Destroy();
+            own->FlushDestroyed();
+            EXPECT_EQ(atPocket->Count("exit:striker"), 1) << "the pocket still hears it leave";
+        }
+        EXPECT_EQ(strikerExits, 0) << (wholeEngine ? "engine torn down" : "striker destroyed");
+    }
+}
+
 TEST_F(PhysicsTest, CollisionEnterOnlyForSolidPairsWithTheVelocityBeforeImpact) {
     Object* mover = Disc("mover", {-1, 0}, 0.105f, true);
     Rb(mover)->SetVelocity({4, 0});

@@ -3,8 +3,10 @@
 #include <spdlog/fmt/fmt.h>
 #include <spdlog/spdlog.h>
 
+#include <utility>
 #include <vector>
 
+#include "platform/Object.h"
 #include "platform/services/AppServices.h"
 
 #ifndef CARROM_PUSH_APP_ID
@@ -45,18 +47,29 @@ void AnalyticsManager::Start() {
     });
 }
 
+void AnalyticsManager::OnDisable() {
+    // When the state object is torn down, every component is disabled before
+    // any is freed: let go of the handlers now, before the GS that appVersion
+    // reads is gone, so a token arriving meanwhile finds nobody.
+    if (GetObject().IsDestroying()) StopHandlers();
+}
+
 void AnalyticsManager::OnDestroy() {
+    StopHandlers();
+    if (Inst == this) Inst = nullptr;
+}
+
+void AnalyticsManager::StopHandlers() {
     uint64_t token = 0, message = 0;
     {
         std::lock_guard<std::mutex> lock(m_link->mutex);
         m_link->self = nullptr;
-        token = m_tokenSubscription;
-        message = m_messageSubscription;
+        token = std::exchange(m_tokenSubscription, 0);
+        message = std::exchange(m_messageSubscription, 0);
     }
     // Waits out a handler that is running now; none runs after.
     if (analytics && token) analytics->Unsubscribe(token);
     if (analytics && message) analytics->Unsubscribe(message);
-    if (Inst == this) Inst = nullptr;
 }
 
 void AnalyticsManager::InitializeAnalytics() {

@@ -50,9 +50,11 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
+    void StopHandlers();
     void InitializeAnalytics();
     bool internetAvail() const;
 

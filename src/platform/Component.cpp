@@ -18,10 +18,6 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return m_enabled && !m_destroying && m_object->ActiveInHierarchy();
-}
-
 void Component::Destroy() {
     m_object->GetEngine().RequestDestroy(this);
 }

@@ -33,7 +33,8 @@ public:
 
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
-    bool IsActiveAndEnabled() const;
+    // Inline: the frame loop asks it of every component that runs, every step.
+    bool IsActiveAndEnabled() const { return m_enabled && !m_destroying && *m_activeInHierarchy; }
     bool IsDestroying() const { return m_destroying; }
     // Removes this component at the end of the frame.
     void Destroy();
@@ -85,7 +86,12 @@ private:
     friend class Object;
     friend class Engine;
     Object* m_object = nullptr;
+    const bool* m_activeInHierarchy = nullptr;  // the object's own flag, kept up to date by the object
     bool m_enabled = true;
+    // Whether the class overrides FixedUpdate / Update: only those join the
+    // engine's per-phase lists (set by Object::AddComponent, at compile time).
+    bool m_runsFixedUpdate = true;
+    bool m_runsUpdate = true;
     bool m_awoken = false;
     bool m_started = false;
     bool m_enabledCalled = false;  // OnEnable ran and OnDisable has not

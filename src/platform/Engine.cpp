@@ -144,6 +144,9 @@ Object* Engine::Instantiate(const Template& tmpl, Object* parent) {
 
 void Engine::ComponentAdded(Component* c) {
     m_components.push_back(c);
+    m_pendingStart.push_back(c);
+    if (c->m_runsFixedUpdate) m_fixedUpdaters.push_back(c);
+    if (c->m_runsUpdate) m_updaters.push_back(c);
     if (m_buildDepth > 0)
         m_pendingAwake.push_back(c);
     else
@@ -220,8 +223,10 @@ void Engine::DestroyComponentNow(Component* c) {
     StopSequences(c, nullptr);
     CancelInvokes(c, nullptr);
     if (c->m_awoken) c->OnDestroy();
-    auto it = std::find(m_components.begin(), m_components.end(), c);
-    if (it != m_components.end()) *it = nullptr;
+    for (auto* list : {&m_components, &m_pendingStart, &m_fixedUpdaters, &m_updaters}) {
+        auto it = std::find(list->begin(), list->end(), c);
+        if (it != list->end()) *it = nullptr;
+    }
     m_componentsDirty = true;
     auto& list = owner->m_components;
     list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
@@ -276,7 +281,8 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::CompactComponents() {
-    m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
+    for (auto* list : {&m_components, &m_pendingStart, &m_fixedUpdaters, &m_updaters})
+        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
     m_componentsDirty = false;
 }
 
@@ -327,13 +333,21 @@ void Engine::DoSceneLoad(const std::string& name) {
 // --- Loop --------------------------------------------------------------------
 
 void Engine::RunStarts() {
-    for (size_t i = 0; i < m_components.size(); ++i) {
-        Component* c = m_components[i];
+    // Only the components not yet started, in creation order; Start may add more,
+    // which this pass reaches too. Started ones leave the list afterwards.
+    bool started = false;
+    for (size_t i = 0; i < m_pendingStart.size(); ++i) {
+        Component* c = m_pendingStart[i];
         if (c && !c->m_started && c->m_awoken && c->IsActiveAndEnabled()) {
             c->m_started = true;
+            started = true;
             c->Start();
         }
     }
+    if (started)
+        m_pendingStart.erase(std::remove_if(m_pendingStart.begin(), m_pendingStart.end(),
+                                            [](Component* c) { return c && c->m_started; }),
+                             m_pendingStart.end());
 }
 
 void Engine::FixedStep() {
@@ -341,8 +355,8 @@ void Engine::FixedStep() {
     m_time.inFixedStep = true;
     m_time.deltaTime = m_time.fixedDeltaTime;
     RunStarts();
-    for (size_t i = 0; i < m_components.size(); ++i) {
-        Component* c = m_components[i];
+    for (size_t i = 0; i < m_fixedUpdaters.size(); ++i) {
+        Component* c = m_fixedUpdaters[i];
         if (c && c->m_started && c->IsActiveAndEnabled()) c->FixedUpdate();
     }
     if (m_physics) m_physics->Step(m_time.fixedDeltaTime);
@@ -378,8 +392,8 @@ void Engine::Frame(double realDeltaTime) {
 
     // 3. frame work
     RunStarts();
-    for (size_t i = 0; i < m_components.size(); ++i) {
-        Component* c = m_components[i];
+    for (size_t i = 0; i < m_updaters.size(); ++i) {
+        Component* c = m_updaters[i];
         if (c && c->m_started && c->IsActiveAndEnabled()) c->Update();
     }
     ResumeSequences(false);

@@ -157,6 +157,12 @@ private:
     std::vector<std::unique_ptr<Object>> m_objects;
     std::vector<Object*> m_roots;
     std::vector<Component*> m_components;  // every live component, in creation order
+    // Subsets of m_components, in the same order: the ones not yet started, and
+    // the ones whose class has a FixedUpdate / Update of its own. Destroyed ones
+    // are nulled in all lists and compacted together at the end of the frame.
+    std::vector<Component*> m_pendingStart;
+    std::vector<Component*> m_fixedUpdaters;
+    std::vector<Component*> m_updaters;
     std::vector<Component*> m_pendingAwake;
     std::vector<Object*> m_destroyQueue;
     std::vector<Component*> m_componentDestroyQueue;

@@ -9,6 +9,7 @@
 // through the parent chain, scale included.
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Handle.h"
@@ -140,7 +141,13 @@ template <class T, class... Args>
 T* Object::AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
-    static_cast<Component*>(raw)->m_object = this;
+    Component* base = raw;
+    base->m_object = this;
+    base->m_activeInHierarchy = &m_activeInHierarchy;
+    // A class that does not override a phase callback has Component's own,
+    // which does nothing: the engine need not visit it in that phase.
+    base->m_runsFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+    base->m_runsUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     m_components.push_back(std::move(owned));
     AttachComponent(raw);
     return raw;

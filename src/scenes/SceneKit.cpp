@@ -71,8 +71,15 @@ engine::Button* MakeButton(engine::Object* parent, const std::string& name, cons
 
 void FollowColliderEnabled::FixedUpdate() {
     engine::Object* parent = GetObject().Parent();
-    auto* own = GetObject().GetComponent<engine::Collider2D>();
-    auto* piece = parent ? parent->GetComponent<engine::CircleCollider2D>() : nullptr;
+    engine::Collider2D* own = m_own.Get();
+    engine::CircleCollider2D* piece = m_piece.Get();
+    if (!own || own->IsDestroying() || !piece || piece->IsDestroying() || parent != m_parent) {
+        m_parent = parent;
+        own = GetObject().GetComponent<engine::Collider2D>();
+        piece = parent ? parent->GetComponent<engine::CircleCollider2D>() : nullptr;
+        m_own.Reset(own);
+        m_piece.Reset(piece);
+    }
     if (own && piece && own->Enabled() != piece->Enabled()) own->SetEnabled(piece->Enabled());
 }
 

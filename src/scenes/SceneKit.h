@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Graphic.h"
@@ -52,6 +53,13 @@ private:
 class FollowColliderEnabled : public engine::Component {
 public:
     void FixedUpdate() override;
+
+private:
+    // Looked up once, again only when one goes or the guard changes parent
+    // (this runs every step for every light piece).
+    engine::Ref<engine::Collider2D> m_own;
+    engine::Ref<engine::CircleCollider2D> m_piece;
+    const engine::Object* m_parent = nullptr;
 };
 
 }  // namespace scenes

@@ -238,3 +238,74 @@ TEST_F(EngineTest, StartWaitsUntilTheComponentIsActive) {
     Frames(1);  // the two frames before left 1/30 s in the accumulator: a step is due
     EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable", "Start", "Fixed", "Update"}));
 }
+
+namespace {
+
+// Components that have only some of the phase callbacks, some through a base
+// class, each writing its name and phase into one log.
+struct Named : Component {
+    std::string name;
+    std::vector<std::string>* log = nullptr;
+    void Say(const char* what) { log->push_back(name + ":" + what); }
+};
+struct StartOnly : Named {
+    void Start() override { Say("Start"); }
+};
+struct FixedOnly : Named {
+    void FixedUpdate() override { Say("Fixed"); }
+};
+struct UpdateOnly : Named {
+    void Update() override { Say("Update"); }
+};
+struct UpdateFromBase : UpdateOnly {};  // its Update is its base class's
+// Adds an UpdateOnly in its own Start, and destroys another component in its FixedUpdate.
+struct Spawner : Named {
+    Component* victim = nullptr;
+    void Start() override {
+        Say("Start");
+        auto* late = GetObject().AddComponent<UpdateOnly>();
+        late->name = "late";
+        late->log = log;
+    }
+    void FixedUpdate() override {
+        Say("Fixed");
+        if (victim) victim->GetObject().Destroy();
+        victim = nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, EachPhaseCallsWhatEachClassHasInCreationOrder) {
+    std::vector<std::string> log;
+    auto add = [&]<class T>(T* c, const char* name) {
+        c->name = name;
+        c->log = &log;
+        return c;
+    };
+    Object* o = eng.CreateObject("o");
+    add(o->AddComponent<UpdateOnly>(), "u1");
+    auto* spawner = add(o->AddComponent<Spawner>(), "spawner");
+    add(o->AddComponent<StartOnly>(), "s1");
+    add(o->AddComponent<UpdateFromBase>(), "inherited");
+    Object* doomed = eng.CreateObject("doomed");
+    add(doomed->AddComponent<FixedOnly>(), "f1");
+    add(doomed->AddComponent<UpdateOnly>(), "u2");
+    spawner->victim = doomed->GetComponent<FixedOnly>();
+    Object* hidden = eng.CreateObject("hidden");
+    hidden->SetActive(false);
+    add(hidden->AddComponent<FixedOnly>(), "f2");
+
+    Frames(1, 0.02);  // one step: Start (the late one too), Fixed, Update
+    EXPECT_EQ(log, (std::vector<std::string>{"spawner:Start", "s1:Start", "spawner:Fixed", "f1:Fixed",
+                                             "u1:Update", "inherited:Update", "u2:Update", "late:Update"}));
+    log.clear();
+    Frames(1, 0.02);  // the doomed object went at the end of the last frame
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"spawner:Fixed", "u1:Update", "inherited:Update", "late:Update"}));
+    log.clear();
+    hidden->SetActive(true);
+    Frames(1, 0.02);  // started late, it joins its phase in its place
+    EXPECT_EQ(log, (std::vector<std::string>{"spawner:Fixed", "f2:Fixed", "u1:Update", "inherited:Update",
+                                             "late:Update"}));
+}

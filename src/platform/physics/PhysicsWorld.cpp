@@ -548,82 +548,151 @@ void PhysicsWorld::Step(float dt) {
 
 // --- Queries -------------------------------------------------------------------
 
-std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direction, float distance) {
-    std::vector<RaycastHit2D> hits;
-    if (!(direction.SqrLength() > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
-        std::isnan(distance)) {
-        spdlog::warn("physics: a ray needs a finite origin, a direction and a distance; none cast");
-        return hits;
+void PhysicsWorld::Bounds::Add(const Bounds& b) {
+    if (!b.any) return;
+    if (!any) {
+        *this = b;
+        return;
     }
-    const Vector2 dir = direction.Normalized();
-    distance = std::max(distance, 0.0f);
-    SyncIn();  // a query sees code moves made since the last step
+    // As b2AABB::Combine.
+    lower = FromB2(b2Min(ToB2(lower), ToB2(b.lower)));
+    upper = FromB2(b2Max(ToB2(upper), ToB2(b.upper)));
+}
 
+namespace {
+void AddBox(PhysicsWorld::Bounds& bounds, const b2AABB& box) {
+    bounds.Add({FromB2(box.lowerBound), FromB2(box.upperBound), true});
+}
+}  // namespace
+
+PhysicsWorld::Bounds PhysicsWorld::FixtureBounds(const Rigidbody2D* except) const {
+    Bounds bounds;
+    for (const Collider2D* c : m_colliders)
+        if (c->m_fixture && (!except || c->m_attached != except)) AddBox(bounds, c->m_fixture->GetAABB(0));
+    return bounds;
+}
+
+PhysicsWorld::Bounds PhysicsWorld::BodyBounds(const Rigidbody2D& body) const {
+    Bounds bounds;
+    for (const Collider2D* c : body.m_colliders)
+        if (c->m_fixture) AddBox(bounds, c->m_fixture->GetAABB(0));
+    return bounds;
+}
+
+void PhysicsWorld::PlaceBodyForQueries(Rigidbody2D& rb, Vector2 position) {
+    if (!rb.m_body || rb.m_world != this || m_world->IsLocked()) return;
+    // As SyncBody, with the object where it would be.
+    rb.m_body->SetTransform(ToB2(position), rb.GetObject().Angle() * kDeg2Rad);
+    rb.m_writtenX = position.x;
+    rb.m_writtenY = position.y;
+    rb.m_writtenAngle = rb.m_body->GetAngle();
+}
+
+namespace {
+bool UsableRay(Vector2 origin, Vector2 direction, float distance) {
+    if (direction.SqrLength() > 0 && std::isfinite(origin.x) && std::isfinite(origin.y) &&
+        !std::isnan(distance))
+        return true;
+    spdlog::warn("physics: a ray needs a finite origin, a direction and a distance; none cast");
+    return false;
+}
+
+// Box2D wants a finite segment: end it where it leaves everything there is.
+float RayLength(Vector2 origin, const PhysicsWorld::Bounds& bounds, float distance) {
+    if (!bounds.any) return 0;
+    float reach = 0;
+    for (Vector2 corner : {bounds.lower, bounds.upper, Vector2(bounds.lower.x, bounds.upper.y),
+                           Vector2(bounds.upper.x, bounds.lower.y)})
+        reach = std::max(reach, (corner - origin).Length());
+    return std::min(std::max(distance, 0.0f), reach + 1.0f);
+}
+}  // namespace
+
+void PhysicsWorld::CastRay(Vector2 origin, Vector2 direction, const Bounds& bounds, RayVisitor& visitor,
+                           float distance) {
+    if (!UsableRay(origin, direction, distance)) return;
+    const Vector2 dir = direction.Normalized();
+    const float length = RayLength(origin, bounds, distance);
+    Cast(origin, dir, length, visitor);
+    if (Physics2D::DebugDraw())
+        RecordRay(origin, origin + dir * (std::isfinite(distance) ? distance : length), {});
+}
+
+void PhysicsWorld::Cast(Vector2 origin, Vector2 dir, float length, RayVisitor& visitor) {
     // Box2D reports nothing for a ray starting inside a shape; such a collider is a hit at the origin.
     struct PointQuery final : b2QueryCallback {
         b2Vec2 point;
-        std::vector<RaycastHit2D>* out;
+        RayVisitor* visitor;
+        Collider2D* inside[8];
+        std::vector<Collider2D*> moreInside;  // seldom: more than eight overlap one point
+        int count = 0;
+        bool goOn = true;
         bool ReportFixture(b2Fixture* f) override {
-            if (f->TestPoint(point)) {
-                Collider2D* c = ColliderOf(f);
-                out->push_back({c, c->GetObjectPtr(), FromB2(point), 0.0f});
-            }
-            return true;
+            if (!f->TestPoint(point)) return true;
+            Collider2D* c = ColliderOf(f);
+            if (count < 8)
+                inside[count] = c;
+            else
+                moreInside.push_back(c);
+            ++count;
+            goOn = visitor->AtOrigin(*c);
+            return goOn;
+        }
+        bool Contains(const Collider2D* c) const {
+            for (int i = 0; i < std::min(count, 8); ++i)
+                if (inside[i] == c) return true;
+            return std::find(moreInside.begin(), moreInside.end(), c) != moreInside.end();
         }
     } query;
     query.point = ToB2(origin);
-    query.out = &hits;
+    query.visitor = &visitor;
     const b2Vec2 eps(b2_linearSlop, b2_linearSlop);
     m_world->QueryAABB(&query, b2AABB{query.point - eps, query.point + eps});
-    const size_t inside = hits.size();
+    if (!query.goOn || !(length > 0)) return;
 
-    // Box2D wants a finite segment: end it where it leaves everything there is.
-    b2AABB bounds;
-    bool any = false;
-    for (const Collider2D* c : m_colliders) {
-        if (!c->m_fixture) continue;
-        const b2AABB& box = c->m_fixture->GetAABB(0);
-        if (any) {
-            bounds.Combine(box);
-        } else {
-            bounds = box;
-            any = true;
+    struct RayQuery final : b2RayCastCallback {
+        float length;
+        float clip = 1.0f;
+        RayVisitor* visitor;
+        const PointQuery* inside;
+        float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2&, float fraction) override {
+            Collider2D* c = ColliderOf(f);
+            if (inside->count > 0 && inside->Contains(c)) return -1.0f;  // already hit at the origin
+            clip = std::min(clip, visitor->OnRay(*c, FromB2(p), fraction * length, fraction));
+            return clip;
         }
-    }
-    float length = 0;
-    if (any) {
-        float reach = 0;
-        for (b2Vec2 corner :
-             {bounds.lowerBound, bounds.upperBound, b2Vec2(bounds.lowerBound.x, bounds.upperBound.y),
-              b2Vec2(bounds.upperBound.x, bounds.lowerBound.y)})
-            reach = std::max(reach, (FromB2(corner) - origin).Length());
-        length = std::min(distance, reach + 1.0f);
-    }
-    if (length > 0) {
-        struct RayQuery final : b2RayCastCallback {
-            float length;
-            std::vector<RaycastHit2D>* out;
-            float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2&, float fraction) override {
-                Collider2D* c = ColliderOf(f);
-                out->push_back({c, c->GetObjectPtr(), FromB2(p), fraction * length});
-                return 1.0f;  // keep going: every collider on the ray
-            }
-        } ray;
-        ray.length = length;
-        ray.out = &hits;
-        m_world->RayCast(&ray, ToB2(origin), ToB2(origin + dir * length));
-    }
+    } ray;
+    ray.length = length;
+    ray.visitor = &visitor;
+    ray.inside = &query;
+    m_world->RayCast(&ray, ToB2(origin), ToB2(origin + dir * length));
+}
 
-    std::stable_sort(hits.begin() + static_cast<std::ptrdiff_t>(inside), hits.end(),
+std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direction, float distance) {
+    std::vector<RaycastHit2D> hits;
+    if (!UsableRay(origin, direction, distance)) return hits;
+    SyncIn();  // a query sees code moves made since the last step
+    struct KeepAll final : RayVisitor {
+        std::vector<RaycastHit2D>* hits;
+        Vector2 origin;
+        size_t inside = 0;
+        bool AtOrigin(Collider2D& c) override {
+            hits->push_back({&c, c.GetObjectPtr(), origin, 0.0f});
+            ++inside;
+            return true;
+        }
+        float OnRay(Collider2D& c, Vector2 point, float at, float) override {
+            hits->push_back({&c, c.GetObjectPtr(), point, at});
+            return 1.0f;  // keep going: every collider on the ray
+        }
+    } all;
+    all.hits = &hits;
+    all.origin = FromB2(ToB2(origin));
+    const Vector2 dir = direction.Normalized();
+    const float length = RayLength(origin, FixtureBounds(), distance);
+    Cast(origin, dir, length, all);
+    std::stable_sort(hits.begin() + static_cast<std::ptrdiff_t>(all.inside), hits.end(),
                      [](const RaycastHit2D& x, const RaycastHit2D& y) { return x.distance < y.distance; });
-    // A collider already hit at the origin is not hit again further on.
-    hits.erase(std::remove_if(hits.begin() + static_cast<std::ptrdiff_t>(inside), hits.end(),
-                              [&](const RaycastHit2D& h) {
-                                  return std::any_of(
-                                      hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(inside),
-                                      [&](const RaycastHit2D& in) { return in.collider == h.collider; });
-                              }),
-               hits.end());
     if (Physics2D::DebugDraw())
         RecordRay(origin, origin + dir * (std::isfinite(distance) ? distance : length), hits);
     return hits;

@@ -6,6 +6,7 @@
 // Box2D is only ever changed from the main loop, never from inside its own
 // callbacks: the contact listener records, and game code runs after b2World
 // ::Step returns. Sleeping is off so resting overlaps keep being reported.
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,48 @@ public:
 
     // --- Queries ---------------------------------------------------------------
     std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance);
+
+    // Many casts over a world that stands still between them (a planning search)
+    // need not pay for what RaycastAll does before each one. The caller syncs
+    // once (SyncForQueries), finds the box that ends the rays once (Bounds), and
+    // casts with a RayVisitor that keeps what it needs and clips the ray, so
+    // nothing is collected or sorted. Fed to a visitor that keeps every hit and
+    // orders the ray part by distance (stable), a cast gives RaycastAll's answer.
+    struct Bounds {
+        Vector2 lower, upper;
+        bool any = false;
+        void Add(const Bounds& b);
+    };
+    class RayVisitor {
+    public:
+        virtual ~RayVisitor() = default;
+        // A collider that contains the origin: a hit at distance 0 with the
+        // origin as its point, reported first, in query order. False when the
+        // cast needs to go no further.
+        virtual bool AtOrigin(Collider2D& c) = 0;
+        // A collider the ray enters, `fraction` of the way along it, in Box2D's
+        // order (not nearest first). Returns the fraction beyond which nothing
+        // more is wanted: 1 for all of it, a hit's own fraction for nearer hits
+        // only, 0 to stop. Colliders already met at the origin are not repeated.
+        virtual float OnRay(Collider2D& c, Vector2 point, float distance, float fraction) = 0;
+    };
+    const std::vector<Collider2D*>& Colliders() const { return m_colliders; }
+    // Moves made by code since the last step reach the bodies, as before a RaycastAll.
+    void SyncForQueries() { SyncIn(); }
+    // The box around every fixture but those on `except`'s body (null: all of them).
+    Bounds FixtureBounds(const Rigidbody2D* except = nullptr) const;
+    // The box around the fixtures on one body, as they stand now.
+    Bounds BodyBounds(const Rigidbody2D& body) const;
+    // One cast, ended where it leaves `bounds` (plus one unit) or at `distance`,
+    // exactly as RaycastAll ends it. Warns and casts nothing for a bad ray.
+    void CastRay(Vector2 origin, Vector2 direction, const Bounds& bounds, RayVisitor& visitor,
+                 float distance = std::numeric_limits<float>::infinity());
+    // Puts a body where the next sync would put it if its object stood at
+    // `position` (with the object's own angle), leaving the object alone. A
+    // search that tries many places for one body leaves Box2D exactly as
+    // moving the object to each place and querying would; moving the object to
+    // the place finally chosen brings the two together again.
+    void PlaceBodyForQueries(Rigidbody2D& rb, Vector2 position);
     std::vector<DebugShape> DebugShapes() const;
     Vector2 Gravity() const;
     void SetGravity(Vector2 g);
@@ -97,6 +140,8 @@ private:
     void TakePairsOf(const Collider2D& c, std::vector<TriggerPair>& out);
     void SendExits(const std::vector<TriggerPair>& ended);
     void RecordRay(Vector2 origin, Vector2 end, const std::vector<RaycastHit2D>& hits);
+    // The point query and the ray cast of CastRay and RaycastAll; `dir` is a unit vector.
+    void Cast(Vector2 origin, Vector2 dir, float length, RayVisitor& visitor);
 
     Engine& m_engine;
     std::unique_ptr<b2World> m_world;

@@ -1,6 +1,8 @@
 // One whole computer search (target list and line search, no waiting) on the
-// opening table and on a mid-game table, next to the same number of bare
-// Box2D ray casts over the same world.
+// opening table and on a mid-game table, next to bare Box2D ray casts over the
+// same world: as many nearest-hit casts as the search makes now, and as many
+// every-hit casts (collected and sorted) as the step-by-step search it
+// replaced made (two per place tried).
 #include "computer/Computer.h"
 
 #include <benchmark/benchmark.h>
@@ -59,16 +61,20 @@ struct Table {
         bs->CancelInvoke("TakeRoboTurn");
     }
 
-    // One search from the middle of the baseline; the number of ray queries it made.
-    int Search() {
+    struct Count {
+        int casts = 0;        // what the search casts
+        int placesTried = 0;  // the step-by-step search cast two rays at each
+    };
+    // One search from the middle of the baseline.
+    Count Search() {
         Computer::SearchState s;
         s.AllPoketNearest = robo->BuildTargetList(robo->Candidates());
         s.oldValue = 0.5f;
         bs->topSlider->SetValue(0.5f);
         bs->UpdateSliderManual(false, true);
-        if (s.AllPoketNearest.empty()) return 0;
+        if (s.AllPoketNearest.empty()) return {};
         robo->LineSearch(s);
-        return static_cast<int>(s.evaluated.size()) * 2;
+        return {robo->lastSearchCasts, static_cast<int>(s.evaluated.size())};
     }
 };
 
@@ -81,23 +87,30 @@ struct AllHits : b2RayCastCallback {
     }
 };
 
+// The nearest fixture on the ray: the ray clipped at each hit.
+struct Nearest : b2RayCastCallback {
+    b2Fixture* best = nullptr;
+    float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float fraction) override {
+        best = f;
+        return fraction;
+    }
+};
+
 b2World* WorldOf(BoardScript* bs) {
     return static_cast<b2Body*>(bs->striker->rb->NativeBody())->GetWorld();
 }
 
 void Search(benchmark::State& state, bool midGame) {
     Table table(midGame);
-    int rays = 0;
-    for (auto _ : state) rays = table.Search();
-    state.counters["rays_per_search"] = rays;
+    Table::Count count;
+    for (auto _ : state) count = table.Search();
+    state.counters["casts"] = count.casts;
+    state.counters["places"] = count.placesTried;
     state.SetLabel(midGame ? "mid-game table" : "opening table");
 }
 
-// The same number of ray casts, bare: from the striker's baseline to every piece.
-void BareRays(benchmark::State& state, bool midGame) {
-    Table table(midGame);
-    const int rays = table.Search();
-    b2World* world = WorldOf(table.bs);
+// Bare casts from the striker's baseline to every piece, `rays` of them.
+std::vector<std::pair<b2Vec2, b2Vec2>> Segments(Table& table, int rays) {
     std::vector<std::pair<b2Vec2, b2Vec2>> segments;
     engine::Vector2 base = table.bs->striker->GetObject().Position().XY();
     for (int i = 0; static_cast<int>(segments.size()) < rays; ++i) {
@@ -106,6 +119,32 @@ void BareRays(benchmark::State& state, bool midGame) {
         engine::Vector2 dir = (t->GetObject().Position().XY() - from).Normalized();
         segments.push_back({{from.x, from.y}, {from.x + dir.x * 20, from.y + dir.y * 20}});
     }
+    return segments;
+}
+
+// As many nearest-hit casts as the search makes.
+void BareNearest(benchmark::State& state, bool midGame) {
+    Table table(midGame);
+    const int rays = table.Search().casts;
+    b2World* world = WorldOf(table.bs);
+    auto segments = Segments(table, rays);
+    for (auto _ : state) {
+        for (auto& seg : segments) {
+            Nearest cb;
+            world->RayCast(&cb, seg.first, seg.second);
+            benchmark::DoNotOptimize(cb.best);
+        }
+    }
+    state.counters["casts"] = rays;
+    state.SetLabel(midGame ? "mid-game table" : "opening table");
+}
+
+// As many every-hit casts, sorted, as the step-by-step search made.
+void BareAllHits(benchmark::State& state, bool midGame) {
+    Table table(midGame);
+    const int rays = table.Search().placesTried * 2;
+    b2World* world = WorldOf(table.bs);
+    auto segments = Segments(table, rays);
     for (auto _ : state) {
         for (auto& seg : segments) {
             AllHits cb;
@@ -114,16 +153,18 @@ void BareRays(benchmark::State& state, bool midGame) {
             benchmark::DoNotOptimize(cb.hits.data());
         }
     }
-    state.counters["rays_per_search"] = rays;
+    state.counters["casts"] = rays;
     state.SetLabel(midGame ? "mid-game table" : "opening table");
 }
 
 }  // namespace
 
 BENCHMARK_CAPTURE(Search, opening, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BareRays, opening, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BareNearest, opening, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BareAllHits, opening, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Search, midgame, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BareRays, midgame, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BareNearest, midgame, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BareAllHits, midgame, true)->Unit(benchmark::kMicrosecond);
 
 // Prints the ratios after the table of results.
 int main(int argc, char** argv) {
@@ -131,16 +172,19 @@ int main(int argc, char** argv) {
     struct Collect : benchmark::ConsoleReporter {
         std::vector<double> times;
         void ReportRuns(const std::vector<Run>& runs) override {
-            for (auto& r : runs) times.push_back(r.GetAdjustedRealTime());
+            for (auto& r : runs) times.push_back(r.GetAdjustedCPUTime());  // CPU: the machine is shared
             ConsoleReporter::ReportRuns(runs);
         }
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.size() == 4) {
-        std::printf("opening table: one search / bare ray casts = %.2f\n",
-                    reporter.times[0] / reporter.times[1]);
-        std::printf("mid-game table: one search / bare ray casts = %.2f\n",
-                    reporter.times[2] / reporter.times[3]);
+    if (reporter.times.size() == 6) {
+        for (int i = 0; i < 2; ++i) {
+            const double* t = &reporter.times[static_cast<size_t>(i) * 3];
+            std::printf(
+                "%s table: one search %.3f ms; / bare nearest-hit casts (as many) = %.2f; "
+                "/ bare every-hit casts (as many as the old search) = %.2f\n",
+                i == 0 ? "opening" : "mid-game", t[0] / 1000.0, t[0] / t[1], t[0] / t[2]);
+        }
     }
     return 0;
 }

@@ -6,11 +6,13 @@
 #include <cmath>
 
 #include "carrom/BoardScript.h"
+#include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "platform/Engine.h"
 #include "platform/Object.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "shell/GS.h"
 
 Computer* Computer::Inst = nullptr;
@@ -120,57 +122,262 @@ void Computer::computerSlider(float val) {
     if (BoardScript::Inst && BoardScript::Inst->striker) BoardScript::Inst->striker->indicateDirection(val);
 }
 
-void Computer::StepSlider(float delta) {
-    BoardScript* bs = BoardScript::Inst;
-    float v = bs->topSlider->Value() + delta;
-    // Repeated 0.05 steps drift in float; the sweep's bounds are exactly 0 and 1.
-    if (std::fabs(v) < 1e-4f) v = 0;
-    if (std::fabs(v - 1) < 1e-4f) v = 1;
-    UpdateValue(engine::Clamp01(v));
-}
+// --- The line search's casts ------------------------------------------------------
+//
+// The search asks, for each slider value, what the striker would strike and
+// whether that object's path runs into a pocket. Moving the striker through
+// the slider for each value (and syncing the whole world before each query)
+// costs more than the casts themselves, so the plan works out the striker's
+// place from the slider value and only puts its body there, which leaves
+// Box2D exactly as the step-by-step move would (same transforms, in the same
+// order, so the broad phase and its contacts later are the same). Each cast
+// keeps just the nearest hit of each kind the rule needs and clips the ray
+// there. The second pocket kind's sweep passes the same places with the same
+// target, so its answers come from the first sweep's casts.
+struct Computer::LinePlan {
+    enum Kind : uint8_t { kSolid, kStriker, kPokets, kSubPokets, kGuard, kUnknown };
+
+    Computer& robo;
+    BoardScript& bs;
+    engine::PhysicsWorld* world = nullptr;
+    engine::Rigidbody2D* body = nullptr;  // the striker's, when it has one in the world
+    engine::Affine2D baseline;            // the striker's parent: slider place to world
+    engine::PhysicsWorld::Bounds others;  // every fixture but the striker's
+    mutable std::vector<uint8_t> kinds;   // by collider handle slot, read from the tag on first sight
+    bool freeStyle = false;
+
+    float value = 0;           // what the slider reads in the sweep
+    engine::Vector2 origin;    // where the striker stands for the next evaluation
+    bool moved = false;        // the sweep has moved the slider
+    bool pendingMove = false;  // ... since the last evaluation
+    bool objectMoved = false;  // the striker object itself has been moved
+    int casts = 0;
+
+    // The two casts' answers from one place of the striker, for both pocket kinds.
+    struct Answer {
+        engine::Vector2 origin;
+        Ray2D ray;
+        engine::RaycastHit2D hit;
+        bool found = false;
+        engine::RaycastHit2D poket[2];
+        bool poketFound[2] = {false, false};
+        bool guarded = false;
+        bool tied =
+            false;  // two hits at one distance: the answer may hang on Box2D's order, so it is cast again
+    };
+    const Tokan* answersFor = nullptr;
+    engine::Vector2 target;
+    std::vector<Answer> answers;
+
+    LinePlan(Computer& c, BoardScript& board) : robo(c), bs(board), freeStyle(Mode() == GameMode::FreeStyle) {
+        engine::Object& so = bs.striker->GetObject();
+        world = engine::PhysicsWorld::Find(engine::Engine::Current());
+        if (world) {
+            world->SyncForQueries();  // what the first query of the sweep would do
+            if (engine::Rigidbody2D* rb = bs.striker->rb; rb && rb->NativeBody()) body = rb;
+            others = world->FixtureBounds(body);
+            uint32_t slots = 0;
+            for (const engine::Collider2D* c : world->Colliders())
+                slots = std::max(slots, c->HandleSlot() + 1);
+            kinds.assign(slots, kUnknown);
+        }
+        if (engine::Object* parent = so.Parent()) baseline = parent->LocalToWorld();
+        value = bs.topSlider->Value();
+        origin = so.Position().XY();
+        answers.reserve(64);
+    }
+
+    // Colliders do not change objects during a search, but one may join the
+    // world in it (the striker's, enabled again by its first real move).
+    Kind KindOf(const engine::Collider2D& c) const {
+        const uint32_t slot = c.HandleSlot();
+        if (slot >= kinds.size()) kinds.resize(slot + 1, kUnknown);
+        if (kinds[slot] == kUnknown) {
+            const std::string& tag = c.GetObject().tag;
+            kinds[slot] = tag == tags::kStriker            ? kStriker
+                          : tag == tags::kPokets           ? kPokets
+                          : tag == tags::kSubPokets        ? kSubPokets
+                          : tag == tags::kBottomTokanChild ? kGuard
+                                                           : kSolid;
+        }
+        return static_cast<Kind>(kinds[slot]);
+    }
+
+    // The slider as the sweep sets it (Slider::SetValue keeps it in 0..1).
+    void Set(float v) {
+        value = engine::Clamp01(v);
+        moved = pendingMove = true;
+    }
+    void Step(float delta) {
+        float v = value + delta;
+        // Repeated 0.05 steps drift in float; the sweep's bounds are exactly 0 and 1.
+        if (std::fabs(v) < 1e-4f) v = 0;
+        if (std::fabs(v - 1) < 1e-4f) v = 1;
+        Set(engine::Clamp01(v));
+    }
+
+    // The striker stands where the slider says, as far as the casts can tell.
+    void Arrive() {
+        if (!pendingMove) return;
+        pendingMove = false;
+        if (!objectMoved || !body) {
+            // The first move is made for real: it also settles the striker's scale,
+            // collider and velocity as the board's placement does; and a striker
+            // without a body of its own is always moved for real.
+            objectMoved = true;
+            robo.UpdateValue(value);
+            if (world) world->SyncForQueries();
+            origin = bs.striker->GetObject().Position().XY();
+            if (!body && world) others = world->FixtureBounds();
+            return;
+        }
+        // As BoardScript::UpdateSliderManual places it, and Object::Position reads it.
+        origin = baseline.Apply({value * rules::kBaselineSpan, 0.0f});
+        world->PlaceBodyForQueries(*body, origin);
+    }
+
+    // Where the sweep leaves the slider and the striker at the end.
+    void Finish() {
+        if (moved) robo.UpdateValue(value);
+    }
+
+    engine::PhysicsWorld::Bounds RayBounds() const {
+        engine::PhysicsWorld::Bounds b = others;
+        if (body) b.Add(world->BodyBounds(*body));
+        return b;
+    }
+
+    // A clip a hair beyond a hit, so that a second hit at the very same
+    // distance is still reported and the tie is seen.
+    static float Beyond(float fraction) { return std::min(1.0f, fraction * 1.000001f + 1e-7f); }
+
+    // What the striker strikes first: the nearest collider that is not the
+    // striker or a pocket (a collider over the origin counts first, at 0).
+    struct StrikeCast final : engine::PhysicsWorld::RayVisitor {
+        const LinePlan* plan;
+        Answer* a;
+        float bestFraction = 1;
+        bool AtOrigin(engine::Collider2D& c) override {
+            Kind k = plan->KindOf(c);
+            if (k == kStriker || k == kPokets || k == kSubPokets) return true;
+            if (a->found) {
+                a->tied = true;  // the first in Box2D's query order is the answer
+                return false;
+            }
+            a->hit = {&c, c.GetObjectPtr(), a->ray.origin, 0.0f};
+            a->found = true;
+            return true;  // on, only to see whether another one is there too
+        }
+        float OnRay(engine::Collider2D& c, engine::Vector2 point, float distance, float fraction) override {
+            Kind k = plan->KindOf(c);
+            if (k == kStriker || k == kPokets || k == kSubPokets) return 1.0f;
+            if (a->found && distance == a->hit.distance) a->tied = true;
+            if (!a->found || distance < a->hit.distance) {
+                a->hit = {&c, c.GetObjectPtr(), point, distance};
+                a->found = true;
+                bestFraction = fraction;
+            }
+            return Beyond(bestFraction);
+        }
+    };
+
+    // Along the struck object's path: the nearest collider of each pocket kind,
+    // and whether a light piece's guard lies anywhere on it.
+    struct PathCast final : engine::PhysicsWorld::RayVisitor {
+        const LinePlan* plan;
+        Answer* a;
+        engine::Vector2 from;
+        float fraction[2] = {0, 0};
+        bool AtOrigin(engine::Collider2D& c) override {
+            Kind k = plan->KindOf(c);
+            if (k == kGuard) a->guarded = true;
+            if (k == kPokets || k == kSubPokets) {
+                if (a->poketFound[k - kPokets]) {
+                    a->tied = true;  // the first in Box2D's query order counts
+                } else {
+                    a->poket[k - kPokets] = {&c, c.GetObjectPtr(), from, 0.0f};
+                    a->poketFound[k - kPokets] = true;
+                }
+            }
+            return true;
+        }
+        float OnRay(engine::Collider2D& c, engine::Vector2 point, float distance, float at) override {
+            Kind k = plan->KindOf(c);
+            if (k == kGuard) a->guarded = true;
+            if (k == kPokets || k == kSubPokets) {
+                int i = k - kPokets;
+                if (a->poketFound[i] && distance == a->poket[i].distance) a->tied = true;
+                if (!a->poketFound[i] || distance < a->poket[i].distance) {
+                    a->poket[i] = {&c, c.GetObjectPtr(), point, distance};
+                    a->poketFound[i] = true;
+                    fraction[i] = at;
+                }
+            }
+            // Nothing farther matters once both pockets are known and the guard question is settled.
+            if (a->poketFound[0] && a->poketFound[1] && (a->guarded || plan->freeStyle))
+                return Beyond(std::max(fraction[0], fraction[1]));
+            return 1.0f;
+        }
+    };
+
+    const Answer& Cast(const Tokan& tokan) {
+        if (answersFor != &tokan) {
+            answersFor = &tokan;
+            target = tokan.GetObject().Position().XY();
+            answers.clear();
+        }
+        for (const Answer& a : answers)
+            if (a.origin.x == origin.x && a.origin.y == origin.y && !a.tied) return a;
+        Answer a;
+        a.origin = origin;
+        a.ray = {origin, (target - origin).Normalized()};
+        if (a.ray.direction.SqrLength() == 0) a.ray.direction = {0, -1};
+        if (world) {
+            const engine::PhysicsWorld::Bounds bounds = RayBounds();
+            StrikeCast strike;
+            strike.plan = this;
+            strike.a = &a;
+            world->CastRay(a.ray.origin, a.ray.direction, bounds, strike);
+            ++casts;
+            if (a.found) {
+                // The struck object runs along the line from the contact to its centre.
+                engine::Vector2 struck = a.hit.object->Position().XY();
+                engine::Vector2 pathDir = (struck - a.hit.point).Normalized();
+                if (pathDir.SqrLength() == 0) pathDir = a.ray.direction;
+                PathCast path;
+                path.plan = this;
+                path.a = &a;
+                path.from = struck;
+                world->CastRay(struck, pathDir, bounds, path);
+                ++casts;
+            }
+        }
+        answers.push_back(a);
+        return answers.back();
+    }
+};
 
 // One position: true when the line is accepted; noObstacle when nothing lies on the ray.
-bool Computer::Evaluate(SearchState& s, bool& noObstacle) {
-    BoardScript* bs = BoardScript::Inst;
-    s.evaluated.push_back(bs->topSlider->Value());
-    engine::Vector2 from = bs->striker->GetObject().Position().XY();
-    engine::Vector2 to = s.tokan->GetObject().Position().XY();
-    s.ray = {from, (to - from).Normalized()};
-    if (s.ray.direction.SqrLength() == 0) s.ray.direction = {0, -1};
-
-    s.hit = {};
-    bool found = false;
-    for (const auto& h : engine::Physics2D::RaycastAll(s.ray.origin, s.ray.direction)) {
-        if (!h.collider || !h.object) continue;
-        const std::string& tag = h.object->tag;
-        if (tag == tags::kStriker || tag == tags::kPokets || tag == tags::kSubPokets) continue;
-        s.hit = h;
-        found = true;
-        break;
-    }
-    if (!found) {
+bool Computer::Evaluate(SearchState& s, LinePlan& plan, bool& noObstacle) {
+    s.evaluated.push_back(plan.value);
+    plan.Arrive();
+    const LinePlan::Answer& a = plan.Cast(*s.tokan);
+    s.ray = a.ray;
+    if (!a.found) {
+        s.hit = {};
         noObstacle = true;
         return false;
     }
-    // The struck object runs along the line from the contact to its centre.
-    engine::Vector2 struck = s.hit.object->Position().XY();
-    engine::Vector2 pathDir = (struck - s.hit.point).Normalized();
-    if (pathDir.SqrLength() == 0) pathDir = s.ray.direction;
-    s.poket = {};
-    bool pocketFound = false, blocked = false;
-    for (const auto& h : engine::Physics2D::RaycastAll(struck, pathDir)) {
-        if (!h.object) continue;
-        if (!pocketFound && h.object->tag == s.strPoketTag) {
-            s.poket = h;
-            pocketFound = true;
-        }
-        if (h.object->tag == tags::kBottomTokanChild && Mode() != GameMode::FreeStyle) blocked = true;
-    }
-    return s.giveUp || (pocketFound && !blocked && !StrikerBlocked());
+    s.hit = a.hit;
+    const int kind = s.strPoketTag == tags::kPokets ? 0 : 1;
+    s.poket = a.poketFound[kind] ? a.poket[kind] : engine::RaycastHit2D{};
+    const bool blocked = a.guarded && !plan.freeStyle;
+    return s.giveUp || (a.poketFound[kind] && !blocked && !StrikerBlocked());
 }
 
 Computer::Outcome Computer::LineSearch(SearchState& s) {
     BoardScript* bs = BoardScript::Inst;
+    LinePlan plan(*this, *bs);
     enum class Step { B, T, R } step = Step::B;
     for (;;) {
         switch (step) {
@@ -188,12 +395,16 @@ Computer::Outcome Computer::LineSearch(SearchState& s) {
                 break;
             case Step::R: {
                 bool noObstacle = false;
-                if (Evaluate(s, noObstacle)) return Outcome::LineAccepted;
-                if (noObstacle) return Outcome::NoObstacle;
-                if (!(bs->topSlider->Value() > 0)) s.sweepingLeft = false;
-                StepSlider(s.sweepingLeft ? -kSweepStep : kSweepStep);
-                if (bs->topSlider->Value() < 1) break;  // evaluate the new position
-                UpdateValue(s.oldValue);                // this sweep failed
+                const bool accepted = Evaluate(s, plan, noObstacle);
+                if (accepted || noObstacle) {
+                    plan.Finish();
+                    lastSearchCasts = plan.casts;
+                    return accepted ? Outcome::LineAccepted : Outcome::NoObstacle;
+                }
+                if (!(plan.value > 0)) s.sweepingLeft = false;
+                plan.Step(s.sweepingLeft ? -kSweepStep : kSweepStep);
+                if (plan.value < 1) break;  // evaluate the new position
+                plan.Set(s.oldValue);       // this sweep failed
                 if (s.strPoketTag == tags::kPokets)
                     step = Step::T;
                 else if (!s.AllPoketNearest.empty())

@@ -48,8 +48,15 @@ public:
         std::vector<float> evaluated;  // slider values evaluated, in order (tests)
     };
     enum class Outcome { LineAccepted, NoObstacle };
-    // Runs the whole line search synchronously from "next target".
+    // Runs the whole line search synchronously from "next target". The sweep
+    // works out the striker's place for each slider value instead of moving it
+    // there, casts one ray for the struck object and one for its path, keeping
+    // only the nearest of what the rule needs, and answers the second pocket
+    // kind's sweep from the first's casts. It ends with the slider and the
+    // striker where the step-by-step sweep would leave them.
     Outcome LineSearch(SearchState& s);
+    // Casts made by the last LineSearch (the benchmark's count).
+    int lastSearchCasts = 0;
     static float PowerFromInput(float input);  // 0.45..1; random below 0.45
     static float ForceFactor(float f);
 
@@ -62,11 +69,11 @@ public:
 private:
     engine::Sequence ThrowStriker(std::vector<engine::Object*> myTransforms);
     engine::Sequence Replan();
+    struct LinePlan;
     void UpdateValue(float value);
     void computerSlider(float val);
-    void StepSlider(float delta);
     bool StrikerBlocked() const;
-    bool Evaluate(SearchState& s, bool& noObstacle);
+    bool Evaluate(SearchState& s, LinePlan& plan, bool& noObstacle);
     // When no line can be planned: aim at the nearest piece, or pass.
     void FallbackShot();
     int m_replans = 0;

@@ -1,15 +1,17 @@
-// A whole headless match, both sides played by the autoplay player through the
-// real input path, as the harness plays it: how many simulated seconds one
-// wall-clock second buys.
+// A whole headless match as the harness plays it, the bottom side by the
+// autoplay player through the real input path and the top side by it too
+// (local) or by the computer: how many simulated seconds one wall-clock second
+// buys, in each rule set against each opponent.
 #include <benchmark/benchmark.h>
 
 #include "app/harness/Simulation.h"
 
 namespace {
 
-void Match(benchmark::State& state, GameMode mode) {
+void Match(benchmark::State& state, GameMode mode, bool vsComputer) {
     app::SimulationOptions options;
     options.mode = mode;
+    options.vsComputer = vsComputer;
     options.seed = 3;
     double simulated = 0;
     for (auto _ : state) {
@@ -22,8 +24,11 @@ void Match(benchmark::State& state, GameMode mode) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Match, Disc, GameMode::Disc)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Match, Carrom, GameMode::Carrom)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Match, FreeStyle, GameMode::FreeStyle)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Match, Disc_local, GameMode::Disc, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Match, Carrom_local, GameMode::Carrom, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Match, FreeStyle_local, GameMode::FreeStyle, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Match, Disc_computer, GameMode::Disc, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Match, Carrom_computer, GameMode::Carrom, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Match, FreeStyle_computer, GameMode::FreeStyle, true)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

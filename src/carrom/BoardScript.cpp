@@ -589,7 +589,8 @@ void BoardScript::displayWinner() {
         message = "CONGRATULATIONS " + name + " WON";
     }
     if (wonText) wonText->text = message;
-    if (engine::Rng().Range(0, 100) < 80 && AdsManager::Inst) AdsManager::Inst->showInterstitialAd();
+    if (engine::Rng().Range(0, 100) < kInterstitialChance && AdsManager::Inst)
+        AdsManager::Inst->showInterstitialAd();
     Show(WinnerPopup, true);
     PlayMenuSound(SoundId::MatchWon);
 }

@@ -150,6 +150,7 @@ public:
     void playPanelySound();
 
     // --- Match end, fouls and menu ------------------------------------------
+    static constexpr int kInterstitialChance = 80;  // in 100, as the winner pop-up opens
     void displayWinner();
     void onPlayingBtnClick(const std::string& str);
     void showAlertPopup(bool value);

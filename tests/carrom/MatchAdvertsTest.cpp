@@ -1,6 +1,12 @@
-// The interstitial of a match's end: over the winner pop-up, most times a match ends.
+// The adverts of a match: the banner at the top, clear of everything on the
+// table, and the interstitial of a match's end over the winner pop-up.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "PlayingFixture.h"
 #include "platform/ads/HouseAdNetwork.h"
+#include "platform/ui/Graphic.h"
 #include "services/AdTestUtil.h"
 
 namespace {
@@ -24,6 +30,62 @@ protected:
 
     engine::ads::HouseAdNetwork* net = nullptr;
 };
+
+struct Box {
+    float left, bottom, right, top;
+    bool Overlaps(const Box& o) const {
+        const float e = 1e-3f;  // touching edges do not count
+        return left < o.right - e && o.left < right - e && bottom < o.top - e && o.bottom < top - e;
+    }
+};
+
+Box BoxOf(const engine::Graphic& g) {
+    engine::Vector2 c[4];
+    g.WorldCorners(c);
+    Box b{c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const auto& p : c) {
+        b.left = std::min(b.left, p.x);
+        b.right = std::max(b.right, p.x);
+        b.bottom = std::min(b.bottom, p.y);
+        b.top = std::max(b.top, p.y);
+    }
+    return b;
+}
+
+// Every graphic drawn now under `o`, with its path, the backdrop left out.
+void Drawn(engine::Object* o, const std::string& path, std::vector<std::pair<std::string, Box>>& out) {
+    if (!o->ActiveInHierarchy()) return;
+    const engine::Vector3 scale = o->LossyScale();
+    if (scale.x == 0 || scale.y == 0) return;
+    auto* g = o->GetComponent<engine::Graphic>();
+    if (g && g->Enabled() && g->color.a > 0 && o->name != "Background") out.emplace_back(path, BoxOf(*g));
+    for (engine::Object* c : o->Children()) Drawn(c, path + "/" + c->name, out);
+}
+
+TEST_F(MatchAdvertsTest, TheBannerCoversNothingOfTheTable) {
+    for (GameMode mode : {GameMode::Disc, GameMode::FreeStyle}) {
+        OpenWithAdverts(mode);
+        ASSERT_TRUE(RunUntil([this] {
+            net->WaitIdle();
+            return net->Shown().visibleBanners == 1 && bs->_isTurnStarted;
+        }));
+        engine::Object* adverts = nullptr;
+        for (engine::Object* r : E().Roots())
+            if (r->name == "HouseAdverts") adverts = r;
+        ASSERT_NE(adverts, nullptr);
+        engine::Object* banner = adverts->Find("Banner");
+        ASSERT_NE(banner, nullptr);
+        const Box strip = BoxOf(*banner->GetComponent<engine::Graphic>());
+        EXPECT_LE(strip.top, cam()->orthographicSize + 1e-3f) << "on the screen";
+
+        std::vector<std::pair<std::string, Box>> drawn;
+        for (engine::Object* r : E().Roots())
+            if (r->name == "Canvas") Drawn(r, r->name, drawn);
+        ASSERT_GT(drawn.size(), 20u);
+        for (const auto& [path, box] : drawn)
+            EXPECT_FALSE(strip.Overlaps(box)) << path << " under the banner";
+    }
+}
 
 TEST_F(MatchAdvertsTest, MostMatchEndsShowAnInterstitialBeforeTheWinner) {
     OpenWithAdverts(GameMode::Disc);

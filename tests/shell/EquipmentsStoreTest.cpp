@@ -11,6 +11,7 @@
 #include "platform/AppLifecycle.h"
 #include "platform/Engine.h"
 #include "platform/ads/HouseAdNetwork.h"
+#include "platform/audio/Audio.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/services/Preferences.h"
 #include "platform/ui/Camera.h"
@@ -221,6 +222,34 @@ TEST_F(EquipmentsStoreTest, AVideoClosedEarlyChangesNothingAndTheAlertStays) {
     Store()->onAlertPopupClick("close");
     EXPECT_FALSE(Store()->AlertOpen());
     EXPECT_EQ(Store()->StrikerIndex, 4) << "the choice waits until the next tab change";
+}
+
+// Adverts are silent: nothing the game can play starts while one opens,
+// plays, is closed through its own control, or hands its reward over.
+TEST_F(EquipmentsStoreTest, AdvertsOpenAndCloseWithoutASound) {
+    auto plays = [this] {
+        int n = 0;
+        for (engine::Object* r : eng.Roots())
+            for (auto* s : r->GetComponentsInChildren<engine::SoundSource>(true)) n += s->PlayCount();
+        return n;
+    };
+    WaitForVideo();
+    Store()->OnSetStriker(2);
+    Seconds(0.4);
+    const int before = plays();
+    Store()->onAlertPopupClick("watch");
+    ASSERT_TRUE(net->Shown().showing);
+    Seconds(testutil::QuickAds().videoLength + 0.05);
+    Tap(Adverts()->Find("FullScreenAdvert/Close"));
+    Step(2);
+    ASSERT_EQ(GS::Inst->StrikerIndex, 2);
+    Seconds(0.3);
+    AdsManager::Inst->showInterstitialAd();
+    ASSERT_TRUE(net->Shown().showing);
+    Seconds(testutil::QuickAds().closeDelay + 0.05);
+    Tap(Adverts()->Find("FullScreenAdvert/Close"));
+    EXPECT_FALSE(net->Shown().showing);
+    EXPECT_EQ(plays(), before);
 }
 
 TEST_F(EquipmentsStoreTest, ATabChangeBeforeTheVideoEndsAppliesNothing) {

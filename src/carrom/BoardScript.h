@@ -53,7 +53,7 @@ public:
     engine::Image* Player1TurnImg = nullptr;
     engine::Image* Player2TurnImg = nullptr;
     engine::LineRenderer* line = nullptr;
-    engine::LineRenderer* secLine = nullptr;
+    engine::LineRenderer* secLine = nullptr;  // a second guide line, built hidden; nothing draws it yet
     engine::Object* LineTouchObj = nullptr;
     std::vector<engine::Image*> Strikers;
     std::vector<engine::Image*> MyPieces;
@@ -80,7 +80,7 @@ public:
     float _prevStrikerVal = 0;
     Tokan* King = nullptr;
     int King_Winner_Index = -1;
-    float time = 20;
+    float time = 20;  // a turn's length in seconds; the timer counts its ticks instead
     float reateTime = 0.05f;
     float decreaseDegree = 0.0025f;
     float _factor = 0.01f;

@@ -32,7 +32,7 @@ public:
     bool isMove = false;
     bool isFoul = false;
     engine::SoundSource* _sound = nullptr;
-    engine::Object* _strikerRect = nullptr;
+    engine::Object* _strikerRect = nullptr;  // the striker's own rectangle; nothing reads it yet
     bool isStrickerTap = false;
     float _scaleFactor = 0;
     float _factor = 0.01f;

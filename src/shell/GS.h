@@ -21,7 +21,7 @@ public:
 
     // --- Scene data ---------------------------------------------------------
     engine::SpritePtr gameIcon;
-    engine::SpritePtr defaultPic;
+    engine::SpritePtr defaultPic;                       // nothing reads it yet
     std::vector<engine::AudioClipPtr> _Clips;           // menu and striker sounds by id
     std::vector<engine::AudioClipPtr> _BoaderHitClips;  // 0 striker hit the border, 1 a piece did
     std::vector<engine::AudioClipPtr> _TokanClips;      // 0 piece contact, 1 piece dropped
@@ -44,11 +44,11 @@ public:
     std::string GameIconPath;  // the icon written for sharing; empty when there is no cache folder
     GameMode Mode = GameMode::Disc;
     std::string NextScene;
-    Statistics statistics;
+    Statistics statistics;  // the player's record; nothing reads it yet
     std::string player1Name;
     std::string player2Name;
-    bool isAble = false;
-    bool isAdsVisible = false;
+    bool isAble = false;        // nothing reads or writes it yet
+    bool isAdsVisible = false;  // the stored "ADS" switch; nothing reads it yet
     bool fromSplash = true;
     bool isSound = false;
     bool isVibrate = false;
@@ -60,9 +60,9 @@ public:
     engine::SpritePtr StrikerSprite;
     engine::SpritePtr TokanSprite;
     engine::SpritePtr BoardSprite;
-    bool isFirst = true;
+    bool isFirst = true;  // no version stored yet (first run); nothing reads it yet
     float version = 0;
-    std::string iOSAppID;
+    std::string iOSAppID;  // nothing reads it yet
 
     // --- Operations -----------------------------------------------------------
     void PlaySFX(int32_t id);

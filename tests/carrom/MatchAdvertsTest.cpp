@@ -8,6 +8,7 @@
 #include "platform/ads/HouseAdNetwork.h"
 #include "platform/ui/Graphic.h"
 #include "services/AdTestUtil.h"
+#include "services/AdsManager.h"
 
 namespace {
 
@@ -120,6 +121,45 @@ TEST_F(MatchAdvertsTest, MostMatchEndsShowAnInterstitialBeforeTheWinner) {
     }
     EXPECT_GE(shown, 25);
     EXPECT_LT(shown, ends);
+}
+
+// The winning shot may send several pieces to their trays: each flight draws
+// for the interstitial again, and a draw while one is up must not take it
+// away or stack another on it.
+TEST_F(MatchAdvertsTest, ALaterFlightKeepsTheInterstitialThatIsUp) {
+    OpenWithAdverts(GameMode::Disc);
+    for (int i = 1; i <= 9; ++i)
+        for (Tokan* t : bs->AllTokans)
+            if (t->GetObject().name == "White" + std::to_string(i)) {
+                t->tokanInPoket();
+                bs->bottomTokanInPocket.push_back(&t->GetObject());
+            }
+    bs->updateScore();
+    StepSeconds(0.5);  // every unit of both networks is loaded
+    int seed = 1;
+    for (;; ++seed) {  // a seed whose first draw shows an interstitial
+        E().GetRandom().Seed(static_cast<uint64_t>(seed));
+        bs->displayWinner();
+        Step();
+        if (net->Shown().showing) break;
+        ASSERT_LT(seed, 20);
+    }
+    const std::string unit = net->Shown().unitId;
+    StepSeconds(testutil::QuickAds().closeDelay / 2);
+    for (int flight = 0; flight < 6; ++flight) {
+        bs->displayWinner();
+        Step();
+        ASSERT_TRUE(net->Shown().showing);
+        EXPECT_EQ(net->Shown().unitId, unit) << "the same advert stays up";
+        EXPECT_GT(net->Shown().elapsed, testutil::QuickAds().closeDelay / 3) << "and is not started over";
+    }
+    StepSeconds(testutil::QuickAds().closeDelay);
+    net->PressClose();
+    Step(2);
+    EXPECT_FALSE(net->Shown().showing) << "nothing was waiting under it";
+    StepSeconds(0.3);
+    AdsManager::Inst->showInterstitialAd();
+    EXPECT_TRUE(net->Shown().showing) << "the next match end finds an interstitial";
 }
 
 }  // namespace

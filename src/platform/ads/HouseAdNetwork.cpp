@@ -76,7 +76,7 @@ void HouseAdNetwork::Load(SlotId id, RecordedRequest request) {
     const bool reachable = !m_reachable || m_reachable();
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_slots.find(id);
-    if (it == m_slots.end()) return;
+    if (it == m_slots.end() || it->second.released) return;
     Slot& s = it->second;
     request.format = s.format;
     request.unitId = s.unitId;
@@ -163,8 +163,14 @@ void HouseAdNetwork::Destroy(SlotId id) {
     // Waits for a running event: after this, none of the slot's listeners is called.
     std::lock_guard<std::mutex> delivering(m_deliveryMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_slots.erase(id);
-    if (m_shownSlot == id) m_shownSlot = 0;
+    auto it = m_slots.find(id);
+    if (it == m_slots.end()) return;
+    if (id == m_shownSlot) {
+        it->second.events = {};
+        it->second.released = true;
+        return;
+    }
+    m_slots.erase(it);
 }
 
 void HouseAdNetwork::WithoutEvents(const std::function<void()>& fn) {
@@ -253,6 +259,10 @@ void HouseAdNetwork::CloseShown(ViewEnd end) {
     SlotId id = m_shownSlot;
     m_shownSlot = 0;
     if (it == m_slots.end()) return;
+    if (it->second.released) {
+        m_slots.erase(it);
+        return;
+    }
     it->second.state = State::Used;
     SlotEvent(id, [end](const AdEvents& e) {
         if (e.closed) e.closed(end);
@@ -339,7 +349,7 @@ std::vector<RecordedRequest> HouseAdNetwork::Requests() const {
 int HouseAdNetwork::LiveSlots(AdFormat format) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     int n = 0;
-    for (auto& [id, s] : m_slots) n += s.format == format;
+    for (auto& [id, s] : m_slots) n += s.format == format && !s.released;
     return n;
 }
 

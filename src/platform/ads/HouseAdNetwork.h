@@ -17,6 +17,10 @@
 // is the engine's unscaled frame clock (Tick), so a headless run at any speed
 // sees the same latencies.
 //
+// A full-screen advert that is on screen when its slot is destroyed stays
+// there until it is closed, as a vendor's view does once it is up: the app let
+// go of it, the person looking at it did not.
+//
 // Showing. A full-screen advert, and a banner strip, are drawn over everything
 // by a root object of their own that stays last among the roots and takes all
 // pointer input where it covers the screen. Nothing is heard: showing and
@@ -187,6 +191,7 @@ private:
         BannerAnchor anchor = BannerAnchor::Top;
         bool bannerVisible = true;
         int creative = 0;
+        bool released = false;  // destroyed while on screen: gone once closed, heard by nobody
     };
     struct Timer {
         double due;

@@ -186,6 +186,28 @@ TEST_F(HouseAdNetworkTest, NothingIsHeardFromADestroyedAdvert) {
     EXPECT_FALSE(net->Show(slot));
 }
 
+TEST_F(HouseAdNetworkTest, AnAdvertDestroyedOnScreenStaysUntilClosedAndIsHeardByNobody) {
+    Install();
+    Heard h, other;
+    auto slot = Loaded(AdFormat::Interstitial, h);
+    auto next = Loaded(AdFormat::Interstitial, other);
+    ASSERT_TRUE(net->Show(slot));
+    Step();
+    net->Destroy(slot);  // as an app loading a new advert in its place
+    Step();
+    EXPECT_TRUE(net->Shown().showing) << "the person at the screen still sees it";
+    EXPECT_EQ(net->LiveSlots(AdFormat::Interstitial), 1);
+    EXPECT_TRUE(net->Show(next));
+    Step();
+    EXPECT_EQ(other.All(), (std::vector<std::string>{"loaded", "failedToShow: Another advert is showing"}));
+    Seconds(Quick().closeDelay);
+    net->PressClose();
+    Step();
+    EXPECT_FALSE(net->Shown().showing);
+    EXPECT_EQ(net->LiveSlots(AdFormat::Interstitial), 1) << "gone once closed";
+    EXPECT_EQ(h.All(), (std::vector<std::string>{"loaded", "opened"})) << "no close is heard";
+}
+
 TEST_F(HouseAdNetworkTest, WithNobodyThereAShownAdvertClosesItself) {
     struct Case {
         const char* name;

@@ -274,6 +274,22 @@ void BoardScript::OnPieceDropped(engine::Object* piece) {
     currentTurnPoketTokans.push_back(piece);
 }
 
+void BoardScript::CancelAim() {
+    if (!_isDrag) return;
+    _isDrag = false;
+    _isTurnStarted = true;
+    HideAim(true);
+}
+
+void BoardScript::HideAim(bool keepGlow) {
+    if (striker) {
+        striker->disableIndication();
+        Show(striker->turnGlow, keepGlow);
+    }
+    if (line) line->GetObject().SetActive(false);
+    Show(LineTouchObj, false);
+}
+
 // --- Scores -----------------------------------------------------------------------
 
 int BoardScript::totalPoint(const std::vector<engine::Object*>& list) {
@@ -444,6 +460,7 @@ engine::Sequence BoardScript::NextTurn() {
 
     _isTurnStarted = true;
     _isComputerTurn = false;
+    ++turnsStarted;
     if (side == 1 && vsComputer) {
         _isComputerTurn = true;
         _isTurnStarted = false;
@@ -480,6 +497,7 @@ void BoardScript::TurnAnimation() {
     CancelInvoke("TurnAnimation");
     if (!AnythingMoving() && !_isChangeTurn && !isAddedForce) {
         spdlog::info("turn time is up: side {} passes to side {}", First_Turn, 1 - First_Turn);
+        ++turnsTimedOut;
         EndTurnOnTime();
         First_Turn = 1 - First_Turn;
         StartNextTurn();
@@ -492,12 +510,7 @@ void BoardScript::EndTurnOnTime() {
     _isPlayerTurn = false;
     _isTurnStarted = false;
     _isDrag = false;
-    if (striker) {
-        striker->disableIndication();
-        Show(striker->turnGlow, false);
-    }
-    if (line) line->GetObject().SetActive(false);
-    Show(LineTouchObj, false);
+    HideAim(false);
 }
 
 void BoardScript::PassTurnWithoutShot() {

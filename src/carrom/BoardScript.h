@@ -132,6 +132,9 @@ public:
     void OnBeginDrag(engine::PointerEvent& e) override;
     void OnDrag(engine::PointerEvent& e) override;
     void OnEndDrag(engine::PointerEvent& e) override;
+    // A pop-up opened over the aim: it is dropped without a shot.
+    void OnPointerCancel(engine::PointerEvent&) override { CancelAim(); }
+    void CancelAim();
     static bool PointInsideSphere(engine::Vector3 point, engine::Vector3 center, float radius);
 
     // --- Turns and scores ------------------------------------------------------
@@ -168,6 +171,10 @@ public:
     // Gives the turn to the other side without a shot (a computer with nothing to aim at).
     void PassTurnWithoutShot();
 
+    // What the table's pictures follow (turn banner, toast): counted as they happen.
+    int turnsStarted = 0;   // turns that have begun, the first one included
+    int turnsTimedOut = 0;  // two-player turns the timer passed on
+
     // Introspection for the harness and tests.
     bool IsMatchOver() const;
     bool AnythingMoving() const;
@@ -180,4 +187,5 @@ private:
     engine::Slider* SliderOf(int side) const { return side == 0 ? bottomSlider : topSlider; }
     void StartNextTurn();
     void EndTurnOnTime();
+    void HideAim(bool keepGlow);  // the ring, the line and its end; the glow as asked
 };

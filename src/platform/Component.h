@@ -63,6 +63,9 @@ public:
     virtual void OnBeginDrag(PointerEvent&) {}
     virtual void OnDrag(PointerEvent&) {}
     virtual void OnEndDrag(PointerEvent&) {}
+    // The press (and its drag, if one began) is over without a release: a
+    // pop-up opened over it. Sent to the pressed object and the drag's object.
+    virtual void OnPointerCancel(PointerEvent&) {}
 
     // --- Sequences ---------------------------------------------------------
     // Runs the sequence at once up to its first wait, then from the scheduler.

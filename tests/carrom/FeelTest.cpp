@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "PlayingFixture.h"
+#include "carrom/RuleNumbers.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -30,6 +31,31 @@ TEST_F(PlayingTest, FullPowerShotRunsThreeAndAHalfBoardsAndStopsWithinEightSecon
     std::printf("full-power run: %.2f board lengths in %.2f s\n", travelled / boardLength, seconds);
     EXPECT_GE(travelled, 3.5f * boardLength);
     EXPECT_LE(seconds, 8.0);
+}
+
+// The softest pull that still fires (just past the 0.2 strength floor) is a
+// short, gentle shot: well under a board length, where a full pull runs 3.5.
+TEST_F(PlayingTest, TheSoftestShotThatFiresIsShort) {
+    Open(GameMode::Disc, true);
+    ASSERT_TRUE(WaitForPlayerTurn());
+    ClearTableExcept();
+    Frames(2);
+    const float fullPull = rules::kFullPull;
+    Pull({0, 1}, 0.21f * fullPull);
+    ASSERT_TRUE(bs->isAddedForce) << "a pull just past the floor must fire";
+    Vector3 last = StrikerPos();
+    float travelled = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            Vector3 now = StrikerPos();
+            travelled += Vector3::Distance(now, last);
+            last = now;
+            return !striker()->isAddedForce;
+        },
+        12));
+    const float boardLength = 2 * scenes::board::kSurfaceHalf * scenes::kCanvasToWorld;
+    std::printf("softest shot: %.2f board lengths\n", travelled / boardLength);
+    EXPECT_LT(travelled, 1.0f * boardLength);
 }
 
 TEST_F(PlayingTest, FullBreakSpreadsTheRing) {

@@ -116,7 +116,7 @@ TEST_F(MotionTest, ShotResolvesWhenTheLastBodyStops) {
     Tokan* p = Piece("Black1");
     Place(p, StrikerPos().XY() + Vector2{0, 1.0f});
     Frames(2);
-    Pull({0, 1}, 1.2f);
+    Pull({0, 1}, 1.1f);
     ASSERT_TRUE(bs->isAddedForce);
     bool strikerStoppedFirst = false;
     ASSERT_TRUE(RunUntil(

@@ -13,6 +13,7 @@
 #include "carrom/Tokan.h"
 #include "platform/Engine.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/services/Preferences.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
@@ -20,6 +21,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/carrom/PlayingScene.h"
+#include "scenes/carrom/TableViews.h"
 #include "shell/GS.h"
 #include "shell/MatchSetup.h"
 
@@ -47,6 +49,10 @@ protected:
     GS* gs = nullptr;
     BoardScript* bs = nullptr;
 
+    // The first match's hint lies over the table and takes Esc; tests that
+    // are not about it open their matches as a returning player would.
+    bool hintOnOpen = false;
+
     engine::Engine& E() { return *m_engine; }
 
     // Builds the match on a fresh engine (a second call starts over); `beforeLoad`
@@ -55,6 +61,8 @@ protected:
               const std::function<void(GS&)>& beforeLoad = {}) {
         m_engine.reset();
         m_engine = std::make_unique<engine::Engine>();
+        if (!hintOnOpen)
+            engine::Preferences::Instance().SetInt(scenes::TurnCue::kHintKey, 1);  // this process only
         bs = OpenMatchIn(E(), mode, vsComputer, seed, beforeLoad);
         gs = GS::Inst;
         input = engine::EventSystem::Current();

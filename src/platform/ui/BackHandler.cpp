@@ -7,6 +7,7 @@ namespace engine {
 void BackHandler::OnEnable() {
     EventSystem* es = EventSystem::Current();
     if (!es || m_token != 0) return;
+    if (takesPointer) es->CancelPointer();
     m_token = es->PushBack([this] {
         if (onBack) onBack();
     });

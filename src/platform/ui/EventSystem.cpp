@@ -171,6 +171,23 @@ void EventSystem::HandlePointerUp(Vector2 p) {
     m_event.dragging = false;
 }
 
+void EventSystem::CancelPointer() {
+    Object* pressed = m_pressed.Get();
+    Object* dragger = m_event.dragging ? m_dragTarget.Get() : m_dragCandidate.Get();
+    m_pressed.Reset();
+    m_dragCandidate.Reset();
+    m_dragTarget.Reset();
+    m_event.dragging = false;
+    auto cancel = [this](Component& c) { c.OnPointerCancel(m_event); };
+    if (pressed) Deliver(pressed, PointerPred, cancel);
+    // Each component hears it once, even one that handles both.
+    if (dragger == pressed)
+        Deliver(
+            dragger, [](const Component& c) { return c.HandlesDrag() && !c.HandlesPointer(); }, cancel);
+    else
+        Deliver(dragger, DragPred, cancel);
+}
+
 uint64_t EventSystem::PushBack(std::function<void()> handler) {
     const uint64_t token = m_nextBackToken++;
     m_backStack.emplace_back(token, std::move(handler));

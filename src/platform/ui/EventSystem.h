@@ -43,6 +43,11 @@ public:
     std::function<void()> onToggleDebug;
     std::function<void(int)> onKey;
 
+    // Ends the press under way, if any, with no release: the pressed object and
+    // the drag's object get OnPointerCancel, and nothing more of this press
+    // reaches anyone (no click, no end of drag). A pop-up that opens does this.
+    void CancelPointer();
+
     // Test helpers: a whole press, drag and release through the queue.
     void PointerDown(Vector2 screen) { Queue({InputEvent::Kind::PointerDown, screen}); }
     void PointerMove(Vector2 screen) { Queue({InputEvent::Kind::PointerMove, screen}); }

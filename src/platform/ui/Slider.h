@@ -32,6 +32,7 @@ public:
     void OnBeginDrag(PointerEvent& e) override;
     void OnDrag(PointerEvent& e) override;
     void OnEndDrag(PointerEvent&) override {}
+    void OnPointerCancel(PointerEvent& e) override { OnPointerUp(e); }
     void Start() override;
 
 private:

@@ -17,6 +17,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/BackHandler.h"
 #include "scenes/SceneKit.h"
+#include "scenes/carrom/TableViews.h"
 #include "shell/GS.h"
 
 namespace scenes {
@@ -38,7 +39,7 @@ struct TuningField {
 };
 
 const TuningField kTuningFields[] = {
-    {"launchSpeedMin", &TableTuning::launchSpeedMin, {0.5, 20}},
+    {"launchSpeedMin", &TableTuning::launchSpeedMin, {0, 20}},
     {"launchSpeedMax", &TableTuning::launchSpeedMax, {5, 120}},
     {"computerForce", &TableTuning::computerForce, {1000, 100000}},
     {"strikerMass", &TableTuning::strikerMass, {1, 100}},
@@ -273,11 +274,13 @@ engine::Slider* BuildSlider(Object* parent, const std::string& name, float y, Bo
                             bool isBottom) {
     Object* o = MakeObject(parent, name, {0, y});
     engine::Image* hit = o->AddComponent<engine::Image>();
-    hit->size = {2 * board::kBaselineHalf + 80, 90};
+    // The whole band between the board and the seat answers, taller than the knob.
+    hit->size = {2 * board::kBaselineHalf + 110, 124};
     hit->color = Color::Clear();
     MakeRect(o, "Track", Color::Hex(0x2a160a, 0.85f), {2 * board::kBaselineHalf, 14});
     MakeRect(o, "TrackShine", Color::Hex(0xd9a860, 0.55f), {2 * board::kBaselineHalf - 8, 4}, {0, 3});
-    engine::Image* handle = MakeImage(o, "Handle", "carrom/striker_classic.svg", {70, 70});
+    // At least 48 px at the default window (half the canvas): a thumb's width.
+    engine::Image* handle = MakeImage(o, "Handle", "carrom/striker_classic.svg", {100, 100});
     bs->Strikers.push_back(handle);
     auto* s = o->AddComponent<engine::Slider>();
     s->trackWidth = 2 * board::kBaselineHalf;
@@ -297,16 +300,23 @@ engine::Slider* BuildSlider(Object* parent, const std::string& name, float y, Bo
 }
 
 struct Seat {
+    engine::Object* root;
     engine::Image* avatar;
     engine::Text* name;
     engine::Text* score;
     engine::Image* turnBar;
 };
 
-Seat BuildSeat(Object* canvas, const std::string& name, float y) {
+Seat BuildSeat(Object* canvas, const std::string& name, float y, int side) {
     Object* seat = MakeObject(canvas, name, {-250, y});
     MakeImage(seat, "Panel", "ui/player_panel.svg", {480, 140});
     engine::Image* avatar = MakeImage(seat, "Avatar", "", {112, 112}, {-170, 0});
+    // The colour this side plays, as a badge on the avatar's corner.
+    MakeImage(seat, "ColourRing", "carrom/colour_badge.svg", {58, 58}, {-124, -38});
+    engine::Image* colour = MakeImage(seat, "Colour", "", {44, 44}, {-124, -38});
+    auto* marker = colour->GetObject().AddComponent<SeatColour>();
+    marker->marker = colour;
+    marker->side = side;
     engine::Text* label = MakeText(seat, "Name", "", 36, {200, 60}, {-15, 30});
     label->bold = true;
     label->bestFit = true;
@@ -321,13 +331,19 @@ Seat BuildSeat(Object* canvas, const std::string& name, float y) {
     engine::Image* bar = MakeImage(seat, "TurnBar", "ui/turn_bar.svg", {330, 26}, {70, -32});
     bar->fillMethod = engine::FillMethod::Horizontal;
     bar->fillAmount = 0;
-    return {avatar, label, score, bar};
+    return {seat, avatar, label, score, bar};
 }
 
-// A tray spot beside a seat, where pocketed pieces come to rest.
-Object* BuildTray(Object* canvas, const std::string& name, Vector2 at, Vector2 size) {
+// A tray spot beside a seat, where pocketed pieces come to rest and lie in
+// view, above the tray's picture.
+Object* BuildTray(Object* canvas, const std::string& name, Vector2 at, Vector2 size, const std::string& asset,
+                  BoardScript* bs, int side, bool queen) {
     Object* spot = MakeObject(canvas, name, at);
-    MakeImage(spot, "Tray", "carrom/tray.svg", size);
+    MakeImage(spot, "Tray", asset, size);
+    auto* view = spot->AddComponent<TrayView>();
+    view->board.Reset(bs);
+    view->side = side;
+    view->queen = queen;
     return spot;
 }
 
@@ -380,7 +396,13 @@ void BuildPlaying(engine::Engine& eng) {
     secLineObj->SetActive(false);
     bs->LineTouchObj = MakeImage(boardPanel, "LineTouch", "carrom/aim_ring.svg", {30, 30})->GetObjectPtr();
 
+    // The striker's trail lies on the board, under the striker.
+    Object* trailLayer = MakeObject(boardPanel, "StrikerTrail");
     BuildStriker(boardPanel, bs, cam);
+    auto* trail = trailLayer->AddComponent<StrikerTrail>();
+    trail->board.Reset(bs);
+    trail->layer = trailLayer;
+    trail->dot = engine::LoadSprite("carrom/trail_dot.svg");
     engine::Image* foul = MakeImage(boardPanel, "FoulBanner", "ui/foul_banner.svg", {720, 198});
     foul->GetObject().SetActive(false);
     bs->FoulObj = &foul->GetObject();
@@ -389,8 +411,8 @@ void BuildPlaying(engine::Engine& eng) {
     bs->bottomSlider = BuildSlider(canvas, "BottomSlider", -kSliderY, bs, true);
     bs->topSlider = BuildSlider(canvas, "TopSlider", kSliderY, bs, false);
 
-    Seat bottom = BuildSeat(canvas, "Player1", -kPanelY);
-    Seat top = BuildSeat(canvas, "Player2", kPanelY);
+    Seat bottom = BuildSeat(canvas, "Player1", -kPanelY, 0);
+    Seat top = BuildSeat(canvas, "Player2", kPanelY, 1);
     bs->Player1Img = bottom.avatar;
     bs->Player2Img = top.avatar;
     bs->player1NameText = bottom.name;
@@ -400,12 +422,17 @@ void BuildPlaying(engine::Engine& eng) {
     bs->Player1TurnImg = bottom.turnBar;
     bs->Player2TurnImg = top.turnBar;
 
-    bs->bottomRef = BuildTray(canvas, "BottomTray", {250, -kPanelY}, {240, 80});
-    bs->topRef = BuildTray(canvas, "TopTray", {250, kPanelY}, {240, 80});
-    bs->bottomKingRef = BuildTray(canvas, "BottomQueenTray", {430, -kPanelY}, {90, 80});
-    bs->topKingRef = BuildTray(canvas, "TopQueenTray", {430, kPanelY}, {90, 80});
+    // Nine pieces side by side in a tray, and the queen's tray beside it.
+    bs->bottomRef =
+        BuildTray(canvas, "BottomTray", {212, -kPanelY}, {424, 84}, "carrom/tray.svg", bs, 0, false);
+    bs->topRef = BuildTray(canvas, "TopTray", {212, kPanelY}, {424, 84}, "carrom/tray.svg", bs, 1, false);
+    bs->bottomKingRef =
+        BuildTray(canvas, "BottomQueenTray", {474, -kPanelY}, {84, 84}, "carrom/tray_small.svg", bs, 0, true);
+    bs->topKingRef =
+        BuildTray(canvas, "TopQueenTray", {474, kPanelY}, {84, 84}, "carrom/tray_small.svg", bs, 1, true);
 
     Object* points = MakeObject(canvas, "FreeStylePoints", {250, -kPanelY});
+    MakeImage(points, "Back", "carrom/tray.svg", {440, 84});
     MakeText(points, "Legend",
              "<color=#f4ead8>WHITE 20</color>  <color=#9a8f80>BLACK 10</color>  "
              "<color=#ff6b6b>QUEEN 50</color>",
@@ -424,35 +451,119 @@ void BuildPlaying(engine::Engine& eng) {
     };
     MakeButton(canvas, "SettingsButton", "ui/icon_settings.svg", {110, 110}, {470, -880}, onClick, "setting");
 
+    // --- What a shot looks like: drops, hard hits, turn cues --------------------
+    Object* fx = MakeObject(canvas, "TableFx");
+    auto* pocketFx = fx->AddComponent<PocketFx>();
+    pocketFx->board.Reset(bs);
+    pocketFx->layer = fx;
+    Object* sparkObj = MakeObject(fx, "DropSparks");
+    auto* sparks = sparkObj->AddComponent<engine::ParticleBurst>();
+    sparks->sprite = engine::LoadSprite("ui/spark.svg");
+    sparks->colors = {Color::Hex(0xfff2b0), Color::Hex(0xffd24a), Color::Hex(0xffffff)};
+    sparks->count = 22;
+    sparks->lifetime = 0.55f;
+    sparks->speed = 420;
+    sparks->gravity = 0;
+    sparks->particleSize = 18;
+    pocketFx->sparks = sparks;
+    engine::Image* flash = MakeImage(fx, "HitFlash", "ui/spark.svg", {110, 110});
+    flash->GetObject().SetActive(false);
+    auto* hitFlash = bs->striker->GetObject().AddComponent<HitFlash>();
+    hitFlash->flash = &flash->GetObject();
+
+    Object* cues = MakeObject(canvas, "TurnCues");
+    auto* cue = cues->AddComponent<TurnCue>();
+    cue->board.Reset(bs);
+    engine::Image* banner = MakeImage(cues, "TurnBanner", "ui/turn_banner.svg", {640, 176}, {0, -250});
+    cue->banner = &banner->GetObject();
+    cue->bannerText = MakeText(cue->banner, "Text", "", 58, {480, 90}, {0, 6});
+    cue->bannerText->bold = true;
+    cue->bannerText->bestFit = true;
+    engine::Image* toast = MakeImage(cues, "Toast", "ui/toast.svg", {760, 110}, {0, 0});
+    cue->toast = &toast->GetObject();
+    cue->toastText = MakeText(cue->toast, "Text", "", 40, {700, 80}, {0, 0}, Color::Hex(0xfff2d8));
+    cue->toastText->bold = true;
+    cue->toastText->bestFit = true;
+
+    // The first match's hint: the three gestures, over the far half of the table, clear of the striker.
+    engine::Image* hintCard = MakeImage(cues, "GestureHint", "ui/hint_card.svg", {960, 420}, {0, 250});
+    cue->hint = &hintCard->GetObject();
+    MakeText(cue->hint, "Title", "HOW TO SHOOT", 46, {600, 64}, {0, 150}, Color::Hex(0xffe08a))->bold = true;
+    struct Step {
+        const char* icon;
+        const char* title;
+        const char* line;
+        float x;
+    } steps[] = {{"ui/hint_slide.svg", "1  SLIDE", "Place the striker\nwith the slider", -300},
+                 {"ui/hint_pull.svg", "2  PULL BACK", "Drag away from\nwhere you aim", 0},
+                 {"ui/hint_release.svg", "3  LET GO", "Further back is\na harder shot", 300}};
+    for (const Step& step : steps) {
+        MakeImage(cue->hint, std::string("Icon") + step.title, step.icon, {130, 130}, {step.x, 50});
+        MakeText(cue->hint, std::string("Step") + step.title, step.title, 34, {280, 50}, {step.x, -40})
+            ->bold = true;
+        MakeText(cue->hint, std::string("Line") + step.title, step.line, 26, {280, 80}, {step.x, -100},
+                 Color::Hex(0xf1e2c8));
+    }
+    engine::Ref<TurnCue> cueRef(cue);
+    auto closeHint = [cueRef](const std::string&) {
+        if (cueRef) cueRef->CloseHint();
+    };
+    MakeButton(cue->hint, "GotIt", "ui/button_green.svg", {200, 70}, {340, 150}, closeHint, "gotit",
+               "GOT IT");
+    auto* hintBack = cue->hint->AddComponent<engine::BackHandler>();
+    hintBack->takesPointer = false;  // it lies over the table: the aim under it goes on
+    hintBack->onBack = [cueRef] {
+        if (cueRef) cueRef->CloseHint();
+    };
+
     // --- Pop-ups and the celebration -------------------------------------------
     Object* winPanel = nullptr;
     bs->WinnerPopup = BuildPopupPanel(canvas, "WinnerPopup", "MATCH OVER", &winPanel);
-    // Rays turn slowly behind the trophy.
-    engine::Image* rays = MakeImage(winPanel, "Rays", "ui/rays.svg", {520, 520}, {0, 170});
+    // Rays turn slowly behind the trophy of a win.
+    engine::Image* rays = MakeImage(winPanel, "Rays", "ui/rays.svg", {560, 560}, {0, 200});
     Rotate* spin = rays->GetObject().AddComponent<Rotate>();
     spin->isZAxis = true;
     spin->speed = 0.25f;  // 25 degrees a second
-    MakeImage(winPanel, "Trophy", "ui/trophy.svg", {300, 300}, {0, 170});
-    bs->wonText = MakeText(winPanel, "WonText", "", 56, {720, 200}, {0, -80}, Color::Hex(0x4a2a10));
+    engine::Image* trophy = MakeImage(winPanel, "Trophy", "ui/trophy.svg", {300, 300}, {0, 200});
+    bs->wonText = MakeText(winPanel, "WonText", "", 56, {720, 130}, {0, -10}, Color::Hex(0x4a2a10));
     bs->wonText->bold = true;
     bs->wonText->bestFit = true;  // "CONGRATULATIONS " + a name + " WON" can be long
+    engine::Text* scoreLine =
+        MakeText(winPanel, "ScoreLine", "", 50, {720, 80}, {0, -120}, Color::Hex(0x7a3a10));
+    scoreLine->bold = true;
+    scoreLine->bestFit = true;
+    engine::Text* ruleLine =
+        MakeText(winPanel, "RuleLine", "", 32, {720, 50}, {0, -190}, Color::Hex(0x6b4a2a));
+    ruleLine->bestFit = true;
+    auto* summary = bs->WinnerPopup->AddComponent<WinnerSummary>();
+    summary->board.Reset(bs);
+    summary->scoreText = scoreLine;
+    summary->ruleText = ruleLine;
+    summary->picture = trophy;
+    summary->rays = &rays->GetObject();
+    summary->winPicture = trophy->sprite;
+    summary->lossPicture = engine::LoadSprite("ui/loss.svg");
     MakeButton(winPanel, "Restart", "ui/button_green.svg", {330, 110}, {-180, -330}, onClick, "restart",
                "PLAY AGAIN");
     MakeButton(winPanel, "Leave", "ui/button_blue.svg", {330, 110}, {180, -330}, onClick, "leave", "MENU");
     bs->WinnerPopup->SetActive(false);
 
     Object* alertPanel = nullptr;
-    bs->AlertPopup = BuildPopupPanel(canvas, "AlertPopup", "PAUSED", &alertPanel);
+    bs->AlertPopup = BuildPopupPanel(canvas, "AlertPopup", "LEAVE MATCH?", &alertPanel);
     alertPanel->SetLocalScale({0.8f, 0.62f, 1});
     bs->AlertBgPopup = alertPanel;
     engine::Text* ask =
-        MakeText(alertPanel, "Question", "Leave this match?", 64, {760, 160}, {0, 140}, Color::Hex(0x4a2a10));
+        MakeText(alertPanel, "Question", "Back to the menu?", 64, {760, 160}, {0, 140}, Color::Hex(0x4a2a10));
     ask->bold = true;
     MakeText(alertPanel, "Note", "The game in progress will be lost.", 40, {760, 80}, {0, 20},
              Color::Hex(0x6b4a2a));
     MakeButton(alertPanel, "Yes", "ui/button_red.svg", {330, 120}, {-180, -250}, onClick, "leave", "LEAVE");
     MakeButton(alertPanel, "No", "ui/button_green.svg", {330, 120}, {180, -250}, onClick, "leaveCancel",
                "STAY");
+    // Open, it holds Esc (which keeps the match) and cancels an aim under way.
+    bs->AlertPopup->AddComponent<engine::BackHandler>()->onBack = [board] {
+        if (board) board->onPlayingBtnClick("leaveCancel");
+    };
     bs->AlertPopup->SetActive(false);
 
     Object* confetti = MakeObject(canvas, "WinParticles", {0, 300});
@@ -460,8 +571,8 @@ void BuildPlaying(engine::Engine& eng) {
     bs->_winParticles->sprite = engine::LoadSprite("ui/confetti.svg");
     bs->_winParticles->colors = {Color::Hex(0xffd24a), Color::Hex(0xff5a5a), Color::Hex(0x4ad1ff),
                                  Color::Hex(0x7cff6b), Color::Hex(0xff8be0)};
-    bs->_winParticles->count = 140;
-    bs->_winParticles->lifetime = 2.6f;
+    bs->_winParticles->count = 360;
+    bs->_winParticles->lifetime = 3.4f;
 
     // --- The computer opponent ---------------------------------------------------
     Object* robo = MakeObject(canvas, "Computer");

@@ -9,7 +9,7 @@ namespace scenes {
 // targets: a full-power striker from the baseline runs at least three and a
 // half board lengths before it stops, and a full break spreads the ring.
 struct TableTuning {
-    float launchSpeedMin = 3.0f;   // multiplier[0]: strength 0
+    float launchSpeedMin = 0.0f;   // multiplier[0]: strength 0
     float launchSpeedMax = 45.0f;  // multiplier[1]: full strength
     // speed: force of a full-power computer shot, 30 units/s off the baseline.
     float computerForce = 22500;

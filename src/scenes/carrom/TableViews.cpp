@@ -1,0 +1,355 @@
+#include "scenes/carrom/TableViews.h"
+
+#include <spdlog/fmt/fmt.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "carrom/BoardScript.h"
+#include "carrom/RuleNumbers.h"
+#include "carrom/Striker.h"
+#include "carrom/Tags.h"
+#include "carrom/Tokan.h"
+#include "platform/Engine.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/services/Preferences.h"
+#include "shell/GS.h"
+
+namespace scenes {
+
+namespace {
+
+GameMode Mode() {
+    return GS::Inst ? GS::Inst->Mode : GameMode::Disc;
+}
+
+float Dt() {
+    return engine::GameTime().unscaledDeltaTime;
+}
+
+// A piece has landed in a tray once its flight ends on the tray's spot.
+bool LandedAt(engine::Object* piece, engine::Object* spot) {
+    if (!piece || !spot) return false;
+    const engine::Vector3 a = piece->Position(), b = spot->Position();
+    return std::abs(a.x - b.x) < 0.02f && std::abs(a.y - b.y) < 0.02f;
+}
+
+engine::SpritePtr SpriteOf(engine::Object* piece) {
+    auto* img = piece ? piece->GetComponent<engine::Image>() : nullptr;
+    return img ? img->sprite : nullptr;
+}
+
+// Scales `o` in from nothing with a small overshoot, or out to nothing.
+void Pop(engine::Object* o, bool in, float seconds = 0.25f) {
+    if (!o) return;
+    engine::Tweens().CancelAll(o);
+    if (in) {
+        o->SetActive(true);
+        o->SetLocalScale(engine::Vector3::Zero());
+    }
+    engine::Ref<engine::Object> ref(o);
+    engine::Tweens()
+        .Scale(o, in ? engine::Vector3::One() : engine::Vector3::Zero(), seconds)
+        .SetEase(in ? engine::Ease::OutBack : engine::Ease::InBack)
+        .OnComplete([ref, in] {
+            if (!in && ref) ref->SetActive(false);
+        });
+}
+
+}  // namespace
+
+// --- Trays --------------------------------------------------------------------------
+
+engine::Image* TrayView::IconAt(size_t i) {
+    while (m_icons.size() <= i) {
+        engine::Object* o =
+            GetObject().GetEngine().CreateObject("TrayPiece" + std::to_string(m_icons.size()), &GetObject());
+        auto* img = o->AddComponent<engine::Image>();
+        img->size = {iconSize, iconSize};
+        img->raycastTarget = false;
+        m_icons.emplace_back(img);
+    }
+    return m_icons[i].Get();
+}
+
+void TrayView::Update() {
+    BoardScript* b = board.Get();
+    if (!b) return;
+    std::vector<engine::Object*> shown;
+    if (queen) {
+        if (b->King_Winner_Index == side && LandedAt(b->KingTokanObj, &GetObject()))
+            shown.push_back(b->KingTokanObj);
+    } else {
+        const auto& list = side == 0 ? b->bottomTokanInPocket : b->topTokanInPoket;
+        for (engine::Object* piece : list)
+            if (LandedAt(piece, &GetObject())) shown.push_back(piece);
+    }
+    const float x0 = -pitch * static_cast<float>(shown.size() - (shown.empty() ? 0 : 1)) / 2;
+    // Laid from the left edge when full, centred while few: nine always fit.
+    const float left = queen ? 0 : -pitch * (rules::kPiecesPerSide - 1) / 2.0f;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        engine::Image* icon = IconAt(i);
+        icon->sprite = SpriteOf(shown[i]);
+        icon->GetObject().SetActive(true);
+        const float x = queen ? x0 : left + pitch * static_cast<float>(i);
+        icon->GetObject().SetLocalPosition({x, 0, 0});
+    }
+    for (size_t i = shown.size(); i < m_icons.size(); ++i)
+        if (engine::Image* icon = m_icons[i].Get()) icon->GetObject().SetActive(false);
+}
+
+std::vector<engine::Image*> TrayView::Icons() const {
+    std::vector<engine::Image*> out;
+    for (const auto& r : m_icons)
+        if (engine::Image* icon = r.Get(); icon && icon->GetObject().ActiveSelf()) out.push_back(icon);
+    return out;
+}
+
+// --- Turn cues ------------------------------------------------------------------------
+
+std::string TurnCue::BannerText(const std::string& name, bool vsComputer, int side) {
+    if (side == 0 && (vsComputer || name == "YOU")) return "YOUR TURN";
+    if (name.empty()) return side == 0 ? "BOTTOM'S TURN" : "TOP'S TURN";
+    return name + "'S TURN";
+}
+
+void TurnCue::Start() {
+    for (engine::Object* o : {banner, toast, hint})
+        if (o) o->SetActive(false);
+}
+
+void TurnCue::Update() {
+    BoardScript* b = board.Get();
+    if (!b) return;
+    if (b->turnsTimedOut != m_timeoutsSeen) {
+        m_timeoutsSeen = b->turnsTimedOut;
+        ShowToast("TIME UP! THE TURN PASSES");
+    }
+    if (b->turnsStarted != m_turnsSeen) {
+        m_turnsSeen = b->turnsStarted;
+        if (!b->IsMatchOver()) {
+            ShowBanner();
+            MaybeShowHint();
+        }
+    }
+    if (m_bannerLeft > 0 && (m_bannerLeft -= Dt()) <= 0) Pop(banner, false);
+    if (m_toastLeft > 0 && (m_toastLeft -= Dt()) <= 0) Pop(toast, false);
+    if (m_hintLeft > 0 && ((m_hintLeft -= Dt()) <= 0 || b->isAddedForce)) {
+        m_hintLeft = 0;
+        Pop(hint, false, 0.2f);
+    }
+}
+
+void TurnCue::ShowBanner() {
+    BoardScript* b = board.Get();
+    GS* gs = GS::Inst;
+    const int side = b->First_Turn;
+    const std::string name = gs ? (side == 0 ? gs->player1Name : gs->player2Name) : "";
+    if (bannerText) bannerText->text = BannerText(name, gs && gs->isComputer, side);
+    if (banner) {
+        // Over the side that plays, so the player's eye is already there.
+        engine::Vector3 at = banner->LocalPosition();
+        at.y = std::abs(at.y) * (side == 0 ? -1.0f : 1.0f);
+        banner->SetLocalPosition(at);
+    }
+    Pop(banner, true);
+    m_bannerLeft = bannerSeconds;
+}
+
+void TurnCue::ShowToast(const std::string& text) {
+    if (toastText) toastText->text = text;
+    Pop(toast, true, 0.2f);
+    m_toastLeft = toastSeconds;
+}
+
+void TurnCue::MaybeShowHint() {
+    BoardScript* b = board.Get();
+    if (!hint || hint->ActiveSelf() || b->First_Turn != 0) return;
+    auto& prefs = engine::Preferences::Instance();
+    if (prefs.GetInt(kHintKey, 0) == 1) return;
+    prefs.SetInt(kHintKey, 1);
+    prefs.Save();
+    Pop(hint, true, 0.3f);
+    m_hintLeft = hintSeconds;
+}
+
+void TurnCue::CloseHint() {
+    if (!hint || !hint->ActiveSelf()) return;
+    if (GS::Inst) GS::Inst->PlaySFX(SoundId::ButtonTap);
+    m_hintLeft = 0;
+    Pop(hint, false, 0.2f);
+}
+
+// --- Seat colours -----------------------------------------------------------------------
+
+void SeatColour::Start() {
+    if (!marker) return;
+    if (Mode() == GameMode::FreeStyle) {
+        marker->GetObject().SetActive(false);
+        return;
+    }
+    // The pictures of the pieces on the table, skins included.
+    BoardScript* b = BoardScript::Inst;
+    const std::string& tag = side == 0 ? tags::kBottomTokan : tags::kTopTokan;
+    if (b)
+        for (Tokan* t : b->AllTokans)
+            if (t->GetObject().tag == tag) {
+                marker->sprite = SpriteOf(&t->GetObject());
+                break;
+            }
+}
+
+// --- The winner pop-up ---------------------------------------------------------------------
+
+std::string WinnerSummary::ScoreLine(const std::string& bottomName, const std::string& topName, int bottom,
+                                     int top) {
+    return fmt::format("{}  {} : {}  {}", bottomName, bottom, top, topName);
+}
+
+std::string WinnerSummary::RuleLine(int mode, int target) {
+    switch (static_cast<GameMode>(mode)) {
+        case GameMode::Disc:
+            return "DISC  ·  first to pocket all nine";
+        case GameMode::Carrom:
+            return "CARROM  ·  nine and the queen, covered";
+        case GameMode::FreeStyle:
+            return fmt::format("FREESTYLE  ·  first to {} points", target);
+    }
+    return {};
+}
+
+void WinnerSummary::OnEnable() {
+    BoardScript* b = board.Get();
+    GS* gs = GS::Inst;
+    if (!b) return;
+    const GameMode mode = Mode();
+    const bool freeStyle = mode == GameMode::FreeStyle;
+    const int bottom = freeStyle ? b->bottomPlayerPoint() : static_cast<int>(b->bottomTokanInPocket.size());
+    const int top = freeStyle ? b->topPlayerPoint() : static_cast<int>(b->topTokanInPoket.size());
+    const std::string p1 = gs ? gs->player1Name : "BOTTOM", p2 = gs ? gs->player2Name : "TOP";
+    if (scoreText) scoreText->text = ScoreLine(p1, p2, bottom, top);
+    const int target = gs ? gs->freeStyleTargetPoint : kFreeStyleTargetDefault;
+    if (ruleText) ruleText->text = RuleLine(static_cast<int>(mode), target);
+    const bool target1 = freeStyle ? bottom >= kFreeStyleTargetDefault : bottom >= rules::kPiecesPerSide;
+    const bool lost = gs && gs->isComputer && !target1;
+    if (picture) picture->sprite = lost && lossPicture ? lossPicture : winPicture;
+    if (rays) rays->SetActive(!lost);
+}
+
+// --- Drops --------------------------------------------------------------------------------
+
+std::string PocketFx::PointsText(int mode, const std::string& tag) {
+    if (static_cast<GameMode>(mode) == GameMode::FreeStyle) {
+        if (tag == tags::kBottomTokan) return "+20";
+        if (tag == tags::kTopTokan) return "+10";
+        return "+50";
+    }
+    return tag == tags::kKingTokan ? "QUEEN!" : "+1";
+}
+
+void PocketFx::Update() {
+    BoardScript* b = board.Get();
+    if (!b) return;
+    const auto& drops = b->currentTurnPoketTokans;
+    // A new turn clears the list: start over.
+    if (drops.size() < m_seen.size() || !std::equal(m_seen.begin(), m_seen.end(), drops.begin()))
+        m_seen.clear();
+    for (size_t i = m_seen.size(); i < drops.size(); ++i) {
+        engine::Object* piece = drops[i];
+        m_seen.push_back(piece);
+        const engine::Vector3 at = piece->Position();
+        if (sparks) {
+            sparks->GetObject().SetPosition(at);
+            sparks->Play();
+        }
+        if (!layer) continue;
+        engine::Object* o = GetObject().GetEngine().CreateObject("Points", layer);
+        o->SetPosition(at);
+        auto* text = o->AddComponent<engine::Text>();
+        text->text = PointsText(static_cast<int>(Mode()), piece->tag);
+        text->fontSize = 54;
+        text->bold = true;
+        text->size = {260, 80};
+        text->color =
+            piece->tag == tags::kKingTokan ? engine::Color::Hex(0xff6b6b) : engine::Color::Hex(0xffe08a);
+        text->raycastTarget = false;
+        // Up towards the table's middle, so the points never leave the screen.
+        const engine::Vector3 local = o->LocalPosition();
+        const float up = local.y > 0 ? -110.0f : 110.0f;
+        engine::Ref<engine::Object> ref(o);
+        engine::Tweens().MoveLocal(o, {local.x, local.y + up, 0}, 0.9f).SetEase(engine::Ease::OutExpo);
+        engine::Tweens().PunchScale(o, {0.4f, 0.4f, 0.4f}, 0.3f);
+        engine::Tweens()
+            .Value(o, 1, 0, 0.9f)
+            .SetDelay(0.3f)
+            .OnUpdate([ref](float a) {
+                if (!ref) return;
+                if (auto* t = ref->GetComponent<engine::Text>()) t->color.a = a;
+            })
+            .OnComplete([ref] {
+                if (ref) ref->Destroy();
+            });
+    }
+}
+
+// --- The striker's trail and hard hits ---------------------------------------------------
+
+void StrikerTrail::FixedUpdate() {
+    BoardScript* b = board.Get();
+    Striker* s = b ? b->striker : nullptr;
+    if (!s || !s->rb) return;
+    const float speed = s->rb->Velocity().Length();
+    if (speed >= minSpeed && s->isAddedForce) {
+        m_points.push_back(s->GetObject().Position());
+        if (static_cast<int>(m_points.size()) > length) m_points.erase(m_points.begin());
+    } else if (!m_points.empty()) {
+        m_points.erase(m_points.begin());  // the tail catches up
+    }
+}
+
+void StrikerTrail::Update() {
+    if (!layer) return;
+    while (m_dots.size() < static_cast<size_t>(length)) {
+        engine::Object* o = GetObject().GetEngine().CreateObject("TrailDot", layer);
+        auto* img = o->AddComponent<engine::Image>();
+        img->sprite = dot;
+        img->raycastTarget = false;
+        m_dots.emplace_back(img);
+    }
+    const size_t n = m_points.size();
+    for (size_t i = 0; i < m_dots.size(); ++i) {
+        engine::Image* img = m_dots[i].Get();
+        if (!img) continue;
+        if (i >= n) {
+            img->GetObject().SetActive(false);
+            continue;
+        }
+        // Oldest first: small and faint at the tail, full at the striker.
+        const float k = static_cast<float>(i + 1) / static_cast<float>(n + 1);
+        img->GetObject().SetActive(true);
+        img->GetObject().SetPosition(m_points[i]);
+        img->size = {20 + 34 * k, 20 + 34 * k};
+        img->color = engine::Color{1, 1, 1, 0.45f * k};
+    }
+}
+
+void HitFlash::OnCollisionEnter2D(const engine::Collision2D& c) {
+    if (!flash || !c.gameObject || !tags::IsPiece(c.gameObject->tag)) return;
+    if (c.relativeVelocity.Length() < minSpeed) return;
+    flash->SetActive(true);
+    flash->SetPosition({c.contactPoint.x, c.contactPoint.y, flash->Position().z});
+    flash->SetLocalScale({0.4f, 0.4f, 1});
+    engine::Tweens().CancelAll(flash);
+    engine::Tweens().Scale(flash, {1.3f, 1.3f, 1}, 0.22f).SetEase(engine::Ease::OutExpo);
+    m_left = 0.22f;
+}
+
+void HitFlash::Update() {
+    if (!flash || m_left <= 0) return;
+    m_left -= Dt();
+    if (auto* img = flash->GetComponent<engine::Image>())
+        img->color.a = std::max(0.0f, m_left / 0.22f) * 0.9f;
+    if (m_left <= 0) flash->SetActive(false);
+}
+
+}  // namespace scenes

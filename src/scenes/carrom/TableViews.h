@@ -1,0 +1,145 @@
+#pragma once
+// What the match shows a player around the rules: the pieces each side has
+// won lying in its tray, the turn banner and the time-out toast, the colour
+// each side plays, the first-match hint, the winner pop-up's score line, and
+// the small effects of a shot (the striker's trail, a drop's points rising
+// over its pocket, a flash on hard hits). Each view only reads the board's
+// state and draws; none of them changes the physics or the rules.
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ParticleBurst.h"
+#include "platform/ui/Text.h"
+
+class BoardScript;
+
+namespace scenes {
+
+// The pieces a side has won, laid side by side in its tray above the tray
+// picture: one icon per credited piece once its flight has landed, in the
+// order they were won; a piece taken back by a penalty leaves. The queen's
+// tray shows the queen once the side has won it.
+class TrayView : public engine::Component {
+public:
+    engine::Ref<BoardScript> board;
+    int side = 0;        // 0 bottom, 1 top
+    bool queen = false;  // the queen's tray
+    float pitch = 44;    // canvas units from one icon's centre to the next
+    float iconSize = 40;
+
+    void Update() override;
+    // The icons shown now, left to right (tests).
+    std::vector<engine::Image*> Icons() const;
+
+private:
+    engine::Image* IconAt(size_t i);
+    std::vector<engine::Ref<engine::Image>> m_icons;
+};
+
+// Turn cues: a banner when a turn begins ("YOUR TURN", or whose turn), a
+// toast when the two-player timer passes a turn on, and on a player's very
+// first match a hint of the three gestures, shown once and remembered.
+class TurnCue : public engine::Component {
+public:
+    engine::Ref<BoardScript> board;
+    engine::Object* banner = nullptr;  // scaled in and out
+    engine::Text* bannerText = nullptr;
+    engine::Object* toast = nullptr;
+    engine::Text* toastText = nullptr;
+    // Lies over the table without holding its input; closes at the first
+    // shot, on its button, on Esc or after hintSeconds.
+    engine::Object* hint = nullptr;
+    float hintSeconds = 12;
+    float bannerSeconds = 1.1f;
+    float toastSeconds = 1.8f;
+    static constexpr const char* kHintKey = "gestureHint";  // preference: 1 once shown
+
+    // The banner's words for the side about to play.
+    static std::string BannerText(const std::string& name, bool vsComputer, int side);
+    void Start() override;
+    void Update() override;
+    void CloseHint();
+
+private:
+    void ShowBanner();
+    void ShowToast(const std::string& text);
+    void MaybeShowHint();
+    int m_turnsSeen = 0, m_timeoutsSeen = 0;
+    float m_bannerLeft = 0, m_toastLeft = 0, m_hintLeft = 0;
+};
+
+// The marker beside each seat's name: the colour the side plays (the bottom
+// side light, the top side dark); in FreeStyle both colours score for both,
+// and the score shows the points towards the target instead.
+class SeatColour : public engine::Component {
+public:
+    engine::Image* marker = nullptr;
+    int side = 0;
+    void Start() override;
+};
+
+// Fills the winner pop-up's score line and rule set when it opens, picks the
+// picture (a trophy for a win, a consolation for a loss to the computer) and
+// turns the glow behind a win.
+class WinnerSummary : public engine::Component {
+public:
+    engine::Ref<BoardScript> board;
+    engine::Text* scoreText = nullptr;
+    engine::Text* ruleText = nullptr;
+    engine::Image* picture = nullptr;
+    engine::Object* rays = nullptr;
+    engine::SpritePtr winPicture, lossPicture;
+    static std::string ScoreLine(const std::string& bottomName, const std::string& topName, int bottom,
+                                 int top);
+    static std::string RuleLine(int mode, int target);
+    void OnEnable() override;
+};
+
+// A drop's feedback: a ring of sparks at the pocket and its points ("+1",
+// "+20", "+50") rising and fading over it.
+class PocketFx : public engine::Component {
+public:
+    engine::Ref<BoardScript> board;
+    engine::ParticleBurst* sparks = nullptr;  // moved to each drop
+    engine::Object* layer = nullptr;          // where the rising points live
+    static std::string PointsText(int mode, const std::string& tag);
+    void Update() override;
+
+private:
+    std::vector<engine::Object*> m_seen;  // this shot's drops already shown
+};
+
+// A short fading trail behind the striker while it runs fast, and a flash
+// where it hits a piece hard.
+class StrikerTrail : public engine::Component {
+public:
+    engine::Ref<BoardScript> board;
+    engine::Object* layer = nullptr;  // the trail's dots, in board space
+    engine::SpritePtr dot;
+    int length = 10;
+    float minSpeed = 6;  // world units per second
+    void Update() override;
+    void FixedUpdate() override;
+
+private:
+    std::vector<engine::Ref<engine::Image>> m_dots;
+    std::vector<engine::Vector3> m_points;  // newest last
+};
+
+// A bright puff at a hard contact, fading over a few frames.
+class HitFlash : public engine::Component {
+public:
+    float minSpeed = 12;  // world units per second of the striker at the contact
+    engine::Object* flash = nullptr;
+    void OnCollisionEnter2D(const engine::Collision2D& c) override;
+    void Update() override;
+
+private:
+    float m_left = 0;
+};
+
+}  // namespace scenes

@@ -1,0 +1,331 @@
+// What a player sees around the rules: trays that hold what was won, pop-ups
+// that hold the table's input, turn cues, the winner pop-up's score, drops'
+// points and the striker's trail, the slider as a thumb's target.
+#include <algorithm>
+
+#include "PlayingFixture.h"
+#include "carrom/Tags.h"
+#include "platform/services/Preferences.h"
+#include "platform/ui/Slider.h"
+#include "scenes/carrom/TableViews.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+engine::Image* ChildImage(engine::Object* o, const std::string& name) {
+    for (engine::Object* c : o->Children())
+        if (c->name == name) return c->GetComponent<engine::Image>();
+    return nullptr;
+}
+
+size_t SiblingIndex(engine::Object* o) {
+    const auto& sibs = o->Parent()->Children();
+    return static_cast<size_t>(std::find(sibs.begin(), sibs.end(), o) - sibs.begin());
+}
+
+}  // namespace
+
+class TableViewsTest : public PlayingTest {
+protected:
+    void Begin(GameMode mode, bool vsComputer = false) {
+        Open(mode, vsComputer, 3);
+        ASSERT_TRUE(WaitForPlayerTurn());
+    }
+    scenes::TurnCue* Cue() { return E().FindComponent<scenes::TurnCue>(); }
+    scenes::TrayView* Tray(const std::string& name) {
+        return E().Find(name)->GetComponent<scenes::TrayView>();
+    }
+    // Credits a piece to the bottom side as a landed flight leaves it: in the list, on the tray's spot.
+    void CreditToBottom(Tokan* t) {
+        t->tokanInPoket();
+        bs->bottomTokanInPocket.push_back(&t->GetObject());
+        t->GetObject().SetPosition(bs->bottomRef->Position());
+    }
+};
+
+TEST_F(TableViewsTest, CreditedPiecesLieInTheirTrayAboveItsPictureAndNineFit) {
+    Begin(GameMode::Disc);
+    engine::Object* spot = bs->bottomRef;
+    scenes::TrayView* tray = Tray("BottomTray");
+    engine::Image* picture = ChildImage(spot, "Tray");
+    ASSERT_TRUE(tray && picture);
+
+    // A real drop: the piece flies to the tray and shows there once it lands.
+    ClearTableExcept({"White1"});
+    Tokan* first = Piece("White1");
+    bs->isAddedForce = true;
+    Vector3 pocket = E().Find("Poket0")->Position();
+    Place(first, pocket.XY() + (BoardCentre() - pocket.XY()).Normalized() * 0.08f);
+    first->rg->SetVelocity((pocket.XY() - first->GetObject().Position().XY()).Normalized() * 2.0f);
+    first->isMove = true;
+    ASSERT_TRUE(RunUntil([&] { return !first->rg; }, 1));
+    EXPECT_TRUE(tray->Icons().empty()) << "nothing shows before the flight lands";
+    ASSERT_TRUE(RunUntil([&] { return tray->Icons().size() == 1; }, 3))
+        << "the landed piece is not in the tray";
+    bs->StopAllSequences();
+
+    // All nine, side by side, inside the tray, none over another.
+    for (int i = 2; i <= 9; ++i) CreditToBottom(Piece("White" + std::to_string(i)));
+    Frames(1);
+    std::vector<engine::Image*> icons = tray->Icons();
+    ASSERT_EQ(icons.size(), 9u);
+    for (size_t i = 0; i < icons.size(); ++i) {
+        engine::Image* icon = icons[i];
+        const Vector3 at = icon->GetObject().LocalPosition();
+        EXPECT_LE(std::abs(at.x) + icon->size.x / 2, picture->size.x / 2)
+            << "icon " << i << " leaves the tray";
+        EXPECT_LE(std::abs(at.y) + icon->size.y / 2, picture->size.y / 2);
+        EXPECT_GT(SiblingIndex(&icon->GetObject()), SiblingIndex(&picture->GetObject()))
+            << "drawn under the tray";
+        EXPECT_EQ(icon->sprite, Piece("White1")->GetObject().GetComponent<engine::Image>()->sprite);
+        if (i > 0) {
+            const float gap = at.x - icons[i - 1]->GetObject().LocalPosition().x;
+            EXPECT_GE(gap, icon->size.x) << "icons " << i - 1 << " and " << i << " overlap";
+        }
+    }
+
+    // A penalty takes the newest back to the table, and out of the tray.
+    bs->StartSequence(bs->PayPenalty(0, 0), "PayPenalty");
+    Seconds(1.5);
+    EXPECT_EQ(tray->Icons().size(), 8u);
+    EXPECT_TRUE(Tray("TopTray")->Icons().empty());
+}
+
+TEST_F(TableViewsTest, TheQueenLiesInTheTrayOfTheSideThatWonIt) {
+    Begin(GameMode::Carrom);
+    Tokan* queen = Piece("Queen");
+    queen->tokanInPoket();
+    queen->GetObject().SetPosition(bs->topKingRef->Position());
+    Frames(1);
+    EXPECT_TRUE(Tray("TopQueenTray")->Icons().empty()) << "flown there, but not won yet";
+    bs->King_Winner_Index = 1;
+    Frames(1);
+    EXPECT_EQ(Tray("TopQueenTray")->Icons().size(), 1u);
+    EXPECT_TRUE(Tray("BottomQueenTray")->Icons().empty());
+}
+
+TEST_F(TableViewsTest, TheLeavePopUpHoldsTheTablesInputAndEscClosesIt) {
+    Begin(GameMode::Disc);
+    const size_t depth = input->BackDepth();
+    const Vector3 before = StrikerPos();
+
+    // An aim under way when Esc opens the pop-up: the release fires nothing.
+    Vector2 press = Screen(StrikerPos());
+    input->PointerDown(press);
+    Frames(1);
+    for (int i = 1; i <= 8; ++i) {
+        input->PointerMove(press + Vector2{0, -12.0f * static_cast<float>(i)});
+        Frames(1);
+    }
+    ASSERT_TRUE(bs->_isDrag);
+    input->Back();  // Esc: the board's handler opens the pop-up
+    Frames(1);
+    ASSERT_TRUE(bs->AlertPopup->ActiveSelf());
+    EXPECT_EQ(input->BackDepth(), depth + 1);
+    input->PointerMove(press + Vector2{0, -140});
+    Frames(1);
+    input->PointerUp(press + Vector2{0, -140});
+    Frames(1);
+    EXPECT_FALSE(bs->isAddedForce) << "the aim under the pop-up fired";
+    EXPECT_FALSE(bs->_isDrag);
+
+    // A new pull under the open pop-up reaches the backdrop, not the board.
+    Pull({0, 1}, 1.5f);
+    EXPECT_FALSE(bs->isAddedForce);
+    EXPECT_NEAR(Vector3::Distance(StrikerPos(), before), 0.0f, 1e-4f);
+
+    // Esc closes it; the turn is still the player's and a shot fires again.
+    input->Back();
+    Seconds(0.5);
+    EXPECT_FALSE(bs->AlertPopup->ActiveSelf());
+    EXPECT_EQ(input->BackDepth(), depth);
+    ASSERT_TRUE(WaitForPlayerTurn());
+    Pull({0, 1}, 1.5f);
+    EXPECT_TRUE(bs->isAddedForce);
+}
+
+TEST_F(TableViewsTest, BannerWordsAndColourMarkers) {
+    struct Case {
+        const char* name;
+        bool vsComputer;
+        int side;
+        const char* words;
+    } cases[] = {
+        {"YOU", true, 0, "YOUR TURN"},  {"COMPUTER", true, 1, "COMPUTER'S TURN"},
+        {"YOU", false, 0, "YOUR TURN"}, {"OPPONENT", false, 1, "OPPONENT'S TURN"},
+        {"", false, 1, "TOP'S TURN"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scenes::TurnCue::BannerText(c.name, c.vsComputer, c.side), c.words) << c.name << c.side;
+
+    for (GameMode mode : {GameMode::Disc, GameMode::Carrom, GameMode::FreeStyle}) {
+        Begin(mode, true);
+        Frames(1);
+        engine::Object* banner = Cue()->banner;
+        EXPECT_TRUE(banner->ActiveSelf()) << GameModeName(mode);
+        EXPECT_EQ(banner->GetComponentInChildren<engine::Text>()->text, "YOUR TURN");
+        engine::Image* light = E().Find("Player1")->GetComponentInChildren<scenes::SeatColour>(true)->marker;
+        engine::Image* dark = E().Find("Player2")->GetComponentInChildren<scenes::SeatColour>(true)->marker;
+        if (mode == GameMode::FreeStyle) {
+            EXPECT_FALSE(light->GetObject().ActiveSelf()) << "in FreeStyle both colours score for both";
+            EXPECT_FALSE(dark->GetObject().ActiveSelf());
+        } else {
+            EXPECT_EQ(light->sprite, Piece("White1")->GetObject().GetComponent<engine::Image>()->sprite);
+            EXPECT_EQ(dark->sprite, Piece("Black1")->GetObject().GetComponent<engine::Image>()->sprite);
+        }
+        Seconds(1.6);
+        EXPECT_FALSE(banner->ActiveSelf()) << "the banner goes after a moment";
+    }
+}
+
+TEST_F(TableViewsTest, ATimedOutTurnSaysSoInAToast) {
+    Begin(GameMode::Disc, false);
+    engine::Object* toast = Cue()->toast;
+    EXPECT_FALSE(toast->ActiveSelf());
+    ASSERT_TRUE(RunUntil([&] { return bs->turnsTimedOut == 1; }, 30));
+    Frames(2);
+    EXPECT_TRUE(toast->ActiveSelf());
+    EXPECT_NE(toast->GetComponentInChildren<engine::Text>()->text.find("TIME UP"), std::string::npos);
+}
+
+TEST_F(TableViewsTest, TheGestureHintShowsOnTheFirstMatchOnly) {
+    auto& prefs = engine::Preferences::Instance();
+    hintOnOpen = true;
+    prefs.SetInt(scenes::TurnCue::kHintKey, 0);
+    Begin(GameMode::Disc, true);
+    Frames(1);
+    engine::Object* hint = Cue()->hint;
+    EXPECT_TRUE(hint->ActiveSelf()) << "first match: the hint shows";
+    EXPECT_EQ(prefs.GetInt(scenes::TurnCue::kHintKey, 0), 1) << "and is remembered at once";
+    // It lies over the table without holding it: the first shot fires and closes it.
+    Pull({0, 1}, 1.5f);
+    EXPECT_TRUE(bs->isAddedForce);
+    Seconds(0.5);
+    EXPECT_FALSE(hint->ActiveSelf());
+
+    Begin(GameMode::Carrom, true);
+    Seconds(1);
+    EXPECT_FALSE(Cue()->hint->ActiveSelf()) << "never again once stored";
+}
+
+TEST_F(TableViewsTest, WinnerPopUpShowsTheScoreAndRuleSet) {
+    EXPECT_EQ(scenes::WinnerSummary::ScoreLine("YOU", "COMPUTER", 9, 4), "YOU  9 : 4  COMPUTER");
+    EXPECT_EQ(scenes::WinnerSummary::RuleLine(static_cast<int>(GameMode::FreeStyle), 120),
+              "FREESTYLE  ·  first to 120 points");
+    EXPECT_NE(scenes::WinnerSummary::RuleLine(static_cast<int>(GameMode::Disc), 120).find("DISC"),
+              std::string::npos);
+    EXPECT_NE(scenes::WinnerSummary::RuleLine(static_cast<int>(GameMode::Carrom), 120).find("CARROM"),
+              std::string::npos);
+
+    struct Case {
+        GameMode mode;
+        bool bottomWins;
+        const char* score;
+    } cases[] = {
+        {GameMode::Disc, true, "YOU  9 : 2  COMPUTER"},
+        {GameMode::Carrom, false, "YOU  2 : 9  COMPUTER"},
+        {GameMode::FreeStyle, true, "YOU  140 : 20  COMPUTER"},  // 7 light (20 each), 2 dark (10 each)
+    };
+    for (const Case& c : cases) {
+        Begin(c.mode, true);
+        bs->StopAllSequences();
+        std::vector<engine::Object*> light, dark;
+        for (Tokan* t : bs->AllTokans) {
+            if (t->GetObject().tag == tags::kBottomTokan) light.push_back(&t->GetObject());
+            if (t->GetObject().tag == tags::kTopTokan) dark.push_back(&t->GetObject());
+        }
+        if (c.mode == GameMode::FreeStyle) {
+            bs->bottomTokanInPocket.assign(light.begin(), light.begin() + 7);
+            bs->topTokanInPoket.assign(dark.begin(), dark.begin() + 2);
+        } else {
+            auto& win = c.bottomWins ? bs->bottomTokanInPocket : bs->topTokanInPoket;
+            auto& lose = c.bottomWins ? bs->topTokanInPoket : bs->bottomTokanInPocket;
+            win.assign(c.bottomWins ? light.begin() : dark.begin(),
+                       (c.bottomWins ? light.begin() : dark.begin()) + 9);
+            lose.assign(c.bottomWins ? dark.begin() : light.begin(),
+                        (c.bottomWins ? dark.begin() : light.begin()) + 2);
+        }
+        bs->isAddedForce = false;
+        bs->updateScore();
+        bs->displayWinner();
+        Frames(1);
+        ASSERT_TRUE(bs->WinnerPopup->ActiveSelf()) << GameModeName(c.mode);
+        EXPECT_EQ(E().Find("ScoreLine")->GetComponent<engine::Text>()->text, c.score);
+        auto* summary = bs->WinnerPopup->GetComponent<scenes::WinnerSummary>();
+        EXPECT_EQ(summary->picture->sprite, c.bottomWins ? summary->winPicture : summary->lossPicture);
+        EXPECT_EQ(summary->rays->ActiveSelf(), c.bottomWins) << "the turning glow is for a win";
+        EXPECT_EQ(bs->wonText->text, c.bottomWins ? "CONGRATULATIONS YOU WON" : "Oooppss! YOU LOSE");
+    }
+}
+
+TEST_F(TableViewsTest, ADropShowsItsPointsOverThePocket) {
+    struct Case {
+        GameMode mode;
+        const char* tag;
+        const char* text;
+    } cases[] = {
+        {GameMode::Disc, "BottomTokan", "+1"},       {GameMode::Carrom, "KingTokan", "QUEEN!"},
+        {GameMode::FreeStyle, "BottomTokan", "+20"}, {GameMode::FreeStyle, "TopTokan", "+10"},
+        {GameMode::FreeStyle, "KingTokan", "+50"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scenes::PocketFx::PointsText(static_cast<int>(c.mode), c.tag), c.text) << c.tag;
+
+    Begin(GameMode::Disc);
+    ClearTableExcept({"White1"});
+    Tokan* t = Piece("White1");
+    bs->isAddedForce = true;
+    Vector3 pocket = E().Find("Poket2")->Position();
+    Place(t, pocket.XY() + (BoardCentre() - pocket.XY()).Normalized() * 0.08f);
+    t->rg->SetVelocity((pocket.XY() - t->GetObject().Position().XY()).Normalized() * 2.0f);
+    t->isMove = true;
+    ASSERT_TRUE(RunUntil([&] { return !t->rg; }, 1));
+    Frames(1);
+    engine::Object* points = E().Find("Points");
+    ASSERT_TRUE(points) << "no points rose over the pocket";
+    EXPECT_EQ(points->GetComponent<engine::Text>()->text, "+1");
+    EXPECT_LT(Vector3::Distance(points->Position(), pocket), 0.6f);
+    Seconds(1.5);
+    EXPECT_FALSE(E().Find("Points")) << "the points fade and go";
+}
+
+TEST_F(TableViewsTest, AFastStrikerLeavesAShortTrailThatGoesWhenItStops) {
+    Begin(GameMode::Disc, true);
+    ClearTableExcept();
+    Frames(2);
+    Pull({0, 1}, 2.0f);
+    ASSERT_TRUE(bs->isAddedForce);
+    Frames(6);
+    auto activeDots = [&] {
+        int n = 0;
+        for (engine::Object* c : E().Find("StrikerTrail")->Children()) n += c->ActiveSelf() ? 1 : 0;
+        return n;
+    };
+    EXPECT_GE(activeDots(), 4);
+    ASSERT_TRUE(WaitForRest(12));
+    Frames(12);
+    EXPECT_EQ(activeDots(), 0);
+}
+
+TEST_F(TableViewsTest, TheSliderIsAThumbsTarget) {
+    Begin(GameMode::Disc);
+    engine::Slider* slider = bs->bottomSlider;
+    engine::Image* knob = slider->handle->GetComponent<engine::Image>();
+    engine::Image* band = slider->GetObject().GetComponent<engine::Image>();
+    const float pxPerCanvas = 540.0f / scenes::kCanvasWidth;
+    EXPECT_GE(knob->size.x * pxPerCanvas, 48.0f);
+    EXPECT_GE(band->size.y, knob->size.y) << "the band is at least the knob's height";
+
+    // A press well off the track line, inside the band, moves the striker.
+    const float before = slider->Value();
+    Vector3 track = slider->GetObject().Position();
+    Vector2 at = Screen({track.x + 1.5f, track.y, 0});
+    at.y += 26;  // pixels below the line (screen y grows downwards)
+    input->PointerDown(at);
+    Frames(1);
+    input->PointerUp(at);
+    Frames(1);
+    EXPECT_GT(slider->Value(), before + 0.1f) << "a press 26 px off the track did not move the slider";
+}

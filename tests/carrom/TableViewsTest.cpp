@@ -1,10 +1,13 @@
 // What a player sees around the rules: trays that hold what was won, pop-ups
 // that hold the table's input, turn cues, the winner pop-up's score, drops'
-// points and the striker's trail, the slider as a thumb's target.
+// points and the striker's trail, the slider as a thumb's target. With
+// CARROM_SHOT_DIR set, the states worth looking at are also written there.
 #include <algorithm>
+#include <cstdlib>
 
 #include "PlayingFixture.h"
 #include "carrom/Tags.h"
+#include "platform/render/SdlRenderer.h"
 #include "platform/services/Preferences.h"
 #include "platform/ui/Slider.h"
 #include "scenes/carrom/TableViews.h"
@@ -31,8 +34,13 @@ class TableViewsTest : public PlayingTest {
 protected:
     void Begin(GameMode mode, bool vsComputer = false) {
         Open(mode, vsComputer, 3);
+        shots = std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 540, 960) : nullptr;
         ASSERT_TRUE(WaitForPlayerTurn());
     }
+    void Shot(const char* name) {
+        if (shots) shots->SaveScreenshot(std::string(std::getenv("CARROM_SHOT_DIR")) + "/" + name);
+    }
+    engine::SdlRenderer* shots = nullptr;
     scenes::TurnCue* Cue() { return E().FindComponent<scenes::TurnCue>(); }
     scenes::TrayView* Tray(const std::string& name) {
         return E().Find(name)->GetComponent<scenes::TrayView>();
@@ -71,6 +79,7 @@ TEST_F(TableViewsTest, CreditedPiecesLieInTheirTrayAboveItsPictureAndNineFit) {
     Frames(1);
     std::vector<engine::Image*> icons = tray->Icons();
     ASSERT_EQ(icons.size(), 9u);
+    Shot("screenshot-trays.png");
     for (size_t i = 0; i < icons.size(); ++i) {
         engine::Image* icon = icons[i];
         const Vector3 at = icon->GetObject().LocalPosition();
@@ -175,6 +184,10 @@ TEST_F(TableViewsTest, BannerWordsAndColourMarkers) {
             EXPECT_EQ(light->sprite, Piece("White1")->GetObject().GetComponent<engine::Image>()->sprite);
             EXPECT_EQ(dark->sprite, Piece("Black1")->GetObject().GetComponent<engine::Image>()->sprite);
         }
+        if (mode == GameMode::Carrom) {
+            Seconds(0.3);
+            Shot("screenshot-turn-banner.png");
+        }
         Seconds(1.6);
         EXPECT_FALSE(banner->ActiveSelf()) << "the banner goes after a moment";
     }
@@ -198,6 +211,8 @@ TEST_F(TableViewsTest, TheGestureHintShowsOnTheFirstMatchOnly) {
     Frames(1);
     engine::Object* hint = Cue()->hint;
     EXPECT_TRUE(hint->ActiveSelf()) << "first match: the hint shows";
+    Seconds(0.4);
+    Shot("screenshot-first-match-hint.png");
     EXPECT_EQ(prefs.GetInt(scenes::TurnCue::kHintKey, 0), 1) << "and is remembered at once";
     // It lies over the table without holding it: the first shot fires and closes it.
     Pull({0, 1}, 1.5f);
@@ -252,6 +267,9 @@ TEST_F(TableViewsTest, WinnerPopUpShowsTheScoreAndRuleSet) {
         bs->displayWinner();
         Frames(1);
         ASSERT_TRUE(bs->WinnerPopup->ActiveSelf()) << GameModeName(c.mode);
+        Seconds(1.0);
+        Shot((std::string("screenshot-winner-") + GameModeName(c.mode) + (c.bottomWins ? "-win" : "-loss") + ".png")
+                 .c_str());
         EXPECT_EQ(E().Find("ScoreLine")->GetComponent<engine::Text>()->text, c.score);
         auto* summary = bs->WinnerPopup->GetComponent<scenes::WinnerSummary>();
         EXPECT_EQ(summary->picture->sprite, c.bottomWins ? summary->winPicture : summary->lossPicture);
@@ -287,6 +305,8 @@ TEST_F(TableViewsTest, ADropShowsItsPointsOverThePocket) {
     ASSERT_TRUE(points) << "no points rose over the pocket";
     EXPECT_EQ(points->GetComponent<engine::Text>()->text, "+1");
     EXPECT_LT(Vector3::Distance(points->Position(), pocket), 0.6f);
+    Seconds(0.25);
+    Shot("screenshot-drop-points.png");
     Seconds(1.5);
     EXPECT_FALSE(E().Find("Points")) << "the points fade and go";
 }

@@ -165,8 +165,9 @@ protected:
             bool kept = false;
             for (auto& k : keep) kept = kept || t->GetObject().name == k;
             if (kept) continue;
-            // Off to the side of the board, outside the borders: nothing reaches them there.
-            t->GetObject().SetPosition({-2.85f + 0.0f, -4.6f + 0.24f * static_cast<float>(parked++), 0});
+            // Off the screen beside the board, outside the borders: nothing reaches them
+            // there and no screenshot shows them.
+            t->GetObject().SetPosition({-6.0f, -4.6f + 0.24f * static_cast<float>(parked++), 0});
         }
     }
     // Puts a piece down at rest.

@@ -45,11 +45,16 @@ protected:
     scenes::TrayView* Tray(const std::string& name) {
         return E().Find(name)->GetComponent<scenes::TrayView>();
     }
-    // Credits a piece to the bottom side as a landed flight leaves it: in the list, on the tray's spot.
+    // Credits a piece to a side as a landed flight leaves it: in the list, on the tray's spot.
     void CreditToBottom(Tokan* t) {
         t->tokanInPoket();
         bs->bottomTokanInPocket.push_back(&t->GetObject());
         t->GetObject().SetPosition(bs->bottomRef->Position());
+    }
+    void CreditToTop(Tokan* t) {
+        t->tokanInPoket();
+        bs->topTokanInPoket.push_back(&t->GetObject());
+        t->GetObject().SetPosition(bs->topRef->Position());
     }
 };
 
@@ -79,7 +84,6 @@ TEST_F(TableViewsTest, CreditedPiecesLieInTheirTrayAboveItsPictureAndNineFit) {
     Frames(1);
     std::vector<engine::Image*> icons = tray->Icons();
     ASSERT_EQ(icons.size(), 9u);
-    Shot("screenshot-trays.png");
     for (size_t i = 0; i < icons.size(); ++i) {
         engine::Image* icon = icons[i];
         const Vector3 at = icon->GetObject().LocalPosition();
@@ -100,6 +104,31 @@ TEST_F(TableViewsTest, CreditedPiecesLieInTheirTrayAboveItsPictureAndNineFit) {
     Seconds(1.5);
     EXPECT_EQ(tray->Icons().size(), 8u);
     EXPECT_TRUE(Tray("TopTray")->Icons().empty());
+}
+
+// Mid-match, each tray holds its own side's pieces and only those.
+TEST_F(TableViewsTest, EachTrayShowsOnlyItsOwnSidesPieces) {
+    Begin(GameMode::Carrom);
+    for (int i = 1; i <= 4; ++i) CreditToBottom(Piece("White" + std::to_string(i)));
+    for (int i = 1; i <= 3; ++i) CreditToTop(Piece("Black" + std::to_string(i)));
+    Frames(1);
+    const auto white = Piece("White5")->GetObject().GetComponent<engine::Image>()->sprite;
+    const auto black = Piece("Black5")->GetObject().GetComponent<engine::Image>()->sprite;
+    ASSERT_NE(white, black);
+    const struct {
+        const char* tray;
+        size_t count;
+        engine::SpritePtr sprite;
+    } cases[] = {{"BottomTray", 4, white}, {"TopTray", 3, black}};
+    for (const auto& c : cases) {
+        const std::vector<engine::Image*> icons = Tray(c.tray)->Icons();
+        EXPECT_EQ(icons.size(), c.count) << c.tray;
+        for (engine::Image* icon : icons)
+            EXPECT_EQ(icon->sprite, c.sprite) << c.tray << " shows the other side's piece";
+    }
+    bs->updateScore();
+    Frames(150);  // the turn banner has gone
+    Shot("screenshot-trays.png");
 }
 
 TEST_F(TableViewsTest, TheQueenLiesInTheTrayOfTheSideThatWonIt) {
@@ -268,7 +297,8 @@ TEST_F(TableViewsTest, WinnerPopUpShowsTheScoreAndRuleSet) {
         Frames(1);
         ASSERT_TRUE(bs->WinnerPopup->ActiveSelf()) << GameModeName(c.mode);
         Seconds(1.0);
-        Shot((std::string("screenshot-winner-") + GameModeName(c.mode) + (c.bottomWins ? "-win" : "-loss") + ".png")
+        Shot((std::string("screenshot-winner-") + GameModeName(c.mode) + (c.bottomWins ? "-win" : "-loss") +
+              ".png")
                  .c_str());
         EXPECT_EQ(E().Find("ScoreLine")->GetComponent<engine::Text>()->text, c.score);
         auto* summary = bs->WinnerPopup->GetComponent<scenes::WinnerSummary>();

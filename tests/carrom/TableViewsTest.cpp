@@ -45,17 +45,6 @@ protected:
     scenes::TrayView* Tray(const std::string& name) {
         return E().Find(name)->GetComponent<scenes::TrayView>();
     }
-    // Credits a piece to a side as a landed flight leaves it: in the list, on the tray's spot.
-    void CreditToBottom(Tokan* t) {
-        t->tokanInPoket();
-        bs->bottomTokanInPocket.push_back(&t->GetObject());
-        t->GetObject().SetPosition(bs->bottomRef->Position());
-    }
-    void CreditToTop(Tokan* t) {
-        t->tokanInPoket();
-        bs->topTokanInPoket.push_back(&t->GetObject());
-        t->GetObject().SetPosition(bs->topRef->Position());
-    }
 };
 
 TEST_F(TableViewsTest, CreditedPiecesLieInTheirTrayAboveItsPictureAndNineFit) {
@@ -80,7 +69,7 @@ TEST_F(TableViewsTest, CreditedPiecesLieInTheirTrayAboveItsPictureAndNineFit) {
     bs->StopAllSequences();
 
     // All nine, side by side, inside the tray, none over another.
-    for (int i = 2; i <= 9; ++i) CreditToBottom(Piece("White" + std::to_string(i)));
+    ASSERT_NO_FATAL_FAILURE(CreditToTray(0, Coins("White", 2, 9)));
     Frames(1);
     std::vector<engine::Image*> icons = tray->Icons();
     ASSERT_EQ(icons.size(), 9u);
@@ -109,8 +98,8 @@ TEST_F(TableViewsTest, CreditedPiecesLieInTheirTrayAboveItsPictureAndNineFit) {
 // Mid-match, each tray holds its own side's pieces and only those.
 TEST_F(TableViewsTest, EachTrayShowsOnlyItsOwnSidesPieces) {
     Begin(GameMode::Carrom);
-    for (int i = 1; i <= 4; ++i) CreditToBottom(Piece("White" + std::to_string(i)));
-    for (int i = 1; i <= 3; ++i) CreditToTop(Piece("Black" + std::to_string(i)));
+    ASSERT_NO_FATAL_FAILURE(CreditToTray(0, Coins("White", 1, 4)));
+    ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 1, 3)));
     Frames(1);
     const auto white = Piece("White5")->GetObject().GetComponent<engine::Image>()->sprite;
     const auto black = Piece("Black5")->GetObject().GetComponent<engine::Image>()->sprite;
@@ -126,9 +115,49 @@ TEST_F(TableViewsTest, EachTrayShowsOnlyItsOwnSidesPieces) {
         for (engine::Image* icon : icons)
             EXPECT_EQ(icon->sprite, c.sprite) << c.tray << " shows the other side's piece";
     }
-    bs->updateScore();
     Frames(150);  // the turn banner has gone
     Shot("screenshot-trays.png");
+}
+
+// The aim ring and its line stand out from every board skin: hiding them in the
+// same frame changes many pixels, and by a lot.
+TEST_F(TableViewsTest, TheAimStandsOutOnEveryBoardSkin) {
+    Open(GameMode::Disc);
+    const size_t boards = gs->Boards.size();
+    ASSERT_GE(boards, 5u);
+    for (size_t b = 0; b < boards; ++b) {
+        Open(GameMode::Disc, false, 3, [b](GS& g) {
+            g.BoardIndex = static_cast<int32_t>(b);
+            g.BoardSprite = g.Boards[b];
+        });
+        engine::SdlRenderer* r = engine::InstallOffscreenRenderer(E(), 540, 960);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(WaitForPlayerTurn());
+        BeginPull({0, 1}, 0.6f);
+        Frames(10);
+        EXPECT_FALSE(Cue()->banner->ActiveSelf()) << "board " << b << ": the turn banner stays over the aim";
+        std::vector<uint8_t> with, without;
+        int w = 0, h = 0;
+        r->Draw();
+        ASSERT_TRUE(r->ReadFrame(with, w, h));
+        shots =
+            std::getenv("CARROM_SHOT_DIR") && (b == 0 || b == 2) ? r : nullptr;  // a light and a dark board
+        Shot(("screenshot-aim-board-" + std::to_string(b + 1) + ".png").c_str());
+        for (engine::Object* aim : {striker()->strikerRotaterRect, &bs->line->GetObject(), bs->LineTouchObj})
+            if (aim) aim->SetActive(false);
+        r->Draw();
+        ASSERT_TRUE(r->ReadFrame(without, w, h));
+        ASSERT_EQ(with.size(), without.size());
+        int marked = 0;
+        for (size_t i = 0; i + 3 < with.size(); i += 4) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d += std::abs(int(with[i + c]) - int(without[i + c]));
+            if (d > 90) ++marked;
+        }
+        // A white-only ring and line marked 170 to 260 pixels on these boards;
+        // with their dark edges 370 to 650.
+        EXPECT_GE(marked, 320) << "board " << b << ": the aim hardly shows";
+    }
 }
 
 TEST_F(TableViewsTest, TheQueenLiesInTheTrayOfTheSideThatWonIt) {

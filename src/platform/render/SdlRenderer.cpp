@@ -480,14 +480,21 @@ void SdlRenderer::DrawText(const Text& t) {
 
 void SdlRenderer::DrawLine(const LineRenderer& line) {
     if (line.points.size() < 2 || line.width <= 0) return;
-    for (size_t i = 0; i + 1 < line.points.size(); ++i) {
-        Vector2 a = line.points[i].XY(), b = line.points[i + 1].XY();
-        Vector2 d = (b - a).Normalized();
-        if (d.SqrLength() == 0) continue;
-        Vector2 n = Vector2{-d.y, d.x} * (line.width * 0.5f);
-        Vector2 q[4] = {a - n, b - n, b + n, a + n};
-        PushQuad(nullptr, q, kFullUv, line.color);
-    }
+    auto strip = [&](float width, float extend, Color color) {
+        for (size_t i = 0; i + 1 < line.points.size(); ++i) {
+            Vector2 a = line.points[i].XY(), b = line.points[i + 1].XY();
+            Vector2 d = (b - a).Normalized();
+            if (d.SqrLength() == 0) continue;
+            a = a - d * extend;
+            b = b + d * extend;
+            Vector2 n = Vector2{-d.y, d.x} * (width * 0.5f);
+            Vector2 q[4] = {a - n, b - n, b + n, a + n};
+            PushQuad(nullptr, q, kFullUv, color);
+        }
+    };
+    if (line.outlineWidth > 0 && line.outlineColor.a > 0)
+        strip(line.width + line.outlineWidth, line.outlineWidth * 0.5f, line.outlineColor);
+    strip(line.width, 0, line.color);
 }
 
 void SdlRenderer::DrawParticles(const ParticleBurst& burst) {

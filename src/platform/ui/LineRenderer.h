@@ -14,6 +14,10 @@ public:
     std::vector<Vector3> points;
     float width = 0.03f;
     Color color = Color::White();
+    // An outline drawn under the line, `outlineWidth` wider in all: a light line
+    // with a dark outline reads on light and dark ground alike.
+    float outlineWidth = 0;
+    Color outlineColor = Color::Clear();
     void SetPositionCount(int n) { points.resize(static_cast<size_t>(std::max(0, n))); }
     int PositionCount() const { return static_cast<int>(points.size()); }
     void SetPosition(int i, Vector3 p) {

@@ -264,6 +264,8 @@ void BuildStriker(Object* boardPanel, BoardScript* bs, engine::Camera* cam) {
     st->_lineRender = aimLine->AddComponent<engine::LineRenderer>();
     st->_lineRender->width = 0.025f;
     st->_lineRender->color = Color::Hex(0xffffff, 0.75f);
+    st->_lineRender->outlineWidth = 0.018f;
+    st->_lineRender->outlineColor = Color::Hex(0x1e120a, 0.45f);
     ring->GetObject().SetActive(false);
     pointer->GetObject().SetActive(false);
     blocked->GetObject().SetActive(false);
@@ -391,6 +393,10 @@ void BuildPlaying(engine::Engine& eng) {
 
     Object* lineObj = MakeObject(boardPanel, "GuideLine");
     bs->line = lineObj->AddComponent<engine::LineRenderer>();
+    // White with a dark edge: the guide reads on the light and the dark boards.
+    bs->line->color = Color::Hex(0xffffff, 0.9f);
+    bs->line->outlineWidth = 0.018f;
+    bs->line->outlineColor = Color::Hex(0x1e120a, 0.5f);
     Object* secLineObj = MakeObject(boardPanel, "SecondLine");
     bs->secLine = secLineObj->AddComponent<engine::LineRenderer>();
     secLineObj->SetActive(false);

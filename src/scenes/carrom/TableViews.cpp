@@ -132,7 +132,12 @@ void TurnCue::Update() {
             MaybeShowHint();
         }
     }
-    if (m_bannerLeft > 0 && (m_bannerLeft -= Dt()) <= 0) Pop(banner, false);
+    // The banner lies over the side that plays: it gives way as soon as the
+    // player slides or aims, so it never hides the striker or the aim.
+    if (m_bannerLeft > 0 && ((m_bannerLeft -= Dt()) <= 0 || b->_isDrag || b->_isSliderMoving)) {
+        m_bannerLeft = 0;
+        Pop(banner, false, 0.12f);
+    }
     if (m_toastLeft > 0 && (m_toastLeft -= Dt()) <= 0) Pop(toast, false);
     if (m_hintLeft > 0 && ((m_hintLeft -= Dt()) <= 0 || b->isAddedForce)) {
         m_hintLeft = 0;

@@ -12,9 +12,11 @@
 
 GS* GS::Inst = nullptr;
 
-std::string GS::StoreAppPagePrefix = "https://play.google.com/store/apps/details?id=";
-std::string GS::StoreDevPagePrefix = "https://play.google.com/store/apps/dev?id=";
-std::string GS::MakerDeveloperId = "7230190023414576218";
+// Build settings (see the README): the defaults name the store's web pages and a
+// placeholder maker id that a release build replaces with the real account's.
+std::string GS::StoreAppPagePrefix = CARROM_STORE_APP_PAGE_PREFIX;
+std::string GS::StoreDevPagePrefix = CARROM_STORE_DEV_PAGE_PREFIX;
+std::string GS::MakerDeveloperId = CARROM_STORE_MAKER_ID;
 
 namespace {
 

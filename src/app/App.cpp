@@ -307,14 +307,18 @@ int RunWindow(const AppOptions& o) {
 }
 
 int Run(int argc, char** argv) {
-    CLI::App cli{"Carrom: a carrom table seen from above, and a Snake & Ladder mini game"};
+    CLI::App cli{"Carrom: a carrom table seen from above, against the computer or a friend"};
     AppOptions options;
     RegisterOptions(cli, options);
+    cli.set_version_flag("--version",
+                         engine::AppServices::ProductName() + " " + engine::AppServices::Version());
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         cli.exit(e);

@@ -22,8 +22,11 @@
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/WindowEvents.h"
+#include "platform/render/WindowLoop.h"
+#include "platform/render/WindowState.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/Log.h"
+#include "platform/services/Preferences.h"
 #include "platform/services/WebClient.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
@@ -115,8 +118,9 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
         [&o](const std::string& s) {
             if (std::string error = CheckSize(s, o.width, o.height); !error.empty())
                 throw CLI::ValidationError("--size", error);
+            o.sizeGiven = true;
         },
-        "window size in pixels, WxH (default 540x960, each side 64..8192)");
+        "window size in points, WxH (default: as the window was left, first 540x960; each side 64..8192)");
     AddWholeOption(
         cli, "--seed", 0, UINT64_MAX, [&o](uint64_t s) { o.seed = s; }, "seed of the random source");
     cli.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
@@ -268,9 +272,20 @@ int RunWindow(const AppOptions& o) {
     }
     SdlSession session;
     std::string error;
+    // The window opens as it was left, unless the command line names a size.
+    engine::Preferences& prefs = engine::Preferences::Instance();
+    engine::WindowState fallback;
+    fallback.width = o.width;
+    fallback.height = o.height;
+    engine::WindowState state = engine::WindowState::Load(prefs, fallback);
+    if (o.sizeGiven) {
+        state.width = o.width;
+        state.height = o.height;
+    }
     engine::WindowSettings settings;
-    settings.width = o.width;
-    settings.height = o.height;
+    settings.width = state.width;
+    settings.height = state.height;
+    settings.fullscreen = state.fullscreen;
     settings.iconAsset = "dev/logo.svg";
     auto device = engine::RenderDevice::OpenWindow(settings, &error);
     if (!device) {
@@ -281,27 +296,11 @@ int RunWindow(const AppOptions& o) {
     auto renderer = std::make_unique<engine::SdlRenderer>(device);
     eng.SetRenderer(std::move(renderer));
     engine::EventSystem& es = PrepareEngine(eng, o);
-    int w = o.width, h = o.height;
-    SDL_GetWindowSize(device->Window(), &w, &h);
-    es.SetScreenSize(w, h);
-
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    double elapsed = 0;
-    while (!eng.QuitRequested()) {
-        SDL_GetWindowSize(device->Window(), &w, &h);
-        if (!engine::PumpWindowEvents(es, h)) break;
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / frequency;
-        last = now;
-        eng.Frame(dt);
-        elapsed += dt;
-        if (o.seconds >= 0 && elapsed >= o.seconds) break;
-        // Without vsync (software, or minimised) keep to about 60 frames a second.
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-        if (device->Software() || engine::AppLifecycle::Instance().Paused())
-            if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
-    }
+    engine::WindowLoop loop(eng, *device, es, state);
+    // Written with the other preferences when the game is paused or quits.
+    loop.onStateChanged = [&prefs](const engine::WindowState& s) { s.Save(prefs); };
+    loop.Run(o.seconds);
+    loop.State().Save(prefs);
     engine::AppLifecycle::Instance().Quit();
     return 0;
 }

@@ -32,8 +32,9 @@ struct AppOptions {
     double seconds = -1;     // --seconds: how long to run; below zero: until quit
     std::string screenshot;  // --screenshot FILE: render off screen, write, exit
     double after = 1.0;      // --after: game seconds before the screenshot
-    int width = 540;         // --size WxH: the window in pixels
+    int width = 540;         // --size WxH: the window in points (pixels on a plain screen)
     int height = 960;
+    bool sizeGiven = false;  // --size was given: it wins over the size the window was left at
     std::optional<uint64_t> seed;   // --seed: the engine's random source
     std::string logLevel = "info";  // --log-level
     bool physicsDebug = false;      // --physics-debug: the overlay on from the start

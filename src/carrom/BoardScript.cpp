@@ -125,10 +125,14 @@ void BoardScript::Start() {
 
 // --- Placement -------------------------------------------------------------------
 
-void BoardScript::Update() {
-    if (!striker) return;
+bool BoardScript::Sweeping() const {
+    if (!striker) return false;
     bool blocked = striker->disabledImg && striker->disabledImg->ActiveSelf();
-    if (!((isAdjust && !_isUsingSlider) || (blocked && !_isSliderMoving))) return;
+    return (isAdjust && !_isUsingSlider) || (blocked && !_isSliderMoving);
+}
+
+void BoardScript::Update() {
+    if (!Sweeping()) return;
     engine::Slider* s = SliderOf(First_Turn);
     if (!s) return;
     if (s->Value() + _factor > 1)

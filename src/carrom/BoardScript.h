@@ -166,6 +166,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    bool WantsFrames() const override { return Sweeping(); }
     void OnDestroy() override;
 
     // Gives the turn to the other side without a shot (a computer with nothing to aim at).
@@ -185,6 +186,8 @@ public:
 
 private:
     engine::Slider* SliderOf(int side) const { return side == 0 ? bottomSlider : topSlider; }
+    // The striker sweeps along the baseline by itself: placement is blocked or being adjusted.
+    bool Sweeping() const;
     void StartNextTurn();
     void EndTurnOnTime();
     void HideAim(bool keepGlow);  // the ring, the line and its end; the glow as asked

@@ -47,6 +47,10 @@ public:
     virtual void FixedUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // True while Update changes what is shown with no input and no timer behind
+    // it (a pulse, particles, a sweep): the window then keeps drawing frames
+    // instead of sleeping until the next input or timer.
+    virtual bool WantsFrames() const { return false; }
 
     // --- Physics events (dispatched after the physics step) -----------------
     virtual void OnCollisionEnter2D(const Collision2D&) {}

@@ -552,4 +552,34 @@ void Engine::RunInvokes() {
                     m_invokes.end());
 }
 
+// --- Frame pacing --------------------------------------------------------------
+
+double Engine::SecondsUntilWork() const {
+    if (!m_pendingScene.empty() || !m_destroyQueue.empty() || !m_componentDestroyQueue.empty()) return 0;
+    if (m_tweens.Count() > 0) return 0;
+    if (m_physics && m_physics->Moving()) return 0;
+    for (const Component* c : m_components) {
+        if (!c || c->m_destroying || !c->IsActiveAndEnabled()) continue;
+        if (!c->m_started || c->WantsFrames()) return 0;
+    }
+    double soonest = kNoPendingWork;
+    for (const auto& r : m_sequences) {
+        if (!r->handle || r->stopped || !r->ownerRef) continue;
+        const WaitState& w = r->handle.promise().wait;
+        switch (w.kind) {
+            case WaitState::Kind::Seconds:
+                soonest = std::min(soonest, w.until - m_time.time);
+                break;
+            case WaitState::Kind::Realtime:
+                soonest = std::min(soonest, w.until - m_time.realTime);
+                break;
+            default:  // the next frame or physics step
+                return 0;
+        }
+    }
+    for (const auto& r : m_invokes)
+        if (!r->cancelled && r->ownerRef) soonest = std::min(soonest, r->next - m_time.time);
+    return std::max(0.0, soonest);
+}
+
 }  // namespace engine

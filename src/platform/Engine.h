@@ -30,6 +30,8 @@ public:
     virtual ~PhysicsBackend() = default;
     // Syncs moved transforms in, steps, writes bodies back, dispatches events.
     virtual void Step(float dt) = 0;
+    // True while a body moves or a force waits for the next step.
+    virtual bool Moving() const { return false; }
 };
 
 class InputBackend {
@@ -115,6 +117,16 @@ public:
     // Work other threads hand to the main thread; drained at the start of
     // every frame. The pointer may be kept by a thread that outlives a frame.
     const MainThreadQueuePtr& MainQueue() const { return m_mainQueue; }
+
+    // --- Frame pacing --------------------------------------------------------
+    // What the window loop asks before it sleeps: the game seconds until a frame
+    // has work to do. Zero while anything moves or animates (a tween, a body in
+    // motion, a sequence waiting for the next frame or physics step, a component
+    // that WantsFrames, a component yet to start, a scene change); else the time
+    // to the next timed wait or delayed call; kNoPendingWork when only input can
+    // change what is shown.
+    static constexpr double kNoPendingWork = 1e9;
+    double SecondsUntilWork() const;
 
     bool QuitRequested() const { return m_quit; }
     void RequestQuit() { m_quit = true; }

@@ -1,5 +1,8 @@
 #include "scenes/SceneKit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/physics/Physics2D.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Camera.h"
@@ -83,9 +86,16 @@ void FollowColliderEnabled::FixedUpdate() {
     if (own && piece && own->Enabled() != piece->Enabled()) own->SetEnabled(piece->Enabled());
 }
 
+float Pulse::BreathingTime() const {
+    return period > 0 ? std::ceil(settleAfter / period) * period : 0;
+}
+
 void Pulse::Update() {
-    m_t += engine::GameTime().deltaTime;
-    float k = 1.0f + amplitude * std::sin(2.0f * engine::kPi * m_t / period);
+    float end = BreathingTime();
+    if (m_t >= end) return;
+    m_t = std::min(end, m_t + engine::GameTime().deltaTime);
+    // The last breath ends exactly at the object's own size.
+    float k = m_t < end ? 1.0f + amplitude * std::sin(2.0f * engine::kPi * m_t / period) : 1.0f;
     GetObject().SetLocalScale(m_base * k);
 }
 

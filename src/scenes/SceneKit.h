@@ -35,15 +35,22 @@ engine::Button* MakeButton(engine::Object* parent, const std::string& name, cons
                            std::function<void(const std::string&)> handler, const std::string& command,
                            const std::string& label = {});
 
-// A soft breathing scale for glows and highlights (scene decoration).
+// A soft breathing scale for glows and highlights (scene decoration). It
+// breathes for a while each time it is shown, then rests at its own size: a
+// table left waiting keeps its glow but costs no frames.
 class Pulse : public engine::Component {
 public:
-    float amplitude = 0.08f;  // of the object's scale
-    float period = 1.2f;      // seconds
+    float amplitude = 0.08f;   // of the object's scale
+    float period = 1.2f;       // seconds
+    float settleAfter = 6.0f;  // seconds of breathing, rounded up to whole breaths
+    void OnEnable() override { m_t = 0; }
     void Start() override { m_base = GetObject().LocalScale(); }
     void Update() override;
+    bool WantsFrames() const override { return m_t < BreathingTime(); }
+    const engine::Vector3& BaseScale() const { return m_base; }  // the object's own size
 
 private:
+    float BreathingTime() const;
     engine::Vector3 m_base{1, 1, 1};
     float m_t = 0;
 };

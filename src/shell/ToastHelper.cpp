@@ -30,6 +30,7 @@ public:
         if (label) label->color.a = alpha;
         if (m_age >= seconds) GetObject().Destroy();
     }
+    bool WantsFrames() const override { return true; }  // it fades by the frame, and is gone soon
     bool Expired() const { return m_age >= seconds; }
 
 private:

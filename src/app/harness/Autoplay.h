@@ -13,6 +13,7 @@ public:
     float minStrength = 0.25f;
 
     void Update() override;
+    bool WantsFrames() const override { return true; }  // it plays by the frame
     int ShotsReleased() const { return m_shots; }
 
 private:

@@ -546,6 +546,19 @@ void PhysicsWorld::Step(float dt) {
     Dispatch();
 }
 
+bool PhysicsWorld::Moving() const {
+    const b2Vec2 g = m_world->GetGravity();
+    const bool pulled = g.x != 0 || g.y != 0;
+    for (const Rigidbody2D* rb : m_bodies) {
+        if (!rb->m_body) continue;
+        const b2Vec2 v = rb->m_body->GetLinearVelocity();
+        if (v.x != 0 || v.y != 0 || rb->m_body->GetAngularVelocity() != 0) return true;
+        if (rb->m_pendingForce.x != 0 || rb->m_pendingForce.y != 0) return true;
+        if (pulled && rb->m_body->GetGravityScale() != 0) return true;
+    }
+    return false;
+}
+
 // --- Queries -------------------------------------------------------------------
 
 void PhysicsWorld::Bounds::Add(const Bounds& b) {

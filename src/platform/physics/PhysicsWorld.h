@@ -39,6 +39,8 @@ public:
     static Rigidbody2D* NearestBody(const Object& o);
 
     void Step(float dt) override;
+    // A body with any speed, a force waiting, or gravity pulling on it.
+    bool Moving() const override;
 
     // --- Used by the components ---------------------------------------------
     void AddBody(Rigidbody2D& rb);

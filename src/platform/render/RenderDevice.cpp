@@ -2,10 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/render/RasterCache.h"
 #include "platform/render/SpriteRaster.h"
+#include "platform/render/WindowState.h"
 
 namespace engine {
 
@@ -32,6 +34,16 @@ void RenderDevice::OutputSize(int& width, int& height) const {
     if (m_renderer) SDL_GetRendererOutputSize(m_renderer, &width, &height);
 }
 
+void RenderDevice::LargestScreen(int& width, int& height) {
+    width = height = 0;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) != 0) continue;
+        width = std::max(width, r.w);
+        height = std::max(height, r.h);
+    }
+}
+
 std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, std::string* error) {
     std::shared_ptr<RenderDevice> dev(new RenderDevice);
 #ifdef __SANITIZE_ADDRESS__
@@ -48,9 +60,19 @@ std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, 
     }
     dev->m_videoStarted = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    Uint32 flags = SDL_WINDOW_SHOWN | (s.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    dev->m_window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
-                                     s.height, flags);
+    Uint32 flags = SDL_WINDOW_SHOWN | (s.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                   (s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    WindowState size;
+    size.width = s.width;
+    size.height = s.height;
+    int screenW = 0, screenH = 0;
+    LargestScreen(screenW, screenH);
+    WindowState fitted = size.FitTo(screenW, screenH);
+    if (!(fitted == size))
+        spdlog::warn("a {}x{} window is larger than any screen ({}x{}); opening at {}x{}", s.width, s.height,
+                     screenW, screenH, fitted.width, fitted.height);
+    dev->m_window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     fitted.width, fitted.height, flags);
     if (!dev->m_window) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;

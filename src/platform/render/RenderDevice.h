@@ -13,8 +13,11 @@ namespace engine {
 
 struct WindowSettings {
     std::string title = "Carrom";
-    std::string iconAsset;          // an SVG under assets/ for the window's icon; none when empty
-    int width = 540, height = 960;  // pixels
+    std::string iconAsset;  // an SVG under assets/ for the window's icon; none when empty
+    // In window points; a size larger than the largest screen gives way to a
+    // default that fits.
+    int width = 540, height = 960;
+    bool fullscreen = false;  // desktop fullscreen
     bool resizable = true;
     bool vsync = true;
 };
@@ -39,6 +42,8 @@ public:
     bool Offscreen() const { return m_offscreen; }
     // The drawable size in pixels.
     void OutputSize(int& width, int& height) const;
+    // The largest usable area of any screen, in points; zeros when unknown.
+    static void LargestScreen(int& width, int& height);
 
 private:
     RenderDevice() = default;

@@ -36,6 +36,7 @@ public:
     const std::vector<Particle>& Particles() const { return m_particles; }
     void Awake() override;
     void Update() override;
+    bool WantsFrames() const override { return IsPlaying(); }
 
 private:
     std::vector<Particle> m_particles;

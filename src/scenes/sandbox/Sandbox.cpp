@@ -63,6 +63,7 @@ public:
         m_t = std::fmod(m_t + engine::GameTime().deltaTime, period);
         img->fillAmount = m_t / period;
     }
+    bool WantsFrames() const override { return true; }  // it fills by the frame
 
 private:
     float m_t = 0.6f;  // starts part-filled so a first picture shows the fill

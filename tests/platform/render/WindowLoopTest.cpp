@@ -1,0 +1,166 @@
+// The windowed loop on SDL's off-screen video driver: the window's own keys,
+// the remembered size, and a minimised window that stops the game. Events are
+// pushed into SDL's real queue and the loop's clock is the test's own.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/render/RenderDevice.h"
+#include "platform/render/SdlRenderer.h"
+#include "platform/render/WindowLoop.h"
+#include "platform/ui/UiTestUtil.h"
+
+using namespace engine;
+
+namespace {
+
+class FrameCounter : public Component {
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+class WindowLoopTest : public UiTest {
+protected:
+    std::shared_ptr<RenderDevice> device;
+    std::unique_ptr<WindowLoop> loop;
+    std::vector<int> gameKeys;
+    std::vector<WindowState> reported;
+    double now = 100;  // the loop's clock, in seconds
+
+    void SetUp() override {
+        UiTest::SetUp();
+        // SDL's off-screen driver with its software renderer: no display, and no
+        // GL driver loaded just to hold a picture in memory.
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        std::string error;
+        WindowSettings settings;
+        settings.vsync = false;
+        device = RenderDevice::OpenWindow(settings, &error);
+        ASSERT_NE(device, nullptr) << error;
+        eng.SetRenderer(std::make_unique<SdlRenderer>(device));
+        loop = std::make_unique<WindowLoop>(eng, *device, *events, WindowState{});
+        loop->clock = [this] { return now; };
+        loop->onStateChanged = [this](const WindowState& s) { reported.push_back(s); };
+        events->onKey = [this](int key) { gameKeys.push_back(key); };
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        loop.reset();
+        eng.SetRenderer(nullptr);
+        device.reset();
+        UiTest::TearDown();
+    }
+
+    static void Push(SDL_Event e) { SDL_PushEvent(&e); }
+    static SDL_Event Key(SDL_Keycode key, Uint16 mod = KMOD_NONE, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat ? 1 : 0;
+        return e;
+    }
+    SDL_Event Window(Uint8 what, int a = 0, int b = 0) const {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(device->Window());
+        e.window.event = what;
+        e.window.data1 = a;
+        e.window.data2 = b;
+        return e;
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowLoopTest, F11AndAltEnterToggleFullscreenAndNeverReachTheGame) {
+    struct Case {
+        const char* name;
+        SDL_Event key;
+        bool toggles;
+    };
+    const Case cases[] = {
+        {"F11", Key(SDLK_F11), true},
+        {"Alt+Enter", Key(SDLK_RETURN, KMOD_LALT), true},
+        {"right Alt+Enter", Key(SDLK_RETURN, KMOD_RALT), true},
+        {"Alt+keypad Enter", Key(SDLK_KP_ENTER, KMOD_LALT), true},
+        {"F11 held down (repeat)", Key(SDLK_F11, KMOD_NONE, true), false},
+        {"Enter alone", Key(SDLK_RETURN), false},
+        {"Ctrl+Enter", Key(SDLK_RETURN, KMOD_LCTRL), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool before = loop->State().fullscreen;
+        gameKeys.clear();
+        Push(c.key);
+        ASSERT_TRUE(loop->RunOnce());
+        EXPECT_EQ(loop->State().fullscreen, c.toggles ? !before : before);
+        bool isWindowKey = c.key.key.keysym.sym == SDLK_F11 || (c.key.key.keysym.mod & KMOD_ALT);
+        EXPECT_EQ(gameKeys.empty(), isWindowKey) << "the window's keys are the window's alone";
+        if (c.toggles) {
+            ASSERT_FALSE(reported.empty());
+            EXPECT_EQ(reported.back().fullscreen, loop->State().fullscreen);
+            bool sdlFullscreen = (SDL_GetWindowFlags(device->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            EXPECT_EQ(sdlFullscreen, loop->State().fullscreen);
+        }
+    }
+}
+
+TEST_F(WindowLoopTest, TheWindowedSizeIsRememberedButNotTheFullscreenOne) {
+    Push(Window(SDL_WINDOWEVENT_SIZE_CHANGED, 600, 1000));
+    ASSERT_TRUE(loop->RunOnce());
+    EXPECT_EQ(loop->State().width, 600);
+    EXPECT_EQ(loop->State().height, 1000);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back().width, 600);
+    EXPECT_EQ(events->ScreenSize().x, 600) << "the game draws into the new size";
+
+    loop->SetFullscreen(true);
+    Push(Window(SDL_WINDOWEVENT_SIZE_CHANGED, 1920, 1080));
+    ASSERT_TRUE(loop->RunOnce());
+    EXPECT_TRUE(loop->State().fullscreen);
+    EXPECT_EQ(loop->State().width, 600) << "leaving fullscreen returns to the window's own size";
+    EXPECT_EQ(loop->State().height, 1000);
+}
+
+TEST_F(WindowLoopTest, MinimisedTheGameStandsStillAndResumesWhereItWas) {
+    auto* counter = eng.CreateObject("counter")->AddComponent<FrameCounter>();
+    bool timedOut = false;
+    counter->Invoke(
+        "turnTimeOut", [&] { timedOut = true; }, 2.0f);
+    ASSERT_TRUE(loop->RunOnce());
+    now += 1.0 / 60;
+    ASSERT_TRUE(loop->RunOnce());
+    const int updates = counter->updates;
+    const double gameTime = eng.GetTime().time;
+    const uint64_t frames = loop->FramesRun();
+
+    Push(Window(SDL_WINDOWEVENT_MINIMIZED));
+    for (int i = 0; i < 10; ++i) {
+        now += 60;  // a long time away
+        ASSERT_TRUE(loop->RunOnce());
+    }
+    EXPECT_TRUE(loop->Minimised());
+    EXPECT_EQ(counter->updates, updates) << "nothing runs while minimised";
+    EXPECT_EQ(loop->FramesRun(), frames) << "and nothing is drawn";
+    EXPECT_EQ(eng.GetTime().time, gameTime);
+    EXPECT_FALSE(timedOut) << "no timer runs out while the player is away";
+
+    Push(Window(SDL_WINDOWEVENT_RESTORED));
+    ASSERT_TRUE(loop->RunOnce());
+    now += 1.0 / 60;
+    ASSERT_TRUE(loop->RunOnce());
+    EXPECT_FALSE(loop->Minimised());
+    EXPECT_GT(counter->updates, updates);
+    EXPECT_NEAR(eng.GetTime().time, gameTime + 1.0 / 60, 1e-6) << "the time away is not game time";
+    EXPECT_FALSE(timedOut);
+}
+
+TEST_F(WindowLoopTest, ClosingTheWindowEndsTheLoop) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_FALSE(loop->RunOnce());
+}

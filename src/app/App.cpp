@@ -48,6 +48,7 @@ namespace {
 const std::string kDefaultScene = "Playing";
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
+constexpr int kMaxScreenshotScale = 4;
 constexpr double kTimeEpsilon = 1e-6;
 
 // --simulate N: whole matches played by the harness, one line each.
@@ -121,6 +122,10 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
             o.sizeGiven = true;
         },
         "window size in points, WxH (default: as the window was left, first 540x960; each side 64..8192)");
+    AddWholeOption(
+        cli, "--scale", 1, kMaxScreenshotScale, [&o](uint64_t n) { o.scale = static_cast<int>(n); },
+        "pixels per point of the screenshot, 1..4 (default 1): 2 draws it as a HiDPI screen would")
+        ->needs(shot);
     AddWholeOption(
         cli, "--seed", 0, UINT64_MAX, [&o](uint64_t s) { o.seed = s; }, "seed of the random source");
     cli.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
@@ -244,7 +249,7 @@ int RunScreenshot(const AppOptions& o) {
     SdlSession session;
     auto device = [&] {
         std::string error;
-        auto d = engine::RenderDevice::OpenOffscreen(o.width, o.height, &error);
+        auto d = engine::RenderDevice::OpenOffscreen(o.width * o.scale, o.height * o.scale, &error);
         if (!d) std::cerr << error << "\n";
         return d;
     }();

@@ -35,6 +35,7 @@ struct AppOptions {
     int width = 540;         // --size WxH: the window in points (pixels on a plain screen)
     int height = 960;
     bool sizeGiven = false;  // --size was given: it wins over the size the window was left at
+    int scale = 1;           // --scale: pixels per point of an off-screen screenshot (2: a HiDPI screen)
     std::optional<uint64_t> seed;   // --seed: the engine's random source
     std::string logLevel = "info";  // --log-level
     bool physicsDebug = false;      // --physics-debug: the overlay on from the start

@@ -15,7 +15,7 @@ struct WindowSettings {
     std::string title = "Carrom";
     std::string iconAsset;  // an SVG under assets/ for the window's icon; none when empty
     // In window points; a size larger than the largest screen gives way to a
-    // default that fits.
+    // default that fits. A high-density screen draws more pixels than points.
     int width = 540, height = 960;
     bool fullscreen = false;  // desktop fullscreen
     bool resizable = true;

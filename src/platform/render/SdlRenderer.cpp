@@ -83,9 +83,9 @@ SdlRenderer* CurrentSdlRenderer() {
     return dynamic_cast<SdlRenderer*>(Engine::Current().Renderer());
 }
 
-SdlRenderer* InstallOffscreenRenderer(Engine& engine, int width, int height) {
+SdlRenderer* InstallOffscreenRenderer(Engine& engine, int width, int height, int scale) {
     std::string error;
-    auto device = RenderDevice::OpenOffscreen(width, height, &error);
+    auto device = RenderDevice::OpenOffscreen(width * scale, height * scale, &error);
     if (!device) {
         spdlog::warn("{}", error);
         return nullptr;

@@ -138,8 +138,9 @@ void DrawPhysicsDebug(OverlayPainter& painter);
 SdlRenderer* CurrentSdlRenderer();
 
 // A software renderer drawing off screen at this size, installed on the
-// engine (screen size set to match). Null, with a warning, if SDL cannot.
-SdlRenderer* InstallOffscreenRenderer(Engine& engine, int width, int height);
+// engine (screen size set to match). `scale` pixels per point draw the same
+// screen as a high-density display would. Null, with a warning, if SDL cannot.
+SdlRenderer* InstallOffscreenRenderer(Engine& engine, int width, int height, int scale = 1);
 
 // Writes the current engine's frame to a PNG; false when nothing renders.
 bool SaveScreenshot(const std::string& path);

@@ -7,8 +7,10 @@ FUZZ_DIR := build/fuzz
 # make fuzz: seconds each libFuzzer target runs (five targets: 120 s is a 10-minute run).
 FUZZ_SECONDS ?= 120
 CMAKE_FLAGS := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+# Where `make install` puts the game; DESTDIR (for staging) is honoured as well.
+PREFIX ?= /usr/local
 
-.PHONY: run test tsan build bench fuzz deps clean format format-check
+.PHONY: run test tsan build install package bench fuzz deps clean format format-check
 
 deps:
 	@bash scripts/install-deps
@@ -17,7 +19,14 @@ $(RELEASE_DIR)/CMakeCache.txt: | deps
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DCARROM_TESTS=OFF $(CMAKE_FLAGS)
 
 build: deps $(RELEASE_DIR)/CMakeCache.txt
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target carrom
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target carrom carrom_icons
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
+
+# A .deb of the release build in build/release/.
+package: build
+	cd $(RELEASE_DIR) && cpack -G DEB
 
 run: build
 	./$(RELEASE_DIR)/carrom $(ARGS)

@@ -291,7 +291,8 @@ int RunWindow(const AppOptions& o) {
     settings.width = state.width;
     settings.height = state.height;
     settings.fullscreen = state.fullscreen;
-    settings.iconAsset = "dev/logo.svg";
+    settings.iconAsset = "ui/app_icon.svg";
+    settings.appId = engine::AppServices::Identifier();
     auto device = engine::RenderDevice::OpenWindow(settings, &error);
     if (!device) {
         std::cerr << error << "\n";

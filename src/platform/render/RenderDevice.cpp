@@ -54,6 +54,12 @@ std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, 
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 #endif
+    if (!s.appId.empty()) {
+        // SDL reads these from the environment when the video system starts;
+        // a value the user set already wins.
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", s.appId.c_str(), 0);
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", s.appId.c_str(), 0);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("cannot start the video system: ") + SDL_GetError();
         return nullptr;

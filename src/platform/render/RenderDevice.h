@@ -14,6 +14,9 @@ namespace engine {
 struct WindowSettings {
     std::string title = "Carrom";
     std::string iconAsset;  // an SVG under assets/ for the window's icon; none when empty
+    // The desktop's name for the program (X11 class, Wayland app id): the menu
+    // entry's name, so the desktop shows the installed icon for the window.
+    std::string appId;
     // In window points; a size larger than the largest screen gives way to a
     // default that fits. A high-density screen draws more pixels than points.
     int width = 540, height = 960;

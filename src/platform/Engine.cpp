@@ -556,6 +556,7 @@ void Engine::RunInvokes() {
 
 double Engine::SecondsUntilWork() const {
     if (!m_pendingScene.empty() || !m_destroyQueue.empty() || !m_componentDestroyQueue.empty()) return 0;
+    if (m_mainQueue->Pending() > 0) return 0;  // posted by another thread for the next frame
     if (m_tweens.Count() > 0) return 0;
     if (m_physics && m_physics->Moving()) return 0;
     for (const Component* c : m_components) {

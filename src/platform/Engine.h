@@ -122,7 +122,8 @@ public:
     // What the window loop asks before it sleeps: the game seconds until a frame
     // has work to do. Zero while anything moves or animates (a tween, a body in
     // motion, a sequence waiting for the next frame or physics step, a component
-    // that WantsFrames, a component yet to start, a scene change); else the time
+    // that WantsFrames, a component yet to start, a scene change, work posted by
+    // another thread); else the time
     // to the next timed wait or delayed call; kNoPendingWork when only input can
     // change what is shown.
     static constexpr double kNoPendingWork = 1e9;

@@ -4,8 +4,19 @@ namespace engine {
 
 void MainThreadQueue::Post(std::function<void()> work) {
     if (!work) return;
+    std::shared_ptr<const std::function<void()>> wake;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_work.push_back(std::move(work));
+        wake = m_wake;
+    }
+    if (wake) (*wake)();
+}
+
+void MainThreadQueue::SetWaker(std::function<void()> wake) {
+    auto next = wake ? std::make_shared<const std::function<void()>>(std::move(wake)) : nullptr;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_work.push_back(std::move(work));
+    m_wake = std::move(next);
 }
 
 size_t MainThreadQueue::Drain() {

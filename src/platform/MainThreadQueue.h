@@ -23,10 +23,15 @@ public:
     size_t Pending() const;
     // Drops what is waiting (the engine going away).
     void Clear();
+    // Called on the posting thread after each Post, so a main thread asleep
+    // until its next event wakes for the work (the window loop sets it); none
+    // when empty. Must be safe to call from any thread.
+    void SetWaker(std::function<void()> wake);
 
 private:
     mutable std::mutex m_mutex;
     std::vector<std::function<void()>> m_work;
+    std::shared_ptr<const std::function<void()>> m_wake;
 };
 
 using MainThreadQueuePtr = std::shared_ptr<MainThreadQueue>;

@@ -128,6 +128,8 @@ TEST(FramePacing, SecondsUntilWorkNamesTheSoonestWork) {
              WithSequence(e, [] { return WaitSeconds(0.5); });
          },
          0.5},
+        {"work another thread posted for the next frame",
+         [](Engine& e, Component&) { e.MainQueue()->Post([] {}); }, 0},
         {"a body at rest", [](Engine& e, Component&) { Body(e); }, kNone},
         {"a moving body",
          [](Engine& e, Component&) {

@@ -51,6 +51,15 @@ WindowLoop::WindowLoop(Engine& engine, RenderDevice& device, EventSystem& events
       m_events(events),
       m_state(initial),
       m_frameInterval(FrameInterval(device.Window())) {
+    // An event of our own wakes a loop asleep in SDL_WaitEventTimeout when an
+    // advert or analytics thread hands the game work; the event itself does nothing.
+    static const Uint32 kWakeEvent = SDL_RegisterEvents(1);
+    if (kWakeEvent != static_cast<Uint32>(-1))
+        m_engine.MainQueue()->SetWaker([] {
+            SDL_Event e{};
+            e.type = kWakeEvent;
+            SDL_PushEvent(&e);
+        });
     SDL_Window* w = m_device.Window();
     if (w) {
         m_minimised = (SDL_GetWindowFlags(w) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
@@ -59,6 +68,10 @@ WindowLoop::WindowLoop(Engine& engine, RenderDevice& device, EventSystem& events
         SDL_GetWindowSize(w, &width, &height);
         m_events.SetScreenSize(width, height);
     }
+}
+
+WindowLoop::~WindowLoop() {
+    m_engine.MainQueue()->SetWaker(nullptr);
 }
 
 void WindowLoop::Run(double seconds) {

@@ -3,7 +3,8 @@
 //   - pacing: while anything moves or animates, a frame at the display's rate
 //     (vsync, or a sleep where vsync does not hold the frame); when nothing
 //     does, the loop sleeps until the next input or the engine's next timer,
-//     waking at least every kIdleTick for anything that polls;
+//     waking at least every kIdleTick for anything that polls, and at once
+//     when another thread posts work to the engine's main-thread queue;
 //   - minimised (or hidden), the game does not advance and nothing is drawn,
 //     as a phone app in the background; it resumes where it was, the time
 //     away not counted;
@@ -40,6 +41,9 @@ public:
     static Wait NextWait(double secondsUntilWork, double spent, double frameInterval);
 
     WindowLoop(Engine& engine, RenderDevice& device, EventSystem& events, const WindowState& initial);
+    ~WindowLoop();
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
 
     // Runs until the window is closed, a quit is asked for, or `seconds` of
     // frames have run (below zero: no limit).

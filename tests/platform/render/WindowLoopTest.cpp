@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/WindowLoop.h"
@@ -156,6 +158,25 @@ TEST_F(WindowLoopTest, MinimisedTheGameStandsStillAndResumesWhereItWas) {
     EXPECT_GT(counter->updates, updates);
     EXPECT_NEAR(eng.GetTime().time, gameTime + 1.0 / 60, 1e-6) << "the time away is not game time";
     EXPECT_FALSE(timedOut);
+}
+
+TEST_F(WindowLoopTest, WorkPostedFromAnotherThreadWakesASleepingLoop) {
+    ASSERT_TRUE(loop->RunOnce());
+    ASSERT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
+    bool ran = false;
+    std::thread advertThread([this, &ran] { eng.MainQueue()->Post([&ran] { ran = true; }); });
+    advertThread.join();
+    EXPECT_GT(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0)
+        << "an event is waiting: SDL_WaitEventTimeout returns at once";
+    EXPECT_EQ(eng.SecondsUntilWork(), 0);
+    ASSERT_TRUE(loop->RunOnce());
+    EXPECT_TRUE(ran) << "the next frame runs it";
+
+    loop.reset();
+    eng.MainQueue()->Post([] {});
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0)
+        << "a loop gone wakes nothing";
+    eng.MainQueue()->Clear();
 }
 
 TEST_F(WindowLoopTest, ClosingTheWindowEndsTheLoop) {

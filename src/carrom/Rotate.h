@@ -14,4 +14,6 @@ public:
 
     void Start() override;
     void Update() override;
+    // It turns by the frame: the window keeps drawing while it spins on screen.
+    bool WantsFrames() const override { return isZAxis && speed != 0; }
 };

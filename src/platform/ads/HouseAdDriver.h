@@ -23,6 +23,8 @@ public:
     HouseAdNetwork* network = nullptr;  // set by the network; cleared when it goes
 
     void Update() override;
+    // A full-screen advert counts down and fills its progress bar by the frame.
+    bool WantsFrames() const override { return network && network->Shown().showing; }
     void OnDestroy() override;
 
     // Canvas layout of what is drawn (1080x1920 reference units).

@@ -312,7 +312,9 @@ int RunWindow(const AppOptions& o) {
 }
 
 int Run(int argc, char** argv) {
-    CLI::App cli{"Carrom: a carrom table seen from above, against the computer or a friend"};
+    CLI::App cli{
+        "Carrom: a carrom table seen from above, against the computer or a friend, and a Snake & Ladder "
+        "game"};
     AppOptions options;
     RegisterOptions(cli, options);
     cli.set_version_flag("--version",

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/WindowState.h"
+
 namespace CLI {
 class App;
 }
@@ -32,8 +34,9 @@ struct AppOptions {
     double seconds = -1;     // --seconds: how long to run; below zero: until quit
     std::string screenshot;  // --screenshot FILE: render off screen, write, exit
     double after = 1.0;      // --after: game seconds before the screenshot
-    int width = 540;         // --size WxH: the window in points (pixels on a plain screen)
-    int height = 960;
+    // --size WxH: the window in points (pixels on a plain screen)
+    int width = engine::WindowState::kDefaultWidth;
+    int height = engine::WindowState::kDefaultHeight;
     bool sizeGiven = false;  // --size was given: it wins over the size the window was left at
     int scale = 1;           // --scale: pixels per point of an off-screen screenshot (2: a HiDPI screen)
     std::optional<uint64_t> seed;   // --seed: the engine's random source

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/StrictNumber.h"
+#include "platform/render/WindowState.h"
 
 namespace CLI {
 class App;
@@ -19,7 +20,8 @@ namespace app {
 // The ranges, also shown in --help.
 inline constexpr engine::DecimalRange kSecondsRange{0, 86400};  // a day
 inline constexpr engine::DecimalRange kAfterRange{0, 3600};
-inline constexpr int kMinSide = 64, kMaxSide = 8192;
+// A --size side has the bounds of a remembered window size.
+inline constexpr int kMinSide = engine::WindowState::kMinSide, kMaxSide = engine::WindowState::kMaxSide;
 inline constexpr uint64_t kMaxMatches = 1000000;
 
 // A number option bound to `target`, refused outside `range`.

@@ -1,5 +1,7 @@
 #include "snakeladder/ButtonControl.h"
 
+#include <spdlog/spdlog.h>
+
 #include "platform/Engine.h"
 #include "platform/services/AppServices.h"
 #include "shell/GS.h"
@@ -87,6 +89,12 @@ void ButtonControl::OnPopupAnim(bool value) {
 
 engine::Sequence ButtonControl::showHomeScreen() {
     co_await engine::WaitRealtime(engine::Rng().Range(kHomeWaitMin, kHomeWaitMax));
+    if (!engine::Engine::HasScene(kMainDashboard)) {
+        // A build without the main dashboard: stay here, usable, rather than behind the overlay.
+        spdlog::warn("no scene {} to go back to; staying on the Snake & Ladder home", kMainDashboard);
+        if (Preloader) Preloader->SetLocalScale({0, 0, 1});
+        co_return;
+    }
     if (GS::Inst)
         GS::Inst->LoadNextScene(kMainDashboard);
     else

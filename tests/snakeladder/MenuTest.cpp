@@ -128,3 +128,16 @@ TEST_F(MenuTest, EscClosesWhatIsOpenThenGoesBackOneScreenAtATime) {
     EXPECT_EQ(Menu()->Preloader->LocalScale(), engine::Vector3(1, 1, 1));
     ASSERT_TRUE(RunUntil([&] { return E().ActiveScene() == "Dashboard"; }, 3));
 }
+
+TEST_F(MenuTest, WithoutAMainDashboardTheHomeStaysUsable) {
+    if (engine::Engine::HasScene("Dashboard")) GTEST_SKIP() << "this build has the main dashboard";
+    Open("DashboardSnakeLadder", 2);
+    ButtonControl* m = Menu();
+    Tap(*Find("BackButton"));
+    EXPECT_EQ(m->Preloader->LocalScale(), engine::Vector3(1, 1, 1));
+    ASSERT_TRUE(RunUntil([&] { return m->Preloader->LocalScale().x == 0; }, 3)) << "the overlay stays up";
+    EXPECT_EQ(E().ActiveScene(), "DashboardSnakeLadder");
+    Press("threeP");
+    EXPECT_TRUE(m->ModePopup->ActiveSelf());
+    EXPECT_EQ(GameControl::nofPlayers, 3);
+}

@@ -85,9 +85,11 @@ TEST_F(BoardTest, TheWinnerIsNamedByItsSeat) {
         Dice::whosTurn = p;
         Place(p, 99);
         Frames(1);
+        EXPECT_NE(Find("TapHint"), nullptr) << "the hint shows while the game is on";
         die()->ShowDiceResult(1);
         ASSERT_TRUE(RunUntil([] { return GameControl::gameOver; })) << p;
         Frames(1);
+        EXPECT_EQ(Find("TapHint"), nullptr) << "and goes once a token has won";
         engine::Object* winner = E().Find("WhoWinsText");
         ASSERT_NE(winner, nullptr);
         EXPECT_EQ(WinnerText(), "Player " + std::to_string(p) + " Wins");

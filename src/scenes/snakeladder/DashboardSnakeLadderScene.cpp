@@ -108,7 +108,7 @@ void BuildDashboardSnakeLadder(engine::Engine& eng) {
     engine::Text* heading = MakeText(slide, "Title", "PLAY", 54, {560, 90}, {0, 442 * 0.7f});
     heading->bold = true;
     engine::Text* who =
-        MakeText(slide, "Question", "Who rolls the die?", 48, {600, 80}, {0, 160}, Color::Hex(0x4a2a10));
+        MakeText(slide, "Question", "Ready to roll?", 48, {600, 80}, {0, 160}, Color::Hex(0x4a2a10));
     who->bold = true;
     MakeButton(slide, "computer", "ui/button_green.svg", {420, 120}, {0, 20}, onDashboard, "computer",
                "COMPUTER");

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 
+#include "snakeladder/GameControl.h"
+
 namespace scenes::snakeladder {
 
 engine::Vector2 SquareCentre(int n) {
@@ -88,6 +90,11 @@ void ShowWith::Follow() {
     engine::Object* follower = m_follower.Get();
     if (leader && follower && follower->ActiveSelf() != leader->ActiveSelf())
         follower->SetActive(leader->ActiveSelf());
+}
+
+void WhilePlaying::Update() {
+    engine::Object* shown = m_shown.Get();
+    if (shown && shown->ActiveSelf() == GameControl::gameOver) shown->SetActive(!GameControl::gameOver);
 }
 
 void Spin::Update() {

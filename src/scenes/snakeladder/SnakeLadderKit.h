@@ -41,6 +41,17 @@ private:
     engine::Ref<engine::Object> m_leader, m_follower;
 };
 
+// Shows an object only while the game is on: the die's "tap to roll" hint,
+// which has nothing to say once a token has won.
+class WhilePlaying : public engine::Component {
+public:
+    void Bind(engine::Object* shown) { m_shown.Reset(shown); }
+    void Update() override;
+
+private:
+    engine::Ref<engine::Object> m_shown;
+};
+
 // Turns its object steadily: the busy overlay's spinner.
 class Spin : public engine::Component {
 public:

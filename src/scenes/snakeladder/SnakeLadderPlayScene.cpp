@@ -111,7 +111,8 @@ void BuildSnakeLadderPlay(engine::Engine& eng) {
     engine::Image* boardImage =
         MakeImage(canvas, "Board", "snakeladder/board.svg", {kBoardSize, kBoardSize}, {0, kBoardY});
     Object* board = &boardImage->GetObject();
-    MakeImage(board, "StartPad", "snakeladder/start_pad.svg", {210, 84}, SquareCentre(0) + Vector2{58, 0});
+    // The pad's left end holds the four tokens, its right end the label.
+    MakeImage(board, "StartPad", "snakeladder/start_pad.svg", {262, 84}, SquareCentre(0) + Vector2{84, 0});
 
     auto* seats = referee->AddComponent<PlayerSeats>();
     std::vector<std::vector<Object*>> paths;
@@ -138,7 +139,7 @@ void BuildSnakeLadderPlay(engine::Engine& eng) {
     }
 
     // --- The die -------------------------------------------------------------------
-    MakeImage(canvas, "DieTray", "carrom/tray.svg", {kDieSize + 70, kDieSize + 20}, kDieAt);
+    MakeImage(canvas, "DieTray", "snakeladder/die_tray.svg", {kDieSize + 70, kDieSize + 16}, kDieAt);
     engine::Image* dieImage =
         MakeImage(canvas, "Dice", "snakeladder/die_1.svg", {kDieSize, kDieSize}, kDieAt);
     dieImage->raycastTarget = true;
@@ -156,6 +157,7 @@ void BuildSnakeLadderPlay(engine::Engine& eng) {
     engine::Text* hint = MakeText(canvas, "TapHint", "TAP THE DIE TO ROLL", 34, {600, 50}, {0, -735},
                                   Color::Hex(0xffe0a0, 0.8f));
     hint->bold = true;
+    referee->AddComponent<WhilePlaying>()->Bind(&hint->GetObject());
 
     // --- Title bar and the menu --------------------------------------------------------
     engine::Text* title =
@@ -174,6 +176,18 @@ void BuildSnakeLadderPlay(engine::Engine& eng) {
         if (command == "quit") m->QuitBtn();
         if (command == "cancel") m->CancelBtn();
     };
+
+    // The scene's own control opens the panel; drawn before the banner and the panel, whose
+    // dim covers it.
+    MakeButton(
+        canvas, "MenuButton", "snakeladder/icon_menu.svg", {110, 110}, {470, 850},
+        [menuRef](const std::string&) {
+            ButtonControl* m = menuRef.Get();
+            if (!m || !m->menuPanel) return;
+            if (GS::Inst) GS::Inst->PlaySFX(SoundId::ButtonTap);
+            m->menuPanel->SetActive(true);
+        },
+        "menu");
 
     // --- The winner banner, and above it the text the referee finds as "WhoWinsText" -----
     // The referee shows and fills the text; the banner behind it follows the text.
@@ -220,17 +234,6 @@ void BuildSnakeLadderPlay(engine::Engine& eng) {
     // Esc closes the menu panel when it is open, and otherwise goes back to the game's home.
     panel->AddComponent<engine::BackHandler>()->onBack = [onMenu] { onMenu("cancel"); };
     menuRoot->AddComponent<engine::BackHandler>()->onBack = [onMenu] { onMenu("play"); };
-
-    // The scene's own control opens the panel.
-    MakeButton(
-        canvas, "MenuButton", "snakeladder/icon_menu.svg", {110, 110}, {470, 850},
-        [menuRef](const std::string&) {
-            ButtonControl* m = menuRef.Get();
-            if (!m || !m->menuPanel) return;
-            if (GS::Inst) GS::Inst->PlaySFX(SoundId::ButtonTap);
-            m->menuPanel->SetActive(true);
-        },
-        "menu");
 }
 
 }  // namespace scenes

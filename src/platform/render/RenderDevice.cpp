@@ -52,7 +52,6 @@ std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, 
     // and is unloaded before exit, so the leak check could not even name it (see
     // tests/lsan.supp). Our drawing code is the same on both renderers.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 #endif
     if (!s.appId.empty()) {
         // SDL reads these from the environment when the video system starts;
@@ -97,10 +96,22 @@ std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, 
             spdlog::warn("no window icon from '{}'", s.iconAsset);
         }
     }
+    // SDL's software renderer draws into the window's surface, and unless told
+    // otherwise SDL shows that surface through a GL texture: the system's GL
+    // driver (llvmpipe with LLVM, about 60 MB resident) loaded only to copy
+    // pixels. Drawing in software, the surface goes to the window as it is
+    // (SDL_FRAMEBUFFER_ACCELERATION in the environment still decides).
+    auto plainFramebuffer = [] {
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    };
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        driver && SDL_strcasecmp(driver, "software") == 0)
+        plainFramebuffer();
     Uint32 vsync = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     dev->m_renderer = SDL_CreateRenderer(dev->m_window, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!dev->m_renderer) {
         spdlog::info("no hardware renderer ({}); drawing in software", SDL_GetError());
+        plainFramebuffer();
         dev->m_renderer = SDL_CreateRenderer(dev->m_window, -1, SDL_RENDERER_SOFTWARE);
         dev->m_software = true;
     }

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/physics/Physics2D.h"
+#include "platform/render/RenderDevice.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/SpriteRaster.h"
 #include "platform/ui/Image.h"
@@ -341,4 +342,46 @@ TEST(SpriteText, TheFoulBannersTextDrawsWithNoLeakReportedAtExit) {
     size_t opaque = 0;
     for (size_t i = 3; i < rgba.size(); i += 4) opaque += rgba[i] > 200;
     EXPECT_GT(opaque, 1000u);
+}
+
+namespace {
+
+// The files mapped into this process that are a GL driver or what it pulls in.
+std::vector<std::string> GlDriverFilesLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::set<std::string> found;
+    for (std::string line; std::getline(maps, line);) {
+        const size_t slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        const std::string file = line.substr(slash);
+        for (const char* part : {"_dri.so", "libLLVM", "/libGLX", "/libGL.", "/libEGL_mesa", "/libgallium"})
+            if (file.find(part) != std::string::npos) found.insert(file);
+    }
+    return {found.begin(), found.end()};
+}
+
+}  // namespace
+
+TEST(RenderDevice, AWindowDrawnInSoftwareLoadsNoGLDriver) {
+    // SDL shows the software renderer's surface through a GL texture unless
+    // told not to: that loaded llvmpipe and LLVM (about 60 MB resident) into
+    // every window run drawn in software, just to copy pixels.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+    WindowSettings settings;
+    settings.vsync = false;
+    std::string error;
+    {
+        auto device = RenderDevice::OpenWindow(settings, &error);
+        ASSERT_TRUE(device) << error;
+        EXPECT_TRUE(device->Software());
+        for (int frame = 0; frame < 3; ++frame) {
+            SDL_SetRenderDrawColor(device->Renderer(), 200, 40, 40, 255);
+            SDL_RenderClear(device->Renderer());
+            SDL_RenderPresent(device->Renderer());
+        }
+        EXPECT_EQ(GlDriverFilesLoaded(), std::vector<std::string>{});
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, nullptr, SDL_HINT_OVERRIDE);
 }

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "carrom/RuleNumbers.h"
 #include "carrom/ShotResolution.h"
@@ -530,22 +531,45 @@ void BoardScript::TakeRoboTurn() {
 
 // --- Pocketing: penalties and returns -------------------------------------------
 
+namespace {
+// Counts a penalty as pending from its start until it has taken its piece back,
+// or until its sequence is stopped.
+struct PendingPenalty {
+    int& count;
+    bool pending = true;
+    explicit PendingPenalty(int& c) : count(c) { ++count; }
+    void Paid() {
+        if (pending) --count;
+        pending = false;
+    }
+    ~PendingPenalty() { Paid(); }
+    PendingPenalty(const PendingPenalty&) = delete;
+    PendingPenalty& operator=(const PendingPenalty&) = delete;
+};
+}  // namespace
+
 engine::Sequence BoardScript::PayPenalty(int side, float delay) {
+    PendingPenalty pending(m_penaltiesPending);
     CancelInvoke("HideFoul");
     showFoul(true);
     Invoke(
         "HideFoul", [this] { HideFoul(); }, 1.0f);
     co_await engine::WaitRealtime(delay);
     auto& list = side == 1 ? topTokanInPoket : bottomTokanInPocket;
-    if (list.empty()) co_return;
-    engine::Object* piece = list.back();
-    auto drop = [piece](std::vector<engine::Object*>& l) {
-        l.erase(std::remove(l.begin(), l.end(), piece), l.end());
-    };
-    drop(topTokanInPoket);
-    drop(bottomTokanInPocket);
-    updateScore();
-    tokanMoveCenterAnim(piece);
+    if (!list.empty()) {
+        engine::Object* piece = list.back();
+        auto drop = [piece](std::vector<engine::Object*>& l) {
+            l.erase(std::remove(l.begin(), l.end(), piece), l.end());
+        };
+        drop(topTokanInPoket);
+        drop(bottomTokanInPocket);
+        updateScore();
+        tokanMoveCenterAnim(piece);
+    }
+    pending.Paid();
+    // A flight that landed while penalties were pending had its winner held
+    // back; with the last one paid, the score decides.
+    if (m_penaltiesPending == 0 && std::exchange(m_winnerHeld, false)) displayWinner();
 }
 
 void BoardScript::tokanMoveCenterAnim(engine::Object* piece) {
@@ -586,6 +610,12 @@ void BoardScript::displayWinner() {
     // credited; they may still be taken back when it resolves. The winning
     // piece's own flight declares the winner once its shot is resolved.
     if (isAddedForce) return;
+    // A penalty still to be paid may take the winning score back under the
+    // target: the last one to be paid asks again.
+    if (m_penaltiesPending > 0) {
+        m_winnerHeld = true;
+        return;
+    }
 
     if (Player1TurnImg) Player1TurnImg->fillAmount = 0;
     if (Player2TurnImg) Player2TurnImg->fillAmount = 0;

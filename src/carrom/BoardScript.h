@@ -191,4 +191,6 @@ private:
     void StartNextTurn();
     void EndTurnOnTime();
     void HideAim(bool keepGlow);  // the ring, the line and its end; the glow as asked
+    int m_penaltiesPending = 0;   // PayPenalty sequences started and not yet paid
+    bool m_winnerHeld = false;    // a winner was due while penalties were pending
 };

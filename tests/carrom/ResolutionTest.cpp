@@ -273,3 +273,38 @@ TEST_F(ResolutionTest, NinePiecesFromSevenEndTheMatchWithoutTheQueen) {
     EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
     EXPECT_FALSE(bs->_isPlayerTurn) << "no further turn is set up";
 }
+
+// A flight that lands while a foul's penalties are still to be paid, and lifts
+// its side past the target, declares nothing yet: the penalties may take the
+// score back under it. Once the last is paid, the score decides.
+TEST_F(ResolutionTest, NoWinnerIsDeclaredWhilePenaltiesArePending) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> credited;  // FreeStyle: white 20, black 10
+        bool wins;                          // after the landing white and the two penalties
+    };
+    const Case cases[] = {
+        {"110, a white lands (130), two back (100): the match goes on", Coins("White", 1, 5), false},
+        {"150, a white lands (170), two back (140): the winner shows", Coins("White", 1, 7), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(GameMode::FreeStyle, false, 21);
+        ASSERT_TRUE(WaitForPlayerTurn());
+        std::vector<std::string> credited = c.credited;
+        credited.push_back("Black1");
+        ASSERT_NO_FATAL_FAILURE(CreditToTray(0, credited));
+        Frames(2);
+        // A striker foul's two penalties, a tenth of a second apart.
+        bs->StartSequence(bs->PayPenalty(0, 0.2f), "PayPenalty");
+        bs->StartSequence(bs->PayPenalty(0, 0.3f), "PayPenalty");
+        // An earlier shot's piece lands in the tray meanwhile, as its flight's end does.
+        ASSERT_NO_FATAL_FAILURE(CreditToTray(0, {"White9"}));
+        bs->displayWinner();
+        EXPECT_FALSE(bs->WinnerPopup->ActiveSelf()) << "declared with penalties still to pay";
+        Seconds(0.6);
+        EXPECT_EQ(bs->bottomTokanInPocket.size(), credited.size() - 1);
+        EXPECT_EQ(bs->IsMatchOver(), c.wins);
+        EXPECT_EQ(bs->WinnerPopup->ActiveSelf(), c.wins);
+    }
+}

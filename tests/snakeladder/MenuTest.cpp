@@ -141,3 +141,28 @@ TEST_F(MenuTest, WithoutAMainDashboardTheHomeStaysUsable) {
     EXPECT_TRUE(m->ModePopup->ActiveSelf());
     EXPECT_EQ(GameControl::nofPlayers, 3);
 }
+
+// Through the main dashboard's own tile and back, where the build has the app's dashboard.
+TEST_F(MenuTest, TheDashboardsTileOpensTheHomeAndEscLeadsBackToTheDashboard) {
+    scenes::RegisterAll();
+    if (!engine::Engine::HasScene("Dashboard")) GTEST_SKIP() << "this build has no main dashboard";
+    Open("Dashboard", 0);
+    engine::Object* tile = Find("SnakeLadder");
+    if (!tile) GTEST_SKIP() << "the dashboard here is a stand-in";
+    Tap(*tile);
+    ASSERT_TRUE(RunUntil([&] { return E().ActiveScene() == "DashboardSnakeLadder"; }, 3));
+    Frames(2);
+    Press("threeP");
+    Press("local");
+    ASSERT_EQ(E().ActiveScene(), "SnakeLadderPlayUI");
+    EXPECT_EQ(GameControl::nofPlayers, 3);
+    auto esc = [this] {
+        input->Queue({engine::InputEvent::Kind::KeyDown, {}, engine::kKeyEscape});
+        Frames(30);
+    };
+    esc();
+    ASSERT_EQ(E().ActiveScene(), "DashboardSnakeLadder");
+    esc();
+    ASSERT_TRUE(RunUntil([&] { return E().ActiveScene() == "Dashboard"; }, 3));
+    EXPECT_NE(Find("SnakeLadder"), nullptr) << "a new dashboard with its tile";
+}

@@ -14,6 +14,7 @@
 #include "app/harness/DieTapper.h"
 #include "app/harness/Simulation.h"
 #include "app/harness/SnakeLadderSimulation.h"
+#include "app/harness/Tour.h"
 #include "platform/AppLifecycle.h"
 #include "platform/Engine.h"
 #include "platform/ads/HouseAdNetwork.h"
@@ -37,6 +38,7 @@
 #include "services/NetworkCheck.h"
 #include "shell/GS.h"
 #include "shell/MatchSetup.h"
+#include "shell/SceneNames.h"
 #include "snakeladder/BoardRules.h"
 #include "snakeladder/GameControl.h"
 
@@ -44,8 +46,8 @@ namespace app {
 
 namespace {
 
-// The scene a plain `carrom` opens.
-const std::string kDefaultScene = "Playing";
+// The scene a plain `carrom` opens: the splash, which leads to the dashboard.
+const std::string kDefaultScene = scenenames::kSplash;
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr int kMaxScreenshotScale = 4;
@@ -74,9 +76,19 @@ std::optional<int> SimulateSnakeLadderMode(AppOptions& options) {
     return RunSnakeLadderSimulation(sim, std::cout);
 }
 
+// --tour: the shell's harness walks every screen.
+std::optional<int> TourMode(AppOptions& options) {
+    if (!options.tour && !options.tourQuick) return std::nullopt;
+    TourOptions tour;
+    tour.seed = options.seed.value_or(1);
+    tour.offline = options.offline;
+    tour.quick = options.tourQuick;
+    return RunTour(tour, std::cout);
+}
+
 // The harnesses' modes first; AddRunMode appends.
 std::vector<RunMode>& RunModes() {
-    static std::vector<RunMode> modes = {SimulateMode, SimulateSnakeLadderMode};
+    static std::vector<RunMode> modes = {SimulateMode, SimulateSnakeLadderMode, TourMode};
     return modes;
 }
 
@@ -154,6 +166,8 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
                      "seconds before an interstitial can be closed (default 3)");
     cli.add_option("--ad-load-failure", o.adLoadFailure, "every advert load fails with this message");
     cli.add_option("--ad-show-failure", o.adShowFailure, "every advert show fails with this message");
+    cli.add_flag("--tour", o.tour, "walk every screen through real clicks (headless) and check each is left");
+    cli.add_flag("--tour-quick", o.tourQuick, "the tour with three matches instead of six");
     cli.add_option("--tune", o.tune, "set a table tuning value, e.g. strikerMass=12 (repeatable)")
         ->check([](const std::string& v) {
             std::string error;
@@ -177,13 +191,16 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
 
 namespace {
 
-// What the first scene and the dashboard do before a match opens: the global
-// state, then the rule set, names, avatars and opponent.
+// The global state, made before the first scene as the splash would hold it.
+// A match opened straight from the command line gets the rule set, names,
+// avatars and opponent the dashboard would have written.
 void BootGame(engine::Engine& eng, const AppOptions& o) {
     if (!GS::Inst) scenes::BuildGlobalState(eng);
-    GameMode mode = GameMode::Disc;
-    ParseGameMode(o.mode, mode);
-    PrepareMatch(*GS::Inst, mode, o.opponent == "computer");
+    if (o.scene == scenenames::kPlaying) {
+        GameMode mode = GameMode::Disc;
+        ParseGameMode(o.mode, mode);
+        PrepareMatch(*GS::Inst, mode, o.opponent == "computer");
+    }
     // What the Snake & Ladder home scene's player-count buttons would have written.
     if (o.players) GameControl::nofPlayers = *o.players;
     // Preferences are written when the app is paused and when it quits.
@@ -333,7 +350,8 @@ int Run(int argc, char** argv) {
     }
     engine::InitLogging(options.logLevel);
     // Headless and off-screen runs make no sound.
-    if (options.headless || options.simulate > 0 || !options.screenshot.empty())
+    if (options.headless || options.simulate > 0 || options.tour || options.tourQuick ||
+        !options.screenshot.empty())
         engine::AudioDevice::SetEnabled(false);
     // Headless runs are the harness's: they reach no further than the machine.
     if (options.headless || options.simulate > 0) engine::WebClient::SetLoopbackOnly(true);

@@ -15,6 +15,7 @@
 #include "platform/services/AppServices.h"
 #include "services/AdsManager.h"
 #include "shell/GS.h"
+#include "shell/SceneNames.h"
 
 BoardScript* BoardScript::Inst = nullptr;
 
@@ -650,9 +651,9 @@ void BoardScript::onPlayingBtnClick(const std::string& str) {
     } else if (str == "setting") {
         if (gs && gs->Settings) GetObject().GetEngine().Instantiate(gs->Settings, GetObject().Parent());
     } else if (str == "restart") {
-        if (gs) gs->LoadNextScene("Playing");
+        if (gs) gs->LoadNextScene(scenenames::kPlaying);
     } else if (str == "leave") {
-        if (gs) gs->LoadNextScene("Dashboard");
+        if (gs) gs->LoadNextScene(scenenames::kDashboard);
     } else if (str == "leaveCancel") {
         showAlertPopup(false);
     }

@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "scenes/SoundBank.h"
 #include "scenes/shell/EquipmentsStorePopup.h"
+#include "scenes/shell/ShellScenes.h"
 #include "services/AdNetworkAManager.h"
 #include "services/AdNetworkBManager.h"
 #include "services/AdsManager.h"
@@ -48,6 +49,8 @@ engine::Object* BuildGlobalState(engine::Engine& eng) {
     gs->EquipmentsStore = BuildEquipmentsStore;
     gs->_shareTxt = "Play carrom with me: flick the striker, pocket your pieces, cover the queen!";
     gs->freeStyleTargetPoint = kFreeStyleTargetDefault;
+    gs->Settings = BuildSettingsPopup;
+    gs->RateUs = BuildRateUsPopup;
 
     // Adverts are reached from every screen, so the façade and both networks live here too.
     auto* ads = o->AddComponent<AdsManager>();

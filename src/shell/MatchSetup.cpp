@@ -16,8 +16,8 @@ void SelectTableAvatars(GS& gs) {
 
 void PrepareMatch(GS& gs, GameMode mode, bool vsComputer) {
     gs.Mode = mode;
-    gs.player1Name = "YOU";
-    gs.player2Name = vsComputer ? "COMPUTER" : "OPPONENT";
+    gs.player1Name = kPlayer1Name;
+    gs.player2Name = vsComputer ? kComputerName : kOpponentName;
     SelectTableAvatars(gs);
     gs.isComputer = vsComputer;
 }

@@ -2,6 +2,7 @@
 // global state as the dashboard leaves it, and preferences saved on pause.
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 
 #include "app/App.h"
@@ -82,4 +83,25 @@ TEST(Boot, ToastShowsForItsDurationAndANewOneReplacesIt) {
     EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(), "second") << "code 1 is the long toast";
     eng.RunSeconds(1.5);
     EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(), "");
+}
+
+TEST(Boot, OfflineMakesTheDeviceReportNoNetworkAndAPlainStartOpensTheSplash) {
+    for (bool offline : {true, false}) {
+        engine::Engine eng;
+        app::AppOptions o;
+        CLI::App cli;
+        app::RegisterOptions(cli, o);
+        std::vector<std::string> args;
+        if (offline) args.push_back("--offline");
+        cli.parse(args);
+        app::PrepareEngine(eng, o);
+        eng.RunFrames(1);
+        EXPECT_EQ(eng.ActiveScene(), "Splash") << "a plain start opens the splash";
+        EXPECT_EQ(GS::Inst->internetAvail(), !offline && engine::AppServices::InternetReachability() !=
+                                                             engine::Reachability::NotReachable);
+        if (offline) {
+            EXPECT_EQ(engine::AppServices::InternetReachability(), engine::Reachability::NotReachable);
+        }
+    }
+    engine::AppServices::SetForcedOffline(false);
 }

@@ -2,6 +2,8 @@
 #include "PlayingFixture.h"
 #include "computer/Computer.h"
 #include "platform/services/AppServices.h"
+#include "shell/DashUI.h"
+#include "shell/Settings.h"
 
 using engine::Vector3;
 
@@ -205,8 +207,10 @@ TEST_F(TurnTest, InMatchCommands) {
     Seconds(0.4);
     EXPECT_FALSE(bs->AlertPopup->ActiveSelf());
 
-    bs->onPlayingBtnClick("setting");  // the settings pop-up is still to come: a tap only
+    bs->onPlayingBtnClick("setting");
     EXPECT_EQ(gs->SFX->PlayCount(), plays + 4);
+    Frames(1);
+    ASSERT_NE(Settings::Inst, nullptr) << "the settings pop-up opens over the match";
 
     engine::Ref<BoardScript> before(bs);
     bs->onPlayingBtnClick("restart");
@@ -214,8 +218,13 @@ TEST_F(TurnTest, InMatchCommands) {
     EXPECT_EQ(gs->NextScene, "Playing");
     EXPECT_FALSE(before) << "a fresh match";
     bs = BoardScript::Inst;
+    engine::Ref<BoardScript> match(bs);
     bs->onPlayingBtnClick("leave");
     EXPECT_EQ(gs->NextScene, "Dashboard");
+    Frames(1);
+    EXPECT_EQ(E().ActiveScene(), "Dashboard") << "leaving really changes the scene";
+    EXPECT_FALSE(match) << "the match is gone";
+    EXPECT_NE(DashUI::Inst, nullptr) << "and the dashboard is up";
 }
 
 TEST_F(TurnTest, FoulBannerUnfoldsFromFlatEachTime) {

@@ -19,6 +19,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/carrom/TableViews.h"
 #include "shell/GS.h"
+#include "shell/Settings.h"
 
 namespace scenes {
 
@@ -375,6 +376,8 @@ void BuildPlaying(engine::Engine& eng) {
     boardImage->raycastTarget = true;
     Object* boardPanel = &boardImage->GetObject();
     BoardScript* bs = boardPanel->AddComponent<BoardScript>();
+    // Where the settings put the rate-us pop-up when there is no dashboard.
+    Settings::MatchBoard = engine::Ref<Object>(boardPanel);
     bs->BoardImage = boardImage;
     bs->_maincam = cam;
     bs->multiplier[0] = Tuning().launchSpeedMin;

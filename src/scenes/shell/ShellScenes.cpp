@@ -1,0 +1,302 @@
+#include "scenes/shell/ShellScenes.h"
+
+#include "platform/audio/Audio.h"
+#include "platform/ui/BackHandler.h"
+#include "platform/ui/Button.h"
+#include "scenes/GlobalState.h"
+#include "scenes/SceneKit.h"
+#include "scenes/shell/ShellStyle.h"
+#include "shell/DashUI.h"
+#include "shell/GS.h"
+#include "shell/Preloader.h"
+#include "shell/RateUs.h"
+#include "shell/Settings.h"
+#include "shell/SplashUI.h"
+
+namespace scenes {
+
+using engine::Color;
+using engine::Object;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+constexpr Vector2 kCardSize{900, 250};
+constexpr float kFooterY = -790;
+constexpr float kFooterIcon = 150;
+constexpr uint32_t kCream = 0xfff3dc;
+constexpr uint32_t kTitleShadow = 0x2a1206;
+
+// The title lettering: gold over a soft dark copy, like the wooden ribbon titles.
+void MakeTitle(Object* parent, const std::string& text, float size, Vector2 pos) {
+    engine::Text* shadow = MakeText(parent, "TitleShadow", text, size, {1000, size * 1.4f},
+                                    {pos.x + 5, pos.y - 7}, Color::Hex(kTitleShadow, 0.8f));
+    shadow->bold = true;
+    engine::Text* title = MakeText(parent, "Title", text, size, {1000, size * 1.4f}, pos, Color::Hex(kGold));
+    title->bold = true;
+}
+
+// A rule-set card: the pieces it is played with, its name and one line that says what it is.
+void MakeModeCard(Object* parent, DashUI* dash, int mode, float y, const std::string& piece,
+                  const std::string& name, const std::string& line) {
+    engine::Image* card =
+        MakeImage(parent, std::string("Mode") + name, "ui/mode_card.svg", kCardSize, {0, y});
+    card->raycastTarget = true;
+    engine::Ref<DashUI> d(dash);
+    engine::Button::Bind(
+        &card->GetObject(),
+        [d](int index) {
+            if (d) d->onModeButtonClick(index);
+        },
+        mode);
+    Object* c = &card->GetObject();
+    MakeImage(c, "Piece", piece, {110, 110}, {-310, 0});
+    engine::Text* title = MakeInk(c, "Name", name, 64, {520, 80}, {30, 46});
+    title->bold = true;
+    title->align = engine::TextAlign::Left;
+    engine::Text* about = MakeInk(c, "About", line, 34, {520, 90}, {30, -36}, kSoftOnCream);
+    about->align = engine::TextAlign::Left;
+}
+
+// A round footer button with its caption underneath.
+void MakeFooterButton(Object* parent, DashUI* dash, const std::string& id, const std::string& icon,
+                      const std::string& caption, float x) {
+    engine::Ref<DashUI> d(dash);
+    engine::Button* b = MakeButton(
+        parent, "Footer_" + id, icon, {kFooterIcon, kFooterIcon}, {x, kFooterY},
+        [d](const std::string& s) {
+            if (d) d->onFooterClick(s);
+        },
+        id);
+    MakeText(&b->GetObject(), "Caption", caption, 30, {220, 44}, {0, -104}, Color::Hex(kCream))->bold = true;
+}
+
+// A row of the settings: icon, name, and the switch picture that is the button.
+engine::Image* MakeSwitchRow(Object* panel, Settings* s, const std::string& id, const std::string& icon,
+                             const std::string& name, float y) {
+    MakeImage(panel, name + "Icon", icon, {110, 110}, {-250, y});
+    engine::Text* t = MakeInk(panel, name + "Name", name, 48, {300, 70}, {-40, y});
+    t->bold = true;
+    t->align = engine::TextAlign::Left;
+    engine::Ref<Settings> self(s);
+    engine::Button* b = MakeButton(
+        panel, name + "Switch", "ui/toggle_on.svg", {200, 100}, {230, y},
+        [self](const std::string& str) {
+            if (self) self->onSettingsBtn(str);
+        },
+        id);
+    return b->GetObject().GetComponent<engine::Image>();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The first scene: the splash. The global state lives here from launch on.
+
+void BuildSplash(engine::Engine& eng) {
+    if (!GS::Inst) BuildGlobalState(eng);
+    if (!Preloader::Inst) BuildPreloader(eng);
+    Object* canvas = MakeCameraAndCanvas(eng);
+    MakeImage(canvas, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
+    engine::Image* board = MakeImage(canvas, "Board", "carrom/board_classic.svg", {1000, 1000}, {0, 80});
+    board->color = Color::Hex(0xffffff, 0.18f);
+    engine::Image* logo = MakeImage(canvas, "Logo", "dev/logo.svg", {420, 420}, {0, 250});
+    logo->GetObject().AddComponent<Pulse>()->amplitude = 0.04f;
+    MakeTitle(canvas, "CARROM", 150, {0, -120});
+    MakeText(canvas, "Tagline", "flick  \xc2\xb7  pocket  \xc2\xb7  cover the queen", 44, {900, 70},
+             {0, -230}, Color::Hex(kCream));
+    engine::Image* spinner = MakeImage(canvas, "Spinner", "ui/spinner.svg", {110, 110}, {0, -620});
+    spinner->GetObject().AddComponent<Spin>();
+    MakeObject(canvas, "SplashUI")->AddComponent<SplashUI>();
+}
+
+// ---------------------------------------------------------------------------
+// The dashboard.
+
+void BuildDashboard(engine::Engine& eng) {
+    Object* canvas = MakeCameraAndCanvas(eng);
+    Object* root = MakeObject(canvas, "Dashboard");
+    MakeImage(root, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
+    // The table's own board, faint behind the title, as the room the game is played in.
+    engine::Image* board = MakeImage(root, "Board", "carrom/board_classic.svg", {980, 980}, {0, 620});
+    board->color = Color::Hex(0xffffff, 0.16f);
+
+    auto* dash = root->AddComponent<DashUI>();
+    dash->_popupSFX = root->AddComponent<engine::SoundSource>();
+
+    MakeImage(root, "Logo", "dev/logo.svg", {170, 170}, {0, 790});
+    MakeTitle(root, "CARROM", 120, {0, 625});
+    MakeText(root, "Pick", "CHOOSE A GAME", 40, {700, 60}, {0, 520}, Color::Hex(kCream))->bold = true;
+
+    MakeModeCard(root, dash, static_cast<int>(GameMode::Disc), 350, "carrom/coin_dark_classic.svg", "DISC",
+                 "Nine pieces of your colour, no queen.\nFirst to pocket all nine wins.");
+    MakeModeCard(root, dash, static_cast<int>(GameMode::Carrom), 80, "carrom/queen_classic.svg", "CARROM",
+                 "The full game: pocket your nine,\nwin the queen and cover her.");
+    MakeModeCard(root, dash, static_cast<int>(GameMode::FreeStyle), -190, "carrom/striker_classic.svg",
+                 "FREESTYLE", "Every piece scores: white 20,\nblack 10, queen 50. First to 120.");
+
+    engine::Ref<DashUI> d(dash);
+    auto onDash = [d](const std::string& s) {
+        if (d) d->onDashboardButtonClick(s);
+    };
+    engine::Image* tile = MakeImage(root, "SnakeLadder", "ui/tile_snakeladder.svg", kCardSize, {0, -470});
+    tile->raycastTarget = true;
+    engine::Button::Bind(&tile->GetObject(), onDash, "snakeLadder");
+    engine::Text* tileName = MakeText(&tile->GetObject(), "Name", "SNAKE & LADDER", 60, {480, 80}, {60, 40});
+    tileName->bold = true;
+    tileName->bestFit = true;
+    MakeText(&tile->GetObject(), "About", "One die, up to four players\non one device.", 34, {480, 90},
+             {60, -40}, Color::Hex(kCream))
+        ->bestFit = true;
+
+    MakeFooterButton(root, dash, "setting", "ui/icon_settings.svg", "SETTINGS", -360);
+    MakeFooterButton(root, dash, "equipments", "ui/icon_store.svg", "STORE", -120);
+    MakeFooterButton(root, dash, "invite", "ui/icon_invite.svg", "INVITE", 120);
+    MakeFooterButton(root, dash, "rate", "ui/icon_rate.svg", "RATE", 360);
+
+    // --- The mode pop-up: who plays the top side --------------------------------
+    Object* modePanel = nullptr;
+    dash->ModePopup = MakePopupFrame(root, "ModePopup", "PLAY AGAINST", {860, 820}, &modePanel);
+    dash->ModeBgPop = modePanel;
+    MakeInk(modePanel, "Question", "Who takes the top side?", 48, {700, 70}, {0, 210})->bold = true;
+    engine::Button* vsComputer =
+        MakeButton(modePanel, "Computer", "ui/button_green.svg", {560, 150}, {0, 40}, onDash, "computer");
+    MakeText(&vsComputer->GetObject(), "Label", "COMPUTER", 56, {420, 80}, {40, 6})->bold = true;
+    MakeImage(&vsComputer->GetObject(), "Avatar", "ui/avatar_6.svg", {110, 110}, {-210, 6});
+    engine::Button* vsLocal =
+        MakeButton(modePanel, "Local", "ui/button_blue.svg", {560, 150}, {0, -150}, onDash, "local");
+    MakeText(&vsLocal->GetObject(), "Label", "TWO PLAYERS", 52, {420, 80}, {40, 6})->bold = true;
+    MakeImage(&vsLocal->GetObject(), "Avatar", "ui/avatar_2.svg", {110, 110}, {-210, 6});
+    MakeInk(modePanel, "Note", "Two players share this device and take turns.", 32, {700, 50}, {0, -270},
+            kSoftOnCream);
+    MakeButton(modePanel, "ModeClose", "ui/icon_close.svg", {120, 120}, {390, 360}, onDash, "close");
+
+    // --- "Quit the game?", asked by Esc with nothing open ------------------------
+    Object* quitPanel = nullptr;
+    dash->QuitPopup = MakePopupFrame(root, "QuitPopup", "QUIT", {760, 620}, &quitPanel);
+    dash->QuitBgPop = quitPanel;
+    MakeInk(quitPanel, "Question", "Leave the game?", 60, {600, 90}, {0, 90})->bold = true;
+    MakeInk(quitPanel, "Note", "Your settings and skins are kept.", 36, {600, 60}, {0, 0}, kSoftOnCream);
+    auto onQuit = [d](const std::string& s) {
+        if (d) d->onQuitClick(s);
+    };
+    MakeButton(quitPanel, "Quit", "ui/button_red.svg", {290, 110}, {-160, -160}, onQuit, "quit", "QUIT");
+    MakeButton(quitPanel, "Stay", "ui/button_green.svg", {290, 110}, {160, -160}, onQuit, "stay", "STAY");
+
+    // --- The busy overlay, shown while the scene loads and hidden at start -------
+    Object* veil = MakeObject(root, "Preloader");
+    MakeRect(veil, "Veil", Color::Hex(0x000000, 0.7f), {kCanvasWidth, kCanvasHeight})->raycastTarget = true;
+    MakeImage(veil, "Spinner", "ui/spinner.svg", {140, 140})->GetObject().AddComponent<Spin>();
+    dash->Preloader = veil;
+
+    root->AddComponent<engine::BackHandler>()->onBack = [d] {
+        if (d) d->OnBack();
+    };
+}
+
+// ---------------------------------------------------------------------------
+// The settings pop-up (GS.Settings).
+
+Object* BuildSettingsPopup(Object* parent) {
+    Object* panel = nullptr;
+    Object* root = MakePopupFrame(parent, "Settings", "SETTINGS", {860, 1050}, &panel);
+    auto* s = root->AddComponent<Settings>();
+    s->_popupSFX = root->AddComponent<engine::SoundSource>();
+    s->popup = panel;
+    s->toggleSprite = {engine::LoadSprite("ui/toggle_on.svg"), engine::LoadSprite("ui/toggle_off.svg")};
+
+    s->soundImage = MakeSwitchRow(panel, s, "sound", "ui/icon_sound.svg", "SOUND", 250);
+    s->vibrateImage = MakeSwitchRow(panel, s, "vibrate", "ui/icon_vibrate.svg", "VIBRATION", 100);
+
+    engine::Ref<Settings> self(s);
+    auto onBtn = [self](const std::string& str) {
+        if (self) self->onSettingsBtn(str);
+    };
+    struct Link {
+        const char* id;
+        const char* icon;
+        const char* caption;
+        float x;
+    };
+    for (const Link& l : {Link{"moregames", "ui/icon_more.svg", "MORE GAMES", -240},
+                          Link{"rate", "ui/icon_rate.svg", "RATE US", 0},
+                          Link{"feedback", "ui/icon_mail.svg", "FEEDBACK", 240}}) {
+        engine::Button* b =
+            MakeButton(panel, std::string("Link_") + l.id, l.icon, {140, 140}, {l.x, -110}, onBtn, l.id);
+        MakeInk(&b->GetObject(), "Caption", l.caption, 32, {220, 44}, {0, -100})->bold = true;
+    }
+    s->versionNumber = MakeInk(panel, "Version", "", 34, {600, 50}, {0, -300}, kSoftOnCream);
+    MakeButton(panel, "SettingsClose", "ui/icon_close.svg", {120, 120}, {390, 470}, onBtn, "close");
+    root->AddComponent<engine::BackHandler>()->onBack = [self] {
+        if (self) self->onSettingsBtn("close");
+    };
+    return root;
+}
+
+// ---------------------------------------------------------------------------
+// The rate-us pop-up (GS.RateUs).
+
+Object* BuildRateUsPopup(Object* parent) {
+    Object* root = MakeObject(parent, "RateUs");
+    auto* r = root->AddComponent<RateUs>();
+    // The dim and the panel grow together: that is the backdrop.
+    Object* backdrop = nullptr;
+    Object* panel = nullptr;
+    backdrop = MakePopupFrame(root, "Backdrop", "RATE US", {860, 820}, &panel);
+    r->_blurBG = backdrop;
+    r->_clr = {Color::Hex(0x7a6a5a, 0.55f), Color::White()};
+
+    MakeInk(panel, "Question", "Enjoying the game?", 58, {700, 80}, {0, 230})->bold = true;
+    MakeInk(panel, "Ask", "Tap the stars, then tell the others in the store.", 34, {700, 50}, {0, 160},
+            kSoftOnCream);
+    engine::Ref<RateUs> self(r);
+    constexpr float kStarSize = 120, kStarGap = 135;
+    for (int i = 0; i < RateUs::kStars; ++i) {
+        const float x = (static_cast<float>(i) - 2) * kStarGap;
+        engine::Image* shadow = MakeImage(panel, "StarShadow" + std::to_string(i + 1), "ui/star_shadow.svg",
+                                          {kStarSize, kStarSize}, {x, 20});
+        engine::Image* star =
+            MakeImage(panel, "Star" + std::to_string(i + 1), "ui/star.svg", {kStarSize, kStarSize}, {x, 20});
+        star->raycastTarget = true;
+        star->color = r->_clr[0];
+        engine::Button::Bind(
+            &star->GetObject(),
+            [self](int n) {
+                if (self) self->OnStarClick(n);
+            },
+            i + 1);
+        r->star.push_back(star);
+        r->starShadow.push_back(shadow);
+    }
+    auto onBtn = [self](const std::string& str) {
+        if (self) self->OnrateUsClick(str);
+    };
+    MakeButton(panel, "Submit", "ui/button_green.svg", {400, 130}, {0, -200}, onBtn, "submit", "SUBMIT");
+    r->closeBtn =
+        MakeButton(panel, "RateUsClose", "ui/icon_close.svg", {120, 120}, {390, 360}, onBtn, "close")
+            ->GetObjectPtr();
+    root->AddComponent<engine::BackHandler>()->onBack = [self] {
+        if (self) self->OnrateUsClick("close");
+    };
+    return root;
+}
+
+// ---------------------------------------------------------------------------
+// The busy overlay. Its object is a root in world units (scale 1 = shown, 0 =
+// hidden, as Preloader sets it); the veil under it carries the canvas scale.
+
+Object* BuildPreloader(engine::Engine& eng) {
+    eng.BeginBuild();
+    Object* o = eng.CreateObject("Preloader");
+    Object* veil = MakeObject(o, "Veil");
+    veil->SetLocalScale({kCanvasToWorld, kCanvasToWorld, 1});
+    MakeRect(veil, "Dim", Color::Hex(0x000000, 0.7f), {kCanvasWidth, kCanvasHeight})->raycastTarget = true;
+    MakeImage(veil, "Spinner", "ui/spinner.svg", {140, 140})->GetObject().AddComponent<Spin>();
+    o->AddComponent<Preloader>();
+    o->SetLocalScale(Vector3::Zero());  // hidden until someone asks for it
+    eng.EndBuild();
+    return o;
+}
+
+}  // namespace scenes

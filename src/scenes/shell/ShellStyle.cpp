@@ -1,0 +1,42 @@
+#include "scenes/shell/ShellStyle.h"
+
+#include "platform/Time.h"
+#include "scenes/SceneKit.h"
+
+namespace scenes {
+
+namespace {
+constexpr float kDimAlpha = 0.6f;
+// The ribbon sits at the panel's top: 442 of 1050 canvas units above the centre.
+constexpr float kRibbonHeightRatio = 442.0f / 1050.0f;
+}  // namespace
+
+void Spin::Update() {
+    m_angle += degreesPerSecond * engine::GameTime().unscaledDeltaTime;
+    GetObject().SetLocalAngle(m_angle);
+}
+
+engine::Object* MakePopupFrame(engine::Object* parent, const std::string& name, const std::string& title,
+                               engine::Vector2 panelSize, engine::Object** panelOut) {
+    engine::Object* root = MakeObject(parent, name);
+    engine::Image* dim =
+        MakeRect(root, "Dim", engine::Color::Hex(0x000000, kDimAlpha), {kCanvasWidth, kCanvasHeight});
+    dim->raycastTarget = true;  // what lies under a pop-up takes no touches
+    engine::Image* panel = MakeImage(root, "Panel", "ui/popup_panel.svg", panelSize);
+    panel->raycastTarget = true;
+    *panelOut = &panel->GetObject();
+    engine::Text* heading = MakeText(*panelOut, "Title", title, 54, {panelSize.x * 0.65f, 90},
+                                     {0, panelSize.y * kRibbonHeightRatio});
+    heading->bold = true;
+    heading->bestFit = true;
+    return root;
+}
+
+engine::Text* MakeInk(engine::Object* parent, const std::string& name, const std::string& text, float size,
+                      engine::Vector2 box, engine::Vector2 pos, uint32_t ink) {
+    engine::Text* t = MakeText(parent, name, text, size, box, pos, engine::Color::Hex(ink));
+    t->bestFit = true;
+    return t;
+}
+
+}  // namespace scenes

@@ -1,0 +1,121 @@
+#include "shell/Settings.h"
+
+#include <spdlog/spdlog.h>
+
+#include "platform/Engine.h"
+#include "platform/services/AppServices.h"
+#include "platform/services/UrlEscape.h"
+#include "services/AdsManager.h"
+#include "shell/DashUI.h"
+#include "shell/GS.h"
+#include "shell/PopupSound.h"
+#include "shell/ShellEvents.h"
+
+Settings* Settings::Inst = nullptr;
+engine::Ref<engine::Object> Settings::MatchBoard;
+std::string Settings::SupportEmail = "support@woodlines.example";
+
+namespace {
+
+constexpr float kSlideDistance = 700;
+constexpr float kSlideSeconds = 0.3f;
+constexpr int kChanceRange = 100;
+
+}  // namespace
+
+void Settings::Awake() {
+    Inst = this;
+}
+
+void Settings::OnDestroy() {
+    if (Inst == this) Inst = nullptr;
+}
+
+void Settings::Start() {
+    shellevents::Send("Settings");
+    if (versionNumber) versionNumber->text = "Version : " + engine::AppServices::Version();
+    ShowSwitches();
+    showPopup(true);
+}
+
+void Settings::ShowSwitches() {
+    GS* gs = GS::Inst;
+    if (!gs || toggleSprite.size() < 2) return;
+    if (soundImage) soundImage->sprite = toggleSprite[gs->isSound ? 0 : 1];
+    if (vibrateImage) vibrateImage->sprite = toggleSprite[gs->isVibrate ? 0 : 1];
+}
+
+void Settings::showPopup(bool value) {
+    if (!popup) return;
+    if (value) popup->SetLocalPosition({0, kSlideDistance, 0});
+    m_closing = !value;
+    PlayPopupSound(_popupSFX, value);
+    auto& tween = engine::Tweens()
+                      .MoveLocal(popup, {0, value ? 0.0f : -kSlideDistance, 0}, kSlideSeconds)
+                      .SetEase(value ? engine::Ease::OutBack : engine::Ease::InBack);
+    if (!value) {
+        engine::Ref<Settings> self(this);
+        tween.OnComplete([self] {
+            if (self) self->onCloseScreen();
+        });
+    }
+}
+
+void Settings::onSettingsBtn(const std::string& str) {
+    GS* gs = GS::Inst;
+    if (!gs) return;
+    // The tap first: switching sound off still sounds it, switching it on does not.
+    gs->PlaySFX(SoundId::ButtonTap);
+    if (str == "sound") {
+        gs->isSound = !gs->isSound;
+        if (gs->SFX) gs->SFX->mute = !gs->isSound;
+        ShowSwitches();
+    } else if (str == "vibrate") {
+        gs->isVibrate = !gs->isVibrate;
+        ShowSwitches();
+    } else if (str == "moregames") {
+        engine::AppServices::OpenURL(gs->getSTORELink());
+    } else if (str == "rate") {
+        if (gs->internetAvail()) {
+            gs->RateApp();
+        } else if (gs->RateUs) {
+            if (engine::Object* parent = RateUsParent())
+                GetObject().GetEngine().Instantiate(gs->RateUs, parent);
+        }
+    } else if (str == "feedback") {
+        SendEmail();
+    } else if (str == "close") {
+        if (!m_closing) showPopup(false);
+    }
+}
+
+engine::Object* Settings::RateUsParent() const {
+    if (DashUI::Inst && !DashUI::Inst->IsDestroying()) return &DashUI::Inst->GetObject();
+    if (engine::Object* board = MatchBoard.Get()) return board;
+    spdlog::warn("no dashboard and no match to open the rate-us pop-up under");
+    return nullptr;
+}
+
+std::string Settings::MyEscapeURL(const std::string& url) {
+    // Escapers that write a space as "+" are common; mail apps show the plus
+    // as it is, so every one that comes back becomes %20 (a literal "+" of
+    // the text is already %2B by then).
+    std::string out = engine::UrlEscape(url);
+    for (size_t at; (at = out.find('+')) != std::string::npos;) out.replace(at, 1, "%20");
+    return out;
+}
+
+std::string Settings::FeedbackLink() {
+    return "mailto:" + SupportEmail + "?subject=" + MyEscapeURL(kFeedbackSubject) +
+           "&body=" + MyEscapeURL(kFeedbackBody);
+}
+
+void Settings::SendEmail() {
+    engine::AppServices::OpenURL(FeedbackLink());
+}
+
+void Settings::onCloseScreen() {
+    if (engine::Rng().Range(0, kChanceRange) < kInterstitialBelow && AdsManager::Inst)
+        AdsManager::Inst->showInterstitialAd();
+    GetObject().Destroy();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The settings pop-up, a copy of GS's template opened from the dashboard's
+// footer and from the match's settings button: the version line, the sound and
+// vibration switches, more games, rating, a feedback e-mail, and close. It
+// slides in from above and out below, and is destroyed once the slide ends.
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Object.h"
+#include "platform/audio/Audio.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Text.h"
+
+class Settings : public engine::Component {
+public:
+    static Settings* Inst;
+
+    // --- Template data --------------------------------------------------------
+    engine::SoundSource* _popupSFX = nullptr;
+    engine::Text* versionNumber = nullptr;
+    engine::Image* soundImage = nullptr;
+    engine::Image* vibrateImage = nullptr;
+    std::vector<engine::SpritePtr> toggleSprite;  // [0] on, [1] off
+    engine::Object* popup = nullptr;              // the panel that slides
+
+    // The match's board, where an offline "rate" puts the rate-us pop-up when
+    // no dashboard is live; the match's scene sets it.
+    static engine::Ref<engine::Object> MatchBoard;
+
+    static constexpr int kInterstitialBelow = 30;  // out of 100, on close
+    // The feedback e-mail; the address is a setting.
+    static std::string SupportEmail;
+    static constexpr const char* kFeedbackSubject = "Carrom Feedback";
+    static constexpr const char* kFeedbackBody = "My Feedback";
+
+    void onSettingsBtn(const std::string& str);
+    void showPopup(bool value);
+    void SendEmail();
+    // Percent-encoding with %20 for a space (never "+": mail apps show it as is).
+    static std::string MyEscapeURL(const std::string& url);
+    static std::string FeedbackLink();
+    void onCloseScreen();
+    bool Closing() const { return m_closing; }
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void ShowSwitches();
+    engine::Object* RateUsParent() const;
+    bool m_closing = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// The first scene's controller: shows the splash for a moment, then opens the
+// dashboard. The wait is drawn afresh each launch (1 to 2 real seconds) so the
+// splash never feels like a fixed loading bar, and it runs on the real-time
+// clock so a changed time scale cannot stretch or skip it.
+#include "platform/Component.h"
+#include "platform/Sequence.h"
+
+class SplashUI : public engine::Component {
+public:
+    static SplashUI* Inst;
+
+    static constexpr float kMinWait = 1.0f;  // seconds, both ends possible
+    static constexpr float kMaxWait = 2.0f;
+
+    // The wait drawn at start (tests and the start-up log read it).
+    float waitSeconds = 0;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    engine::Sequence SplashSequence();
+};

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "services/AnalyticsManager.h"
+
 namespace shellevents {
 
 namespace {
@@ -14,6 +16,8 @@ Watcher& TheWatcher() {
 void Send(const std::string& name) {
     spdlog::debug("event {}", name);
     if (TheWatcher()) TheWatcher()(name);
+    // Offline or before the analytics service is up, it drops the event itself.
+    if (AnalyticsManager::Inst) AnalyticsManager::Inst->CustomeEvents(name);
 }
 
 void Watch(Watcher watcher) {

@@ -39,6 +39,7 @@
 #include "shell/GS.h"
 #include "shell/MatchSetup.h"
 #include "shell/SceneNames.h"
+#include "shell/SplashUI.h"
 #include "snakeladder/BoardRules.h"
 #include "snakeladder/GameControl.h"
 
@@ -166,6 +167,9 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
                      "seconds before an interstitial can be closed (default 3)");
     cli.add_option("--ad-load-failure", o.adLoadFailure, "every advert load fails with this message");
     cli.add_option("--ad-show-failure", o.adShowFailure, "every advert show fails with this message");
+    cli.add_flag("--startup-probe", o.startupProbe,
+                 "window run that prints a line at the first frame and at the dashboard's first, then exits "
+                 "(bench_startup)");
     cli.add_flag("--tour", o.tour, "walk every screen through real clicks (headless) and check each is left");
     cli.add_flag("--tour-quick", o.tourQuick, "the tour with three matches instead of six");
     cli.add_option("--tune", o.tune, "set a table tuning value, e.g. strikerMass=12 (repeatable)")
@@ -286,6 +290,25 @@ int RunScreenshot(const AppOptions& o) {
     return 0;
 }
 
+// --startup-probe: one line when the first frame is presented and one when the
+// dashboard's first frame is, with the splash's designed wait, then the end.
+// Frames run back to back, with no pacing, so the measure is the work itself.
+void RunStartupProbe(engine::Engine& eng, engine::WindowLoop& loop) {
+    bool firstFrame = true;
+    float splashWait = 0;
+    for (;;) {
+        const bool onDashboard = eng.ActiveScene() == scenenames::kDashboard;
+        if (!loop.RunOnce()) return;
+        if (SplashUI::Inst) splashWait = SplashUI::Inst->waitSeconds;
+        if (firstFrame) std::cout << "first-frame" << std::endl;
+        firstFrame = false;
+        if (onDashboard) {
+            std::cout << "dashboard-frame " << splashWait << std::endl;
+            return;
+        }
+    }
+}
+
 int RunWindow(const AppOptions& o) {
     if (!engine::DisplayAvailable()) {
         std::cerr
@@ -322,7 +345,10 @@ int RunWindow(const AppOptions& o) {
     engine::WindowLoop loop(eng, *device, es, state);
     // Written with the other preferences when the game is paused or quits.
     loop.onStateChanged = [&prefs](const engine::WindowState& s) { s.Save(prefs); };
-    loop.Run(o.seconds);
+    if (o.startupProbe)
+        RunStartupProbe(eng, loop);
+    else
+        loop.Run(o.seconds);
     loop.State().Save(prefs);
     engine::AppLifecycle::Instance().Quit();
     return 0;

@@ -63,8 +63,9 @@ struct AppOptions {
     std::string adLoadFailure;  // --ad-load-failure MSG: every load fails with MSG
     std::string adShowFailure;  // --ad-show-failure MSG: every show fails with MSG
     std::string webBase;        // --web-base URL: the connectivity probe and more-games icons
-    bool tour = false;                  // --tour: walk the whole scene graph through real clicks, headless
-    bool tourQuick = false;             // --tour-quick: the same with three matches instead of six
+    bool tour = false;          // --tour: walk the whole scene graph through real clicks, headless
+    bool startupProbe = false;  // --startup-probe: report the first frames of a window run (bench)
+    bool tourQuick = false;     // --tour-quick: the same with three matches instead of six
 };
 
 // Installs the local advert network on `engine` with the options' settings;

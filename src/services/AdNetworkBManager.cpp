@@ -26,7 +26,10 @@ void AdNetworkBManager::Start() {
 
 void AdNetworkBManager::OnDestroy() {
     // No listener call or banner callback reaches this object once it is gone.
-    Ads::Forget(this);
+    // The network knows it by each listener's own address, one per interface.
+    Ads::Forget(static_cast<engine::ads::networkb::InitializationListener*>(this));
+    Ads::Forget(static_cast<engine::ads::networkb::LoadListener*>(this));
+    Ads::Forget(static_cast<engine::ads::networkb::ShowListener*>(this));
     if (engine::ads::HouseAdNetwork::Current() && !_bannerAdUnitId.empty()) Ads::Banner::Hide(true);
 }
 

@@ -134,4 +134,16 @@ TEST_F(AdNetworkBManagerTest, AFailedInitialisationIsLoggedWithItsKind) {
     EXPECT_FALSE(b->ShowInterstial());
 }
 
+// The adapter is the network's listener through three interfaces, each at its
+// own address inside the object: gone while the network is still coming up,
+// none of them may be called (under ASan such a call is a fault).
+TEST_F(AdNetworkBManagerTest, AnAdapterGoneBeforeTheNetworkIsUpIsNeverCalled) {
+    AdNetworkBManager* b = Make();
+    Step();
+    b->GetObject().Destroy();
+    Step();
+    StepSeconds(0.3);
+    EXPECT_EQ(net.Requests().size(), 0u) << "no loads for an adapter that is gone";
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // and the closing slide before the pop-up goes.
 #include "ShellFixture.h"
 #include "carrom/BoardScript.h"
+#include "scenes/carrom/TableViews.h"
 #include "shell/DashUI.h"
 #include "shell/MatchSetup.h"
 #include "shell/RateUs.h"
@@ -21,6 +22,8 @@ protected:
     }
     Settings* OpenInMatch() {
         Launch();
+        // A player who has seen the first match's gesture hint: no hint over the board.
+        engine::Preferences::Instance().SetInt(scenes::TurnCue::kHintKey, 1);
         PrepareMatch(*gs, GameMode::Disc, false);
         Load("Playing");
         BoardScript::Inst->onPlayingBtnClick("setting");

@@ -130,8 +130,8 @@ TEST_F(MenuTest, EscClosesWhatIsOpenThenGoesBackOneScreenAtATime) {
 }
 
 TEST_F(MenuTest, WithoutAMainDashboardTheHomeStaysUsable) {
+    Open("DashboardSnakeLadder", 2);  // registers the game's scenes
     if (engine::Engine::HasScene("Dashboard")) GTEST_SKIP() << "this build has the main dashboard";
-    Open("DashboardSnakeLadder", 2);
     ButtonControl* m = Menu();
     Tap(*Find("BackButton"));
     EXPECT_EQ(m->Preloader->LocalScale(), engine::Vector3(1, 1, 1));

@@ -7,8 +7,11 @@
 #include "carrom/BoardScript.h"
 #include "platform/Random.h"
 #include "platform/services/ShareSheet.h"
+#include "scenes/shell/MoreGamesRow.h"
 #include "shell/DashUI.h"
+#include "shell/EquipmentsStore.h"
 #include "shell/MatchSetup.h"
+#include "shell/MoreGameRend.h"
 #include "shell/RateRecord.h"
 #include "shell/RateUs.h"
 #include "shell/Settings.h"
@@ -189,15 +192,15 @@ TEST_F(ShellTest, FooterButtons) {
     EXPECT_EQ(dash->GetObject().Children().size(), children);
     EXPECT_TRUE(OpenedLinks().empty());
 
-    // The store's own template is the store's business; any template is copied under the dashboard.
-    gs->EquipmentsStore = [](engine::Object* parent) {
-        return parent->GetEngine().CreateObject("StoreCopy", parent);
-    };
+    // "equipments": a fresh copy of the store's own template under the dashboard, left by Esc.
     dash->onFooterClick("equipments");
     EXPECT_EQ(events.back(), "EQUIPMENTS");
-    engine::Object* store = E().Find("StoreCopy");
-    ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->Parent(), &dash->GetObject());
+    ASSERT_NE(EquipmentsStore::Inst, nullptr);
+    EXPECT_EQ(EquipmentsStore::Inst->GetObject().Parent(), &dash->GetObject());
+    PressEsc();
+    ASSERT_TRUE(RunUntil([] { return EquipmentsStore::Inst == nullptr; }, 2));
+    Frames(1);
+    EXPECT_EQ(dash->GetObject().Children().size(), children);
 
     Click("Footer_rate");
     EXPECT_EQ(events.back(), "RATE");
@@ -210,6 +213,29 @@ TEST_F(ShellTest, FooterButtons) {
     EXPECT_TRUE(Has(events, "SETTING"));
     ASSERT_NE(Settings::Inst, nullptr);
     EXPECT_EQ(Settings::Inst->GetObject().Parent(), &dash->GetObject());
+}
+
+// The maker's other games sit on the dashboard, each tile under its own name; a
+// tap opens that game's store page and nothing else.
+TEST_F(ShellTest, TheDashboardShowsTheMoreGamesTilesAndATapOpensThatGame) {
+    Launch();
+    Load("Dashboard");
+    Frames(1);
+    DashUI* dash = DashUI::Inst;
+    const auto& tiles = scenes::MoreGameTiles();
+    ASSERT_FALSE(tiles.empty());
+    for (const scenes::MoreGameTile& t : tiles) {
+        SCOPED_TRACE(t.name);
+        engine::Object* tile = E().Find("Tile " + t.name);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->ActiveInHierarchy());
+        EXPECT_TRUE(tile->IsChildOf(&dash->GetObject()));
+        EXPECT_EQ(tile->GetComponent<MoreGameRend>()->NameText->text, t.name);
+    }
+    Click("Tile " + tiles[1].name);
+    ASSERT_EQ(OpenedLinks().size(), 1u);
+    EXPECT_NE(OpenedLinks()[0].arg.find("wordorchard"), std::string::npos) << OpenedLinks()[0].arg;
+    EXPECT_EQ(DashUI::Inst, dash) << "the dashboard stays";
 }
 
 TEST_F(ShellTest, InviteHandsSubjectTextAndIconToTheComposerElseTheClipboard) {

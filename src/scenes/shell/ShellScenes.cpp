@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "scenes/GlobalState.h"
 #include "scenes/SceneKit.h"
+#include "scenes/shell/MoreGamesRow.h"
 #include "scenes/shell/ShellStyle.h"
 #include "shell/DashUI.h"
 #include "shell/GS.h"
@@ -22,8 +23,9 @@ using engine::Vector3;
 
 namespace {
 
-constexpr Vector2 kCardSize{900, 250};
+constexpr Vector2 kCardSize{900, 220};
 constexpr float kFooterY = -790;
+constexpr float kMoreGamesScale = 0.8f;  // the row is about 960 x 440 at full size
 constexpr float kFooterIcon = 150;
 constexpr uint32_t kCream = 0xfff3dc;
 constexpr uint32_t kTitleShadow = 0x2a1206;
@@ -125,22 +127,21 @@ void BuildDashboard(engine::Engine& eng) {
     auto* dash = root->AddComponent<DashUI>();
     dash->_popupSFX = root->AddComponent<engine::SoundSource>();
 
-    MakeImage(root, "Logo", "dev/logo.svg", {170, 170}, {0, 790});
-    MakeTitle(root, "CARROM", 120, {0, 625});
-    MakeText(root, "Pick", "CHOOSE A GAME", 40, {700, 60}, {0, 520}, Color::Hex(kCream))->bold = true;
+    MakeTitle(root, "CARROM", 120, {0, 835});
+    MakeText(root, "Pick", "CHOOSE A GAME", 40, {700, 60}, {0, 735}, Color::Hex(kCream))->bold = true;
 
-    MakeModeCard(root, dash, static_cast<int>(GameMode::Disc), 350, "carrom/coin_dark_classic.svg", "DISC",
+    MakeModeCard(root, dash, static_cast<int>(GameMode::Disc), 590, "carrom/coin_dark_classic.svg", "DISC",
                  "Nine pieces of your colour, no queen.\nFirst to pocket all nine wins.");
-    MakeModeCard(root, dash, static_cast<int>(GameMode::Carrom), 80, "carrom/queen_classic.svg", "CARROM",
+    MakeModeCard(root, dash, static_cast<int>(GameMode::Carrom), 355, "carrom/queen_classic.svg", "CARROM",
                  "The full game: pocket your nine,\nwin the queen and cover her.");
-    MakeModeCard(root, dash, static_cast<int>(GameMode::FreeStyle), -190, "carrom/striker_classic.svg",
+    MakeModeCard(root, dash, static_cast<int>(GameMode::FreeStyle), 120, "carrom/striker_classic.svg",
                  "FREESTYLE", "Every piece scores: white 20,\nblack 10, queen 50. First to 120.");
 
     engine::Ref<DashUI> d(dash);
     auto onDash = [d](const std::string& s) {
         if (d) d->onDashboardButtonClick(s);
     };
-    engine::Image* tile = MakeImage(root, "SnakeLadder", "ui/tile_snakeladder.svg", kCardSize, {0, -470});
+    engine::Image* tile = MakeImage(root, "SnakeLadder", "ui/tile_snakeladder.svg", kCardSize, {0, -115});
     tile->raycastTarget = true;
     engine::Button::Bind(&tile->GetObject(), onDash, "snakeLadder");
     engine::Text* tileName = MakeText(&tile->GetObject(), "Name", "SNAKE & LADDER", 60, {480, 80}, {60, 40});
@@ -149,6 +150,9 @@ void BuildDashboard(engine::Engine& eng) {
     MakeText(&tile->GetObject(), "About", "One die, up to four players\non one device.", 34, {480, 90},
              {60, -40}, Color::Hex(kCream))
         ->bestFit = true;
+
+    // The maker's other games, their icons downloaded when there is a network.
+    BuildMoreGamesRow(root, {0, -460})->SetLocalScale({kMoreGamesScale, kMoreGamesScale, 1});
 
     MakeFooterButton(root, dash, "setting", "ui/icon_settings.svg", "SETTINGS", -360);
     MakeFooterButton(root, dash, "equipments", "ui/icon_store.svg", "STORE", -120);

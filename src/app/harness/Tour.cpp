@@ -33,14 +33,15 @@ namespace app {
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr double kSlide = 0.45;           // a pop-up's slide (0.3 s) with room to settle
-constexpr double kSceneLimit = 1.0;       // a requested scene is up by then
-constexpr double kSplashLimit = 2.2;      // the splash waits at most 2 s
-constexpr double kShotLimit = 90.0;       // simulated seconds for a match's few shots
-constexpr double kAdvertWait = 10.0;      // an interstitial's close control waits a few seconds
-constexpr double kRateUsOpen = 1.1;       // its close button grows in after 0.5 s, over 0.5 s
-constexpr double kRateUsClose = 0.7;      // its closing animation takes 0.6 s
-constexpr double kSnakeLadderBack = 3.0;  // its close button waits 1 to 2 s before the dashboard
+constexpr double kSlide = 0.45;            // a pop-up's slide (0.3 s) with room to settle
+constexpr double kSceneLimit = 1.0;        // a requested scene is up by then
+constexpr double kSplashLimit = 2.2;       // the splash waits at most 2 s
+constexpr double kShotLimit = 90.0;        // simulated seconds for a match's few shots
+constexpr double kAdvertWait = 10.0;       // an interstitial's close control waits a few seconds
+constexpr double kRateUsOpen = 1.1;        // its close button grows in after 0.5 s, over 0.5 s
+constexpr double kRateUsClose = 0.7;       // its closing animation takes 0.6 s
+constexpr double kSnakeLadderBack = 3.0;   // its close button waits 1 to 2 s before the dashboard
+constexpr double kSnakeLadderThrow = 3.0;  // a throw of the die rolls, then the token walks
 
 struct Failure {
     std::string what;
@@ -392,8 +393,22 @@ private:
             return;
         }
         Click("SnakeLadder", "dashboard");
-        Reached("snake & ladder",
-                Until([this] { return m_eng->ActiveScene() == scenenames::kSnakeLadderHome; }, kSceneLimit));
+        auto home = [this] { return m_eng->ActiveScene() == scenenames::kSnakeLadderHome; };
+        Reached("snake & ladder", Until(home, kSceneLimit));
+        Frames(2);
+        // Two players on this device: the count, then "local", onto the board.
+        Click("twoP", "snake & ladder");
+        Seconds(kSlide);
+        Click("local", "snake & ladder mode pop-up");
+        Reached("snake & ladder board",
+                Until([this] { return m_eng->ActiveScene() == scenenames::kSnakeLadderBoard; }, kSceneLimit));
+        Frames(2);
+        Click("Dice", "snake & ladder board");
+        Seconds(kSnakeLadderThrow);
+        Click("MenuButton", "snake & ladder board");
+        Frames(2);
+        Click("PlayBtn", "snake & ladder menu");
+        Left("snake & ladder board", Until(home, kSceneLimit), "HOME did not lead to the game's home");
         Frames(2);
         Esc();
         Left("snake & ladder", Until([this] { return OnDashboard(); }, kSnakeLadderBack),

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "RatioReporter.h"
 #include "app/App.h"
 #include "platform/Engine.h"
 #include "platform/ads/HouseAdNetwork.h"
@@ -74,19 +75,6 @@ BENCHMARK_CAPTURE(BM_MatchFrame, alone, Shown::Nothing)->Unit(benchmark::kMicros
 BENCHMARK_CAPTURE(BM_MatchFrame, banner, Shown::Banner)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MatchFrame, interstitial, Shown::Interstitial)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MatchFrame, rewarded, Shown::Rewarded)->Unit(benchmark::kMicrosecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times, cpu;  // per iteration: wall clock and this process's CPU
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.iterations > 0) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-    }
-};
 
 }  // namespace
 

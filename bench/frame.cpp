@@ -24,6 +24,8 @@
 
 using namespace engine;
 
+#include "RatioReporter.h"
+
 namespace {
 
 // Some per-frame work, as game components do.
@@ -164,15 +166,6 @@ void BM_RenderFrameBareSdl(benchmark::State& state) {
 BENCHMARK(BM_RenderFrameBareSdl)->Unit(benchmark::kMicrosecond);
 
 // Prints what the console reporter prints, then the engine/bare ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;  // per iteration, in each benchmark's unit (us here)
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
 
 }  // namespace
 

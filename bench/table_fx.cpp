@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "RatioReporter.h"
 #include "app/App.h"
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
@@ -80,19 +81,6 @@ void BM_BreakFrames(benchmark::State& state, bool effects) {
 }
 BENCHMARK_CAPTURE(BM_BreakFrames, without_effects, false)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK_CAPTURE(BM_BreakFrames, with_effects, true)->Unit(benchmark::kMillisecond)->Iterations(8);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times, cpu;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.iterations > 0) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-    }
-};
 
 }  // namespace
 

@@ -1,10 +1,16 @@
-// The bare reference for the start-up benchmark (scripts/bench-startup): a
-// plain SDL2 program that opens the same off-screen software renderer as
-// `carrom --screenshot`, draws one frame of the same size, reads it back and
-// writes it as a PNG with the same libpng settings the game uses (RGB when
-// opaque, as the game's frames are).
+// The bare reference for the start-up benchmark (scripts/bench-startup), two
+// ways:
 //
+//   bare_first_frame --window WIDTH HEIGHT
+//       opens the window the game opens (shown, centred, resizable; a hardware
+//       renderer with vsync, else software, as RenderDevice::OpenWindow does),
+//       clears and presents one frame, prints "frame-presented" and ends: the
+//       reference for the time to the dashboard's first frame.
 //   bare_first_frame OUT.png WIDTH HEIGHT [PICTURE.rgba]
+//       opens the same off-screen software renderer as `carrom --screenshot`,
+//       draws one frame of the same size, reads it back and writes it as a PNG
+//       with the same libpng settings the game uses (RGB when opaque, as the
+//       game's frames are).
 //   bare_first_frame --raw IN.png OUT.rgba     (set-up, not timed)
 //
 // With PICTURE.rgba (straight RGBA8, WIDTH x HEIGHT, made from the game's own
@@ -75,14 +81,37 @@ bool ReadRaw(const char* path, std::vector<unsigned char>& out, size_t bytes) {
     return ok;
 }
 
+int PresentOneFrame(int w, int h) {
+    if (w <= 0 || h <= 0) return 2;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    if (!window) return 1;
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) return 1;
+    SDL_SetRenderDrawColor(r, 40, 20, 10, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+    std::printf("frame-presented\n");  // the benchmark times this line, as the game's
+    std::fflush(stdout);
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string_view(argv[1]) == "--raw") return PngToRaw(argv[2], argv[3]);
+    if (argc == 4 && std::string_view(argv[1]) == "--window")
+        return PresentOneFrame(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc < 4) {
         std::fprintf(stderr,
-                     "usage: %s OUT.png WIDTH HEIGHT [PICTURE.rgba]\n       %s --raw IN.png OUT.rgba\n",
-                     argv[0], argv[0]);
+                     "usage: %s OUT.png WIDTH HEIGHT [PICTURE.rgba]\n       %s --window WIDTH HEIGHT\n"
+                     "       %s --raw IN.png OUT.rgba\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     const int w = std::atoi(argv[2]), h = std::atoi(argv[3]);

@@ -1,14 +1,32 @@
 #include "shell/MoreGameRend.h"
 
-#include <spdlog/spdlog.h>
-
-#include "platform/services/AppServices.h"
+#include "shell/GS.h"
+#include "shell/PlayerLinks.h"
 
 void MoreGameRend::Start() {
     if (NameText) NameText->text = app_name;
 }
 
+std::string MoreGameRend::LinkFor(engine::PlatformKind platform, const std::string& androidLink,
+                                  const std::string& iosLink, const std::string& storePagePrefix) {
+    switch (platform) {
+        case engine::PlatformKind::Android:
+            return androidLink;
+        case engine::PlatformKind::IPhone:
+            return iosLink;
+        case engine::PlatformKind::LinuxDesktop:
+            break;
+    }
+    std::string page = engine::detail::RewriteMarketLink(androidLink, storePagePrefix);
+    return page.empty() ? androidLink : page;
+}
+
+std::string MoreGameRend::Link() const {
+    // The prefix is the build's setting, read from GS's statics: a tile works on
+    // a screen without the global object too.
+    return LinkFor(engine::AppServices::Platform(), Anroid_URL, Ios_URL, GS::StoreAppPagePrefix);
+}
+
 void MoreGameRend::onOpen() {
-    if (!engine::AppServices::OpenURL(Anroid_URL))
-        spdlog::warn("more games: the link {} was refused", Anroid_URL);
+    OpenLinkForPlayer(Link(), "the store page of " + app_name);
 }

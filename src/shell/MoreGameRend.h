@@ -1,19 +1,30 @@
 #pragma once
 // A tile that advertises another of the maker's games: its name on the tile,
-// and a tap opens the game's store link.
+// and a tap opens the game's store page.
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/services/AppServices.h"
 #include "platform/ui/Text.h"
 
 class MoreGameRend : public engine::Component {
 public:
     // --- Scene data ---------------------------------------------------------
     std::string app_name;
-    std::string Anroid_URL;  // opened when the tile is tapped
-    std::string Ios_URL;     // kept with the tile for a phone build; the desktop opens Anroid_URL
+    std::string Anroid_URL;  // the store app's link, "market://details?id=…"
+    std::string Ios_URL;     // the same game's link for a phone build on the other store
     engine::Text* NameText = nullptr;
 
     void Start() override;
+    // Opens Link(); when it cannot be opened the player is told in a toast.
     void onOpen();
+    // What a tap opens on the device the game runs on.
+    std::string Link() const;
+
+    // A phone opens its store app's link as it is. The desktop has no store
+    // app: it opens the game's page on the store's web site, the store page
+    // prefix followed by the market link's id. A market link that names no
+    // usable id is kept as it is, and the link check refuses it.
+    static std::string LinkFor(engine::PlatformKind platform, const std::string& androidLink,
+                               const std::string& iosLink, const std::string& storePagePrefix);
 };

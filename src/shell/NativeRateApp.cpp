@@ -2,12 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/services/AppServices.h"
+#include "shell/PlayerLinks.h"
 
 bool NativeRateApp::RateApp(const std::string& appId) {
     if (appId.empty()) {
         spdlog::warn("Rate Error: attempting to rate nothing!");
         return false;
     }
-    return engine::AppServices::OpenURL("market://details?id=" + appId);
+    return OpenLinkForPlayer("market://details?id=" + appId, "the store page");
 }

@@ -5,6 +5,7 @@
 // store app's market: link becomes the store's web page.
 class NativeRateApp {
 public:
-    // False when nothing was opened (an empty id, or the link was refused).
+    // False when nothing was opened (an empty id, a refused link, no opener:
+    // the last two are told to the player in a toast).
     bool RateApp(const std::string& appId);
 };

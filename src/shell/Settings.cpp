@@ -8,6 +8,7 @@
 #include "services/AdsManager.h"
 #include "shell/DashUI.h"
 #include "shell/GS.h"
+#include "shell/PlayerLinks.h"
 #include "shell/PopupSound.h"
 #include "shell/ShellEvents.h"
 
@@ -74,7 +75,7 @@ void Settings::onSettingsBtn(const std::string& str) {
         gs->isVibrate = !gs->isVibrate;
         ShowSwitches();
     } else if (str == "moregames") {
-        engine::AppServices::OpenURL(gs->getSTORELink());
+        OpenLinkForPlayer(gs->getSTORELink(), "the store page");
     } else if (str == "rate") {
         if (gs->internetAvail()) {
             gs->RateApp();
@@ -111,7 +112,7 @@ std::string Settings::FeedbackLink() {
 }
 
 void Settings::SendEmail() {
-    engine::AppServices::OpenURL(FeedbackLink());
+    OpenLinkForPlayer(FeedbackLink(), "the feedback e-mail");
 }
 
 void Settings::onCloseScreen() {

@@ -66,6 +66,7 @@ void ToastHelper::ShowToast(const std::string& toastMsg, int duration) {
     view->label->size = {860, 120};
     view->label->text = toastMsg;
     view->label->fontSize = 40;
+    view->label->bestFit = true;  // a long message shrinks to the plate rather than spilling over
     view->label->color = engine::Color::White();
     g_current.Reset(view);
 }

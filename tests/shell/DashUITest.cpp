@@ -234,8 +234,35 @@ TEST_F(ShellTest, TheDashboardShowsTheMoreGamesTilesAndATapOpensThatGame) {
     }
     Click("Tile " + tiles[1].name);
     ASSERT_EQ(OpenedLinks().size(), 1u);
-    EXPECT_NE(OpenedLinks()[0].arg.find("wordorchard"), std::string::npos) << OpenedLinks()[0].arg;
+    // The desktop has no store app: the game's page on the store's web site.
+    EXPECT_EQ(OpenedLinks()[0].program, "xdg-open");
+    EXPECT_EQ(OpenedLinks()[0].arg, GS::StoreAppPagePrefix + "org.example.wordorchard");
     EXPECT_EQ(DashUI::Inst, dash) << "the dashboard stays";
+    EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(), "");
+}
+
+// With nothing on the machine to open a web page, a tap says so on screen.
+TEST_F(ShellTest, AMoreGamesTileThatCannotOpenItsPageSaysSo) {
+    Launch();
+    Load("Dashboard");
+    Frames(1);
+    DashUI* dash = DashUI::Inst;
+    engine::AppServices::SetOpenerForTests([](const std::string&, const std::string&) { return false; });
+    const scenes::MoreGameTile& t = scenes::MoreGameTiles()[0];
+    Click("Tile " + t.name);
+    EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(),
+              "No app on this device can open the store page of " + t.name + ".");
+    EXPECT_EQ(DashUI::Inst, dash);
+
+    // A tile whose link names no game is refused before anything is started.
+    engine::AppServices::SetOpenerForTests(&RecordOpen);
+    E().Find("Tile " + t.name)->GetComponent<MoreGameRend>()->Anroid_URL = "market://details?id=";
+    Seconds(3);  // the first toast goes
+    Click("Tile " + t.name);
+    EXPECT_TRUE(OpenedLinks().empty());
+    EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(),
+              "Sorry, the store page of " + t.name + " cannot be opened.");
+    EXPECT_EQ(DashUI::Inst, dash);
 }
 
 TEST_F(ShellTest, InviteHandsSubjectTextAndIconToTheComposerElseTheClipboard) {

@@ -239,6 +239,11 @@ void WebClient::Run() {
             curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
             curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
             curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+            // A request dropped while its host name is still being looked up
+            // leaves the look-up to end on its own instead of waiting for it:
+            // otherwise a cancel, or closing the game, waits out a slow DNS
+            // server (seconds) in curl_multi_remove_handle.
+            curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
             curl_easy_setopt(e, CURLOPT_NOPROXY, job->noProxy.c_str());
             curl_easy_setopt(e, CURLOPT_USERAGENT,
                              (AppServices::ProductName() + "/" + AppServices::Version()).c_str());

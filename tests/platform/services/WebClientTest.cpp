@@ -1,14 +1,70 @@
 // The web client against real servers on the loopback interface: replies,
 // error statuses, refused and silent ports, the body cap, redirects and the
-// addresses it must refuse without sending anything.
+// addresses it must refuse without sending anything; and against a name
+// look-up that does not come back (a slow DNS server), which neither a cancel
+// nor closing the client may wait for.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "platform/services/WebClient.h"
 #include "support/LoopbackServer.h"
+
+// Look-ups of names under .held.invalid wait here until the test lets them go,
+// then fail; they never reach a DNS server. Every other name goes to the C
+// library. libcurl's resolver threads call getaddrinfo through the symbol table,
+// so this definition (exported from the test binary, see CMakeLists.txt) is
+// the one they reach.
+namespace heldlookup {
+std::mutex mutex;
+std::condition_variable changed;
+int waiting = 0;  // look-ups being held
+bool released = false;
+bool finished = false;  // the test is over: its watchdog stands down
+
+constexpr std::string_view kSuffix = ".held.invalid";
+
+bool Held(const char* node) {
+    const std::string_view name = node ? node : "";
+    return name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix;
+}
+
+// Lets every held look-up (and later ones) go, and waits until none is left inside.
+void ReleaseAll() {
+    std::unique_lock<std::mutex> lock(mutex);
+    released = true;
+    changed.notify_all();
+    changed.wait(lock, [] { return waiting == 0; });
+}
+
+// Waits (bounded) until `n` look-ups are held.
+bool WaitHeld(int n) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(30), [n] { return waiting >= n; });
+}
+}  // namespace heldlookup
+
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** res) {
+    if (heldlookup::Held(node)) {
+        std::unique_lock<std::mutex> lock(heldlookup::mutex);
+        ++heldlookup::waiting;
+        heldlookup::changed.notify_all();
+        heldlookup::changed.wait(lock, [] { return heldlookup::released; });
+        --heldlookup::waiting;
+        heldlookup::changed.notify_all();
+        return EAI_NONAME;
+    }
+    using Lookup = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const auto real = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    return real ? real(node, service, hints, res) : EAI_SYSTEM;
+}
 
 namespace {
 
@@ -171,6 +227,88 @@ TEST_F(WebClientTest, CancelledAndClosedRequestsFinishWithAnError) {
     }
     ASSERT_TRUE(leftRunning->Done());
     EXPECT_FALSE(leftRunning->Result().error.empty());
+}
+
+// Requests whose host name is being looked up by a server that does not answer.
+class HeldLookupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            std::lock_guard<std::mutex> lock(heldlookup::mutex);
+            heldlookup::released = heldlookup::finished = false;
+        }
+        // A client that waits for a held look-up would hang the test for good:
+        // after a minute the watchdog lets the look-ups go, and the test fails.
+        watchdog = std::thread([] {
+            std::unique_lock<std::mutex> lock(heldlookup::mutex);
+            if (!heldlookup::changed.wait_for(lock, std::chrono::seconds(60),
+                                              [] { return heldlookup::finished; })) {
+                heldlookup::released = true;
+                heldlookup::changed.notify_all();
+            }
+        });
+        // The look-ups must be ours, or they would go to the real DNS server.
+        ASSERT_EQ(dlsym(RTLD_DEFAULT, "getaddrinfo"), reinterpret_cast<void*>(&getaddrinfo))
+            << "the test binary does not export its getaddrinfo";
+        // The names are not loopback ones; nothing is sent anywhere all the same.
+        WebClient::SetLoopbackOnly(false);
+        server.Route("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hello", "text/plain");
+        });
+        server.Start();
+    }
+    void TearDown() override {
+        {
+            std::lock_guard<std::mutex> lock(heldlookup::mutex);
+            heldlookup::finished = true;
+            heldlookup::changed.notify_all();
+        }
+        watchdog.join();
+        heldlookup::ReleaseAll();
+        WebClient::SetLoopbackOnly(true);
+    }
+    static WebSettings Patient() {
+        WebSettings s = TestSettings();
+        s.connectTimeoutSeconds = s.totalTimeoutSeconds = 120;  // only a cancel or closing ends them
+        return s;
+    }
+    LoopbackServer server;
+    std::thread watchdog;
+};
+
+TEST_F(HeldLookupTest, ClosingTheClientDoesNotWaitForALookUp) {
+    WebRequestPtr a, b;
+    {
+        WebClient own(Patient());
+        a = own.Get("http://icons.held.invalid/a.png");
+        b = own.Get("https://check.held.invalid/check", false);
+        ASSERT_TRUE(heldlookup::WaitHeld(2));
+    }
+    // Closed while both look-ups are still held: nobody waited for them.
+    {
+        std::lock_guard<std::mutex> lock(heldlookup::mutex);
+        EXPECT_EQ(heldlookup::waiting, 2);
+        EXPECT_FALSE(heldlookup::released);
+    }
+    for (const WebRequestPtr& r : {a, b}) {
+        ASSERT_TRUE(r->Done());
+        EXPECT_EQ(r->Result().error, "the web client is closed");
+    }
+}
+
+TEST_F(HeldLookupTest, ACancelledLookUpDoesNotHoldUpOtherRequests) {
+    WebClient own(Patient());
+    WebRequestPtr held = own.Get("http://icons.held.invalid/a.png");
+    ASSERT_TRUE(heldlookup::WaitHeld(1));
+    held->Cancel();
+    ASSERT_TRUE(WaitDone(held));
+    EXPECT_EQ(held->Result().error, "cancelled");
+    // The worker goes on serving while the dropped look-up is still out.
+    WebRequestPtr next = own.Get(server.Url("/hello"));
+    ASSERT_TRUE(WaitDone(next));
+    EXPECT_EQ(next->Result().body, "hello");
+    std::lock_guard<std::mutex> lock(heldlookup::mutex);
+    EXPECT_EQ(heldlookup::waiting, 1);
 }
 
 }  // namespace

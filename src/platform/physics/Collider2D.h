@@ -56,6 +56,7 @@ protected:
     b2Fixture* m_fixture = nullptr;     // null while disabled or degenerate (zero size)
     PhysicsWorld* m_world = nullptr;    // set while registered with a world
     Rigidbody2D* m_attached = nullptr;  // null: on the static body
+    uint64_t m_joinOrder = 0;           // when it last joined m_world: the order of its trigger events
     ColliderShape m_builtShape;         // in the body's frame, as the fixture was made
     bool m_isTrigger = false;
     Vector2 m_offset;

@@ -331,6 +331,7 @@ void PhysicsWorld::AddCollider(Collider2D& c) {
     assert(!m_world->IsLocked());
     if (c.m_world) return;
     c.m_world = this;
+    c.m_joinOrder = ++m_joins;  // its pairs left with it: none is keyed by an older order
     c.m_attached = NearestBody(c.GetObject());
     if (c.m_attached) c.m_attached->m_colliders.push_back(&c);
     m_colliders.push_back(&c);
@@ -425,9 +426,9 @@ void PhysicsWorld::CollectTriggerPairs() {
             continue;
         Collider2D* a = ColliderOf(fa);
         Collider2D* b = ColliderOf(fb);
-        if (b->HandleSlot() < a->HandleSlot()) std::swap(a, b);
+        if (b->m_joinOrder < a->m_joinOrder) std::swap(a, b);
         m_found.push_back(
-            {a->HandleSlot(), b->HandleSlot(), a, b, Ref<Collider2D>(a), Ref<Collider2D>(b), false});
+            {a->m_joinOrder, b->m_joinOrder, a, b, Ref<Collider2D>(a), Ref<Collider2D>(b), false});
     }
     std::sort(m_found.begin(), m_found.end());
     m_found.erase(std::unique(m_found.begin(), m_found.end(),

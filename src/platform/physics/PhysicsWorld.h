@@ -105,11 +105,14 @@ public:
 private:
     class Listener;
     struct TriggerPair {
-        // The pair's identity and order: the colliders' handle slots, smaller first.
-        // Slots are handed out in creation order, so two runs of the same match
-        // order simultaneous trigger events alike (addresses would not: which of
-        // two pieces dropping in one step drops first decides the rules' outcome).
-        uint32_t keyA, keyB;
+        // The pair's identity and order: when each collider joined this world,
+        // the earlier first. Two runs of the same match join their colliders in
+        // the same order, so they order simultaneous trigger events alike; which
+        // of two pieces dropping in one step drops first decides the rules'
+        // outcome. Neither addresses nor handle slots would do: slots are handed
+        // back and out again in whatever order the process freed them before,
+        // so they hang on every match played earlier and on what other code made.
+        uint64_t keyA, keyB;
         Collider2D* a;
         Collider2D* b;
         Ref<Collider2D> refA, refB;
@@ -151,6 +154,7 @@ private:
     b2Body* m_static = nullptr;  // one body for every collider without a Rigidbody2D
     std::vector<Rigidbody2D*> m_bodies;
     std::vector<Collider2D*> m_colliders;
+    uint64_t m_joins = 0;              // colliders that joined so far: the next one's order
     std::vector<TriggerPair> m_pairs;  // touching trigger pairs, sorted
     // Per-step scratch, kept to reuse its storage.
     std::vector<TriggerPair> m_found, m_entered, m_exited, m_staying;

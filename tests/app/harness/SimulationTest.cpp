@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 
 #include "app/harness/Simulation.h"
+#include "platform/Handle.h"
 
 namespace {
 
@@ -142,4 +145,27 @@ TEST(Simulation, MatchesReplayExactlyInOneProcess) {
         for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "line " << i + 1;
         EXPECT_NE(first.front().find("\"table\":\""), std::string::npos) << first.front();
     }
+}
+
+// The handle table is the process's: what ran before a match (earlier matches,
+// or anything another part of the game made and dropped) leaves its free slots
+// in an order of its own. A match must not depend on it. Match 33 of this seed
+// once came out with 74 or 43 shots a side after the two shuffles below.
+TEST(Simulation, AMatchDoesNotHangOnTheOrderOfFreeHandleSlotsLeftBefore) {
+    app::SimulationOptions o;
+    o.mode = GameMode::Carrom;
+    o.seed = 1;
+    std::vector<app::MatchResult> results;
+    for (uint32_t shuffle : {1u, 2u}) {
+        std::vector<uint32_t> slots;
+        for (int i = 0; i < 20000; ++i) slots.push_back(engine::HandleTable::Acquire());
+        std::shuffle(slots.begin(), slots.end(), std::mt19937(shuffle));
+        for (uint32_t s : slots) engine::HandleTable::Release(s);
+        results.push_back(app::PlayMatch(o, 33));
+    }
+    EXPECT_EQ(results[0].broken, "");
+    EXPECT_EQ(results[0].tableChecksum, results[1].tableChecksum);
+    EXPECT_EQ(results[0].shots[0], results[1].shots[0]);
+    EXPECT_EQ(results[0].shots[1], results[1].shots[1]);
+    EXPECT_DOUBLE_EQ(results[0].simSeconds, results[1].simSeconds);
 }

@@ -1,5 +1,8 @@
 // Trigger enter/stay/exit, collision enter, and what callbacks may do meanwhile.
+#include <algorithm>
+
 #include "PhysicsTestUtil.h"
+#include "platform/Handle.h"
 
 using namespace engine;
 
@@ -109,6 +112,48 @@ TEST_F(PhysicsTest, AnObjectTornDownOverATriggerHearsNoExitAfterItsChildrenGo) {
             EXPECT_EQ(atPocket->Count("exit:striker"), 1) << "the pocket still hears it leave";
         }
         EXPECT_EQ(strikerExits, 0) << (wholeEngine ? "engine torn down" : "striker destroyed");
+    }
+}
+
+namespace {
+
+// Takes `n` handle slots and gives them back so that the table hands them out
+// again in ascending order or the reverse: what is made next gets slots in its
+// own order or against it (as after a match whose objects went newest first).
+void HandSlotsBack(int n, bool reversed) {
+    std::vector<uint32_t> slots;
+    for (int i = 0; i < n; ++i) slots.push_back(engine::HandleTable::Acquire());
+    std::sort(slots.begin(), slots.end());
+    if (!reversed) std::reverse(slots.begin(), slots.end());  // the last given back is the first out
+    for (uint32_t s : slots) engine::HandleTable::Release(s);
+}
+
+}  // namespace
+
+TEST_F(PhysicsTest, EntersOfOneStepComeInTheOrderTheCollidersJoinedWhateverTheirHandleSlots) {
+    for (bool reversed : {false, true}) {
+        auto own = std::make_unique<engine::Engine>();
+        engine::Physics2D::SetGravity({0, 0});
+        HandSlotsBack(64, reversed);
+        Object* pocket = own->CreateObject("pocket");
+        pocket->AddComponent<engine::CircleCollider2D>()->SetRadius(0.3f);
+        Col(pocket)->SetIsTrigger(true);
+        auto* atPocket = pocket->AddComponent<PhysicsRecorder>();
+        std::vector<Object*> coins;
+        for (const char* name : {"first", "second", "third"}) {
+            Object* coin = own->CreateObject(name);
+            coin->SetPosition({0.1f * static_cast<float>(coins.size()) - 0.1f, 0});
+            coin->AddComponent<engine::Rigidbody2D>()->SetGravityScale(0);
+            coin->AddComponent<engine::CircleCollider2D>()->SetRadius(0.05f);
+            coins.push_back(coin);
+        }
+        ASSERT_EQ(coins[0]->HandleSlot() > coins[2]->HandleSlot(), reversed) << "the table's order as set up";
+        own->Frame(kStep);
+        std::vector<std::string> enters;
+        for (const std::string& entry : atPocket->log)
+            if (entry.rfind("enter:", 0) == 0) enters.push_back(entry);
+        EXPECT_EQ(enters, (std::vector<std::string>{"enter:first", "enter:second", "enter:third"}))
+            << (reversed ? "slots against the order of making" : "slots in the order of making");
     }
 }
 

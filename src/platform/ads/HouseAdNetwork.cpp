@@ -121,6 +121,12 @@ bool HouseAdNetwork::IsReady(SlotId id) const {
 }
 
 bool HouseAdNetwork::Show(SlotId id) {
+    const bool started = StartShow(id);
+    Settle();
+    return started;
+}
+
+bool HouseAdNetwork::StartShow(SlotId id) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_slots.find(id);
     if (it == m_slots.end() || it->second.state != State::Ready) return false;
@@ -233,24 +239,31 @@ void HouseAdNetwork::PressClose() {
     if (!shown.showing || !shown.canClose) return;
     bool completed = shown.format != AdFormat::Rewarded || m_rewardGiven;
     CloseShown(completed ? ViewEnd::Completed : ViewEnd::Skipped);
+    Settle();
 }
 
 void HouseAdNetwork::PressCreative() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_shownSlot == 0) return;
-    SlotEvent(m_shownSlot, [](const AdEvents& e) {
-        if (e.clicked) e.clicked();
-    });
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_shownSlot == 0) return;
+        SlotEvent(m_shownSlot, [](const AdEvents& e) {
+            if (e.clicked) e.clicked();
+        });
+    }
+    Settle();
 }
 
 void HouseAdNetwork::PressBanner(SlotId id) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    // A banner tap opens its landing page and comes back: opening, then closed.
-    SlotEvent(id, [](const AdEvents& e) {
-        if (e.clicked) e.clicked();
-        if (e.opened) e.opened();
-        if (e.closed) e.closed(ViewEnd::Completed);
-    });
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // A banner tap opens its landing page and comes back: opening, then closed.
+        SlotEvent(id, [](const AdEvents& e) {
+            if (e.clicked) e.clicked();
+            if (e.opened) e.opened();
+            if (e.closed) e.closed(ViewEnd::Completed);
+        });
+    }
+    Settle();
 }
 
 void HouseAdNetwork::CloseShown(ViewEnd end) {
@@ -310,6 +323,7 @@ void HouseAdNetwork::Tick(double seconds) {
     });
     for (Timer& t : due) Deliver(std::move(t.event));
     if (closeNow) CloseShown(end);
+    Settle();
 }
 
 void HouseAdNetwork::Deliver(std::function<void()> event) {
@@ -334,6 +348,17 @@ void HouseAdNetwork::RunThread() {
         m_busy = false;
         m_queueChanged.notify_all();
     }
+}
+
+void HouseAdNetwork::Settle() {
+    // An event that calls back from the network's thread would wait for itself.
+    if (std::this_thread::get_id() == m_thread.get_id()) return;
+    bool lockstep = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        lockstep = m_settings.lockstep;
+    }
+    if (lockstep) WaitIdle();
 }
 
 void HouseAdNetwork::WaitIdle() {

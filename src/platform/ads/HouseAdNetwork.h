@@ -67,12 +67,18 @@ struct HouseAdSettings {
     bool autoClose = false;          // headless: a shown advert closes itself after its wait
     bool autoWatchRewarded = false;  // with autoClose: a rewarded video plays to its end first
     uint64_t seed = 1;               // the fill draws (the game's own random source is never used)
+    // Runs that must replay: a call that makes events due (a tick, a show, a
+    // press) returns only once they have run on the network's thread, so what
+    // they change is seen at the same frame however the threads are scheduled.
+    bool lockstep = false;
 
     // Runs with nobody at the screen (--headless, the harness): shown adverts
-    // close themselves after their wait; a rewarded video is closed early, unrewarded.
+    // close themselves after their wait; a rewarded video is closed early,
+    // unrewarded; events run in lockstep with the frames, so a run replays.
     static HouseAdSettings Headless() {
         HouseAdSettings s;
         s.autoClose = true;
+        s.lockstep = true;
         return s;
     }
 };
@@ -201,6 +207,9 @@ private:
     friend class HouseAdDriver;
 
     void Deliver(std::function<void()> event);  // to the network's thread, now
+    bool StartShow(SlotId slot);
+    // In lockstep, waits until every delivered event has run (main thread, no lock held).
+    void Settle();
     void AfterLocked(double delay, std::function<void()> event);
     void RunThread();
     void LoadAnswered(SlotId slot, uint64_t ticket, bool filled, const std::string& failure);

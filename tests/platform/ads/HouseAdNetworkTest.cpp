@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -236,6 +238,36 @@ TEST_F(HouseAdNetworkTest, WithNobodyThereAShownAdvertClosesItself) {
         EXPECT_FALSE(net->Shown().showing);
         EXPECT_EQ(h.All(), c.heard);
     }
+}
+
+// A replayed run sees each answer at the frame it fell due, even when the
+// network's thread is slow to get to it; the answer still runs on that thread.
+TEST_F(HouseAdNetworkTest, InLockstepAnEventHasRunWhenTheCallThatMadeItDueReturns) {
+    auto s = Quick();
+    s.lockstep = true;
+    Install(s);
+    const auto sleeper = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    Heard h;
+    std::atomic<bool> onMainThread{true};
+    AdEvents events = Listen(h);
+    events.loaded = [&h, &onMainThread, main = std::this_thread::get_id()] {
+        onMainThread = std::this_thread::get_id() == main;
+        h.Add("loaded");
+    };
+    net->After(0.1, sleeper);  // due with the answer and before it: the thread is busy then
+    auto slot = net->Create(AdFormat::Interstitial, "unit", events);
+    net->Load(slot, {});
+    // Frames of 1/64 s add up exactly: the answer (0.1 s) falls due in the seventh.
+    for (int frame = 1; frame <= 7; ++frame) {
+        eng.RunFrames(1, 1.0 / 64);
+        EXPECT_EQ(h.All().size(), frame == 7 ? 1u : 0u) << "frame " << frame;
+        EXPECT_EQ(net->IsReady(slot), frame == 7) << "frame " << frame;
+    }
+    EXPECT_FALSE(onMainThread);
+    net->After(0, sleeper);
+    eng.RunFrames(1, 1.0 / 64);  // out of step, the thread would still be asleep at the show
+    ASSERT_TRUE(net->Show(slot));
+    EXPECT_EQ(h.All(), (std::vector<std::string>{"loaded", "opened"}));
 }
 
 TEST_F(HouseAdNetworkTest, AFullScreenAdvertIsDrawnOverEverything) {

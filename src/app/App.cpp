@@ -60,7 +60,8 @@ std::optional<int> SimulateMode(AppOptions& options) {
     SimulationOptions sim;
     sim.matches = options.simulate;
     ParseGameMode(options.mode, sim.mode);
-    sim.vsComputer = options.opponent == "computer";
+    sim.vsComputer = options.opponent == "computer" || options.demo;
+    sim.demo = options.demo;
     sim.seed = options.seed.value_or(1);
     sim.keepGoing = options.keepGoing;
     return RunSimulation(sim, std::cout);
@@ -157,7 +158,9 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
     cli.add_flag("--keep-going", o.keepGoing,
                  "with --simulate: play every match even after a broken invariant, and count them all");
     cli.add_flag("--autoplay", o.autoplay, "let the autoplay player take the top side");
-    cli.add_flag("--demo", o.demo, "let the autoplay player take both sides: a match to watch");
+    cli.add_flag("--demo", o.demo,
+                 "let the computer play both sides: a match to watch (with --simulate: whole matches of it; "
+                 "on the Snake & Ladder board the die is tapped for everybody)");
     cli.add_flag("--offline", o.offline,
                  "the device reports no network: advert loads fail with a network error");
     AddDecimalOption(cli, "--ad-fill", o.adFill, {0, 1}, "chance 0..1 that an advert load finds an advert");
@@ -203,8 +206,11 @@ void BootGame(engine::Engine& eng, const AppOptions& o) {
     if (o.scene == scenenames::kPlaying) {
         GameMode mode = GameMode::Disc;
         ParseGameMode(o.mode, mode);
-        PrepareMatch(*GS::Inst, mode, o.opponent == "computer");
+        PrepareMatch(*GS::Inst, mode, o.opponent == "computer" || o.demo);
     }
+    // Every match of a demo, the one opened here and those the dashboard opens, is the computer's on both
+    // sides.
+    GS::Inst->isDemo = o.demo;
     // What the Snake & Ladder home scene's player-count buttons would have written.
     if (o.players) GameControl::nofPlayers = *o.players;
     // Preferences are written when the app is paused and when it quits.
@@ -213,13 +219,16 @@ void BootGame(engine::Engine& eng, const AppOptions& o) {
     };
     engine::AppLifecycle::Instance().onPause = save;
     engine::AppLifecycle::Instance().onQuit = save;
-    if (o.autoplay || o.demo) {
+    if (o.autoplay) {
         engine::Object* player = eng.CreateObject("Autoplay");
         player->DontDestroyOnLoad();
         player->AddComponent<AutoplayPlayer>()->side = 1;
-        if (o.demo) player->AddComponent<AutoplayPlayer>()->side = 0;
-        // On the Snake & Ladder board the same player taps the die for everybody.
-        if (o.demo) player->AddComponent<DieTapper>();
+    }
+    if (o.demo) {
+        // On the Snake & Ladder board a tapper throws the die for everybody.
+        engine::Object* tapper = eng.CreateObject("DemoDieTapper");
+        tapper->DontDestroyOnLoad();
+        tapper->AddComponent<DieTapper>();
     }
 }
 

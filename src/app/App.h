@@ -48,7 +48,7 @@ struct AppOptions {
     int simulate = 0;                   // --simulate N: N whole matches, headless, as fast as possible
     bool keepGoing = false;             // --keep-going: every match played, every broken invariant counted
     bool autoplay = false;              // --autoplay: the autoplay player takes the top side
-    bool demo = false;                  // --demo: the autoplay player takes both sides
+    bool demo = false;                  // --demo: the computer plays both sides
     std::vector<std::string> tune;      // --tune name=value: table tuning for the harness
     // Snake & Ladder.
     std::string game = "carrom";  // --game carrom|snakeladder: what --simulate plays

@@ -429,7 +429,9 @@ engine::Sequence BoardScript::NextTurn() {
     if (IsMatchOver()) co_return;
     GS* gs = GS::Inst;
     const int side = First_Turn;
-    const bool vsComputer = gs && gs->isComputer;
+    // A match to watch has no turn timer, as a match against the computer has none.
+    const bool vsComputer = gs && (gs->isComputer || gs->isDemo);
+    const bool watch = gs && gs->isDemo;
     int size = 0;
     if (Mode() != GameMode::FreeStyle)
         size = static_cast<int>((side == 0 ? bottomTokanInPocket : topTokanInPoket).size());
@@ -446,8 +448,12 @@ engine::Sequence BoardScript::NextTurn() {
     _isChangeTurn = false;
     _isDrag = false;
 
-    ShowSlider(bottomSlider, side == 0);
-    ShowSlider(topSlider, side == 1 && !vsComputer);
+    // A computer's slider is hidden; in a match to watch it shows and follows
+    // the striker, as a player's would. Nobody moves a computer's slider.
+    ShowSlider(bottomSlider, side == 0 && (!ComputerPlays(0) || watch));
+    ShowSlider(topSlider, side == 1 && (!ComputerPlays(1) || watch));
+    for (int s : {0, 1})
+        if (engine::Slider* slider = SliderOf(s)) slider->interactable = !ComputerPlays(s);
 
     if (striker) {
         engine::Object* anchor = side == 0 ? BottomStrikerParent : TopStrikerParent;
@@ -467,7 +473,7 @@ engine::Sequence BoardScript::NextTurn() {
     _isTurnStarted = true;
     _isComputerTurn = false;
     ++turnsStarted;
-    if (side == 1 && vsComputer) {
+    if (ComputerPlays(side)) {
         _isComputerTurn = true;
         _isTurnStarted = false;
         Invoke(
@@ -486,8 +492,8 @@ engine::Sequence BoardScript::NextTurn() {
     }
 
     if (vsComputer) {
-        _isPlayerTurn = side == 0;
-        if (side == 1) co_return;
+        _isPlayerTurn = !ComputerPlays(side);
+        if (!_isPlayerTurn) co_return;
     } else {
         _isPlayerTurn = true;
     }
@@ -527,7 +533,13 @@ void BoardScript::PassTurnWithoutShot() {
 
 void BoardScript::TakeRoboTurn() {
     if (bottomCount == kPiecesPerSide || topCount == kPiecesPerSide) return;
-    if (robo) robo();
+    if (robo) robo(First_Turn);
+}
+
+bool BoardScript::ComputerPlays(int side) const {
+    const GS* gs = GS::Inst;
+    if (!gs) return false;
+    return gs->isDemo || (side == 1 && gs->isComputer);
 }
 
 // --- Pocketing: penalties and returns -------------------------------------------

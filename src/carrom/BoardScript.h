@@ -91,10 +91,10 @@ public:
     engine::Object* AlertBgPopup = nullptr;
     engine::Object* FoulObj = nullptr;
 
-    // Plays the top side's turn in a match against the computer. The scene
+    // Plays a computer side's turn (the side is its argument). The scene
     // builder binds it to the computer on the table; empty, a computer turn
     // waits (only a test leaves it so).
-    std::function<void()> robo;
+    std::function<void(int side)> robo;
 
     // How a shot sets the striker going. The player's release gives it a speed
     // and sounds; the computer pushes it for one physics step from the spot its
@@ -123,6 +123,8 @@ public:
     // Lets the per-frame placement correction slide an overlapping striker clear.
     void CorrectPlacement();
     bool IsComputerTurn() const { return _isComputerTurn; }
+    // The computer plays the top side against the player, and both sides in a match to watch.
+    bool ComputerPlays(int side) const;
 
     // --- Placement and aiming -----------------------------------------------
     void UpdateSlider(bool isBottom);

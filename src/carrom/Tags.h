@@ -13,8 +13,11 @@ inline constexpr const char* kStriker = "Striker";
 inline constexpr const char* kPokets = "Pokets";        // the drop triggers in the corners
 inline constexpr const char* kSubPokets = "SubPokets";  // wider rings the computer aims into second
 inline constexpr const char* kBoarder = "boarder";      // the cushions
-// A light piece's guard ring: the computer's rays may not pass it (but in FreeStyle).
+// A light piece's guard ring: the top computer's rays may not pass it (but in FreeStyle).
 inline constexpr const char* kBottomTokanChild = "BottomTokanChild";
+// A dark piece's guard ring, for a computer on the bottom side (built only
+// when the computer plays it).
+inline constexpr const char* kTopTokanChild = "TopTokanChild";
 
 // A coloured piece or the queen.
 inline bool IsPiece(const std::string& tag) {

@@ -27,6 +27,48 @@ bool Contains(const std::vector<engine::Object*>& list, const engine::Object* o)
 constexpr float kSweepStep = 0.05f;
 }  // namespace
 
+Computer::Seat Computer::SeatOf(int playSide) const {
+    Seat seat;
+    seat.side = playSide;
+    BoardScript* bs = BoardScript::Inst;
+    const bool top = playSide != 0;
+    if (bs) {
+        seat.slider = top ? bs->topSlider : bs->bottomSlider;
+        seat.inPocket = top ? &bs->topTokanInPoket : &bs->bottomTokanInPocket;
+    }
+    seat.ownTag = top ? tags::kTopTokan : tags::kBottomTokan;
+    seat.otherTag = top ? tags::kBottomTokan : tags::kTopTokan;
+    seat.guardTag = top ? tags::kBottomTokanChild : tags::kTopTokanChild;
+    seat.ownGuardTag = top ? tags::kTopTokanChild : tags::kBottomTokanChild;
+    seat.forward = top ? engine::Vector2{0, -1} : engine::Vector2{0, 1};
+    if (top || !bs || !bs->TopStrikerParent || !bs->BottomStrikerParent) {
+        seat.pockets = pokets;
+        return seat;
+    }
+    // The table's centre line lies halfway between the two baselines.
+    const float centre = (bs->TopStrikerParent->Position().y + bs->BottomStrikerParent->Position().y) / 2;
+    for (engine::Object* p : pokets) {
+        const engine::Vector2 at = p->Position().XY();
+        const engine::Vector2 mirror{at.x, 2 * centre - at.y};
+        engine::Object* best = p;
+        float bestDistance = 0;
+        for (engine::Object* q : pokets) {
+            float d = (q->Position().XY() - mirror).Length();
+            if (best == p || d < bestDistance) {
+                best = q;
+                bestDistance = d;
+            }
+        }
+        seat.pockets.push_back(best);
+    }
+    return seat;
+}
+
+bool Computer::StillPlaying(int playSide) const {
+    BoardScript* bs = BoardScript::Inst;
+    return bs && bs->IsComputerTurn() && bs->First_Turn == playSide;
+}
+
 void Computer::Awake() {
     Inst = this;
 }
@@ -55,11 +97,12 @@ std::vector<engine::Object*> Computer::Candidates() const {
     std::vector<engine::Object*> out;
     BoardScript* bs = BoardScript::Inst;
     if (!bs || !bs->tokanContainer) return out;
+    const Seat seat = SeatOf(side);
     for (Tokan* t : bs->tokanContainer->GetComponentsInChildren<Tokan>()) {
         engine::Object& o = t->GetObject();
         if (Mode() == GameMode::FreeStyle) {
             if (o.LocalScale().x == 1.0f) out.push_back(&o);
-        } else if (!Contains(bs->topTokanInPoket, &o) && o.tag != tags::kBottomTokan) {
+        } else if (!Contains(*seat.inPocket, &o) && o.tag != seat.otherTag) {
             out.push_back(&o);
         }
     }
@@ -72,7 +115,7 @@ bool Computer::IsEligible(const Tokan& t) const {
     bool queenOpen = bs && bs->King_Winner_Index == -1 && !bs->isCoverMove;
     if (tag == tags::kKingTokan) return queenOpen;
     if (Mode() == GameMode::FreeStyle) return tag == tags::kTopTokan || tag == tags::kBottomTokan;
-    return tag == tags::kTopTokan;
+    return tag == (side == 0 ? tags::kBottomTokan : tags::kTopTokan);
 }
 
 std::vector<Tokan*> Computer::BuildTargetList(const std::vector<engine::Object*>& candidates) const {
@@ -80,8 +123,9 @@ std::vector<Tokan*> Computer::BuildTargetList(const std::vector<engine::Object*>
     BoardScript* bs = BoardScript::Inst;
     if (!bs) return list;
     auto inList = [&list](Tokan* t) { return std::find(list.begin(), list.end(), t) != list.end(); };
+    const Seat seat = SeatOf(side);
 
-    if (bs->topTokanInPoket.size() == 8 && Mode() == GameMode::Carrom && bs->King_Winner_Index == -1 &&
+    if (seat.inPocket->size() == 8 && Mode() == GameMode::Carrom && bs->King_Winner_Index == -1 &&
         !bs->isCoverMove) {
         for (engine::Object* c : candidates)
             if (c->tag == tags::kKingTokan) {
@@ -90,7 +134,7 @@ std::vector<Tokan*> Computer::BuildTargetList(const std::vector<engine::Object*>
             }
         // No queen among the candidates: plan as usual.
     }
-    for (engine::Object* pocket : pokets) {
+    for (engine::Object* pocket : seat.pockets) {
         Tokan* nearest = GetClosestEnemy(candidates, *pocket);
         if (!nearest || inList(nearest) || !IsEligible(*nearest)) continue;
         nearest->nearestPoket.Reset(pocket);
@@ -113,9 +157,10 @@ bool Computer::StrikerBlocked() const {
 
 void Computer::UpdateValue(float value) {
     BoardScript* bs = BoardScript::Inst;
-    if (!bs || !bs->topSlider) return;
-    bs->topSlider->SetValue(value);
-    bs->UpdateSliderManual(false, true);
+    engine::Slider* slider = bs ? SeatOf(side).slider : nullptr;
+    if (!slider) return;
+    slider->SetValue(value);
+    bs->UpdateSliderManual(side == 0, true);
 }
 
 void Computer::computerSlider(float val) {
@@ -135,10 +180,12 @@ void Computer::computerSlider(float val) {
 // there. The second pocket kind's sweep passes the same places with the same
 // target, so its answers come from the first sweep's casts.
 struct Computer::LinePlan {
-    enum Kind : uint8_t { kSolid, kStriker, kPokets, kSubPokets, kGuard, kUnknown };
+    // kClear: its own colour's guard rings, which it sees through like the striker.
+    enum Kind : uint8_t { kSolid, kStriker, kPokets, kSubPokets, kGuard, kClear, kUnknown };
 
     Computer& robo;
     BoardScript& bs;
+    Seat seat;
     engine::PhysicsWorld* world = nullptr;
     engine::Rigidbody2D* body = nullptr;  // the striker's, when it has one in the world
     engine::Affine2D baseline;            // the striker's parent: slider place to world
@@ -169,7 +216,8 @@ struct Computer::LinePlan {
     engine::Vector2 target;
     std::vector<Answer> answers;
 
-    LinePlan(Computer& c, BoardScript& board) : robo(c), bs(board), freeStyle(Mode() == GameMode::FreeStyle) {
+    LinePlan(Computer& c, BoardScript& board)
+        : robo(c), bs(board), seat(c.SeatOf(c.side)), freeStyle(Mode() == GameMode::FreeStyle) {
         engine::Object& so = bs.striker->GetObject();
         world = engine::PhysicsWorld::Find(engine::Engine::Current());
         if (world) {
@@ -182,7 +230,7 @@ struct Computer::LinePlan {
             kinds.assign(slots, kUnknown);
         }
         if (engine::Object* parent = so.Parent()) baseline = parent->LocalToWorld();
-        value = bs.topSlider->Value();
+        value = seat.slider->Value();
         origin = so.Position().XY();
         answers.reserve(64);
     }
@@ -194,11 +242,12 @@ struct Computer::LinePlan {
         if (slot >= kinds.size()) kinds.resize(slot + 1, kUnknown);
         if (kinds[slot] == kUnknown) {
             const std::string& tag = c.GetObject().tag;
-            kinds[slot] = tag == tags::kStriker            ? kStriker
-                          : tag == tags::kPokets           ? kPokets
-                          : tag == tags::kSubPokets        ? kSubPokets
-                          : tag == tags::kBottomTokanChild ? kGuard
-                                                           : kSolid;
+            kinds[slot] = tag == tags::kStriker     ? kStriker
+                          : tag == tags::kPokets    ? kPokets
+                          : tag == tags::kSubPokets ? kSubPokets
+                          : tag == seat.guardTag    ? kGuard
+                          : tag == seat.ownGuardTag ? kClear
+                                                    : kSolid;
         }
         return static_cast<Kind>(kinds[slot]);
     }
@@ -259,7 +308,7 @@ struct Computer::LinePlan {
         float bestFraction = 1;
         bool AtOrigin(engine::Collider2D& c) override {
             Kind k = plan->KindOf(c);
-            if (k == kStriker || k == kPokets || k == kSubPokets) return true;
+            if (k == kStriker || k == kPokets || k == kSubPokets || k == kClear) return true;
             if (a->found) {
                 a->tied = true;  // the first in Box2D's query order is the answer
                 return false;
@@ -270,7 +319,7 @@ struct Computer::LinePlan {
         }
         float OnRay(engine::Collider2D& c, engine::Vector2 point, float distance, float fraction) override {
             Kind k = plan->KindOf(c);
-            if (k == kStriker || k == kPokets || k == kSubPokets) return 1.0f;
+            if (k == kStriker || k == kPokets || k == kSubPokets || k == kClear) return 1.0f;
             if (a->found && distance == a->hit.distance) a->tied = true;
             if (!a->found || distance < a->hit.distance) {
                 a->hit = {&c, c.GetObjectPtr(), point, distance};
@@ -331,7 +380,7 @@ struct Computer::LinePlan {
         Answer a;
         a.origin = origin;
         a.ray = {origin, (target - origin).Normalized()};
-        if (a.ray.direction.SqrLength() == 0) a.ray.direction = {0, -1};
+        if (a.ray.direction.SqrLength() == 0) a.ray.direction = seat.forward;
         if (world) {
             const engine::PhysicsWorld::Bounds bounds = RayBounds();
             StrikeCast strike;
@@ -431,6 +480,11 @@ float Computer::ForceFactor(float f) {
 
 // --- The turn ----------------------------------------------------------------------
 
+void Computer::TakeTurn(int playSide) {
+    side = playSide;
+    TakeTurn();
+}
+
 void Computer::TakeTurn() {
     std::vector<engine::Object*> candidates = Candidates();
     if (candidates.empty()) {
@@ -442,8 +496,11 @@ void Computer::TakeTurn() {
 
 engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransforms) {
     BoardScript* bs = BoardScript::Inst;
-    if (!bs || !bs->striker || !bs->topSlider) co_return;
+    const int playSide = side;
+    engine::Slider* slider = bs ? SeatOf(playSide).slider : nullptr;
+    if (!bs || !bs->striker || !slider) co_return;
     Striker* striker = bs->striker;
+    const engine::Vector2 forward = SeatOf(playSide).forward;
 
     if (StrikerBlocked()) {
         co_await engine::NextPhysicsStep();
@@ -457,14 +514,14 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
         co_return;
     }
     co_await engine::WaitRealtime(engine::Rng().Range(0.8f, 1.5f));
-    if (!bs->IsComputerTurn()) co_return;  // the turn ended while we thought
+    if (!StillPlaying(playSide)) co_return;  // the turn ended while we thought
 
-    s.oldValue = bs->topSlider->Value();
+    s.oldValue = slider->Value();
     Outcome outcome = LineSearch(s);
     float powerInput = 0;
     if (outcome == Outcome::LineAccepted) {
         for (;;) {
-            float accepted = bs->topSlider->Value();
+            float accepted = slider->Value();
             if (accepted == s.oldValue) break;
             UpdateValue(s.oldValue);
             engine::Ref<Computer> self(this);
@@ -472,6 +529,7 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
                 if (self) self->UpdateValue(v);
             });
             co_await engine::WaitRealtime(0.8);
+            if (!StillPlaying(playSide)) co_return;
             if (StrikerBlocked() && !s.AllPoketNearest.empty()) {
                 outcome = LineSearch(s);
                 if (outcome == Outcome::NoObstacle) break;
@@ -499,7 +557,7 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
     // Shot set-up: aim at the target's centre from where the striker stands now.
     engine::Vector2 from = striker->GetObject().Position().XY();
     engine::Vector2 dir = (s.tokan->GetObject().Position().XY() - from).Normalized();
-    if (dir.SqrLength() == 0) dir = {0, -1};
+    if (dir.SqrLength() == 0) dir = forward;
     striker->indicateDirection(0);
     if (striker->turnGlow) striker->turnGlow->SetActive(false);
     float power = PowerFromInput(powerInput);
@@ -513,6 +571,7 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
         if (self) self->computerSlider(v);
     });
     co_await engine::WaitRealtime(1.0);
+    if (!StillPlaying(playSide)) co_return;
 
     // Release.
     float factor = ForceFactor(striker->getScaleFactor());
@@ -526,6 +585,7 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
 engine::Sequence Computer::Replan() {
     BoardScript* bs = BoardScript::Inst;
     if (!bs) co_return;
+    const int playSide = side;
     if (++m_replans > kMaxReplans) {
         m_replans = 0;
         FallbackShot();
@@ -535,7 +595,7 @@ engine::Sequence Computer::Replan() {
     bs->CorrectPlacement();
     for (int frames = 0; StrikerBlocked() && frames < 240; ++frames) co_await engine::NextFrame();
     co_await engine::NextPhysicsStep();
-    if (bs->IsComputerTurn()) TakeTurn();
+    if (StillPlaying(playSide)) TakeTurn(playSide);
 }
 
 // Nothing could be planned: shoot at the nearest piece on the table at a
@@ -563,7 +623,7 @@ void Computer::FallbackShot() {
     }
     engine::Vector2 from = striker->GetObject().Position().XY();
     engine::Vector2 dir = (nearest->Position().XY() - from).Normalized();
-    if (dir.SqrLength() == 0) dir = {0, -1};
+    if (dir.SqrLength() == 0) dir = SeatOf(side).forward;
     striker->GetObject().SetUp(dir);
     striker->indicateDirection(0.6f);
     bs->LaunchStriker(BoardScript::StrikerLaunch::Push(dir, ForceFactor(0.6f) * std::fabs(bs->speed)));

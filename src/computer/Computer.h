@@ -1,9 +1,16 @@
 #pragma once
-// The computer opponent: plans and plays the top side's shot. Planning picks
-// the pieces it may aim at and orders them; the line search sweeps the top
-// baseline for a spot from which the first object struck would run into a
-// pocket; the shot then glides the striker there, shows aim and power and
-// pushes the striker for one physics step.
+// The computer opponent: plans and plays a side's shot, the top side's against
+// the player, either side's in a match to watch. Planning picks the pieces it
+// may aim at and orders them; the line search sweeps the side's baseline for a
+// spot from which the first object struck would run into a pocket; the shot
+// then glides the striker there, shows aim and power and pushes the striker
+// for one physics step.
+//
+// The planner works in the table's own coordinates for both sides: its casts
+// are plain geometry, so the bottom side's plan is the top side's seen in the
+// mirror across the table's centre line. What differs between the sides is
+// named once, in its Seat: the slider, the colours, the pocketed list, the
+// guard rings, the way down the table and the order of the pockets.
 #include <string>
 #include <vector>
 
@@ -14,17 +21,40 @@
 
 class Tokan;
 class Striker;
+namespace engine {
+class Slider;
+}
 
 class Computer : public engine::Component {
 public:
     static Computer* Inst;
-    std::vector<engine::Object*> pokets;  // the order decides ties between pockets
+    std::vector<engine::Object*> pokets;  // the order decides ties between pockets (the top side's)
+
+    // The side it plays now: 1 the top (against the player), 0 the bottom.
+    int side = 1;
+
+    // One side's place at the table, as the planner sees it.
+    struct Seat {
+        int side = 1;
+        engine::Slider* slider = nullptr;                        // its baseline slider
+        const std::vector<engine::Object*>* inPocket = nullptr;  // its own colour, credited
+        const char* ownTag = nullptr;                            // the colour it plays
+        const char* otherTag = nullptr;                          // the other side's colour
+        const char* guardTag = nullptr;     // rings round the other colour: a line keeps clear of them
+        const char* ownGuardTag = nullptr;  // rings round its own colour: not in its way at all
+        engine::Vector2 forward;            // down the table from the top, up it from the bottom
+        // The pockets in the order that decides ties: the top side's order,
+        // and for the bottom side the mirror of each pocket in that order.
+        std::vector<engine::Object*> pockets;
+    };
+    Seat SeatOf(int side) const;
 
     // How often the computer lets the board's placement correction clear an
     // overlapping striker and plans again before it gives the turn away.
     static constexpr int kMaxReplans = 3;
 
-    void TakeTurn();
+    void TakeTurn();              // plays `side`
+    void TakeTurn(int playSide);  // plays the side given
     Tokan* GetClosestEnemy(const std::vector<engine::Object*>& enemies, const engine::Object& from) const;
 
     // --- The planning steps, public for tests and the benchmark -------------
@@ -69,6 +99,8 @@ public:
 private:
     engine::Sequence ThrowStriker(std::vector<engine::Object*> myTransforms);
     engine::Sequence Replan();
+    // The board still waits for this computer to play `playSide`.
+    bool StillPlaying(int playSide) const;
     struct LinePlan;
     void UpdateValue(float value);
     void computerSlider(float val);

@@ -53,6 +53,8 @@ public:
     bool isSound = false;
     bool isVibrate = false;
     bool isComputer = false;
+    // A match to watch: the computer plays both sides (not stored).
+    bool isDemo = false;
     std::vector<engine::SpritePtr> TableAvatar{nullptr, nullptr};
     int32_t StrikerIndex = 0;
     int32_t TokanIndex = 0;

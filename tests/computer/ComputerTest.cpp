@@ -1,8 +1,13 @@
 // The computer opponent on prepared tables: which pieces it may aim at, in
-// what order, how its line search sweeps the top baseline, and how hard it shoots.
+// what order, how its line search sweeps the top baseline, and how hard it
+// shoots; and the same planner on the bottom side, in a match to watch.
 #include <cmath>
+#include <iomanip>
+#include <map>
+#include <sstream>
 
 #include "../carrom/PlayingFixture.h"
+#include "carrom/Tags.h"
 #include "computer/Computer.h"
 
 using engine::Vector2;
@@ -214,4 +219,191 @@ TEST_F(ComputerTest, WithNothingToPlanItShootsAtTheNearestPiece) {
     robo->TakeTurn();
     EXPECT_TRUE(bs->isAddedForce) << "a plain shot at the nearest piece";
     EXPECT_EQ(robo->fallbacks, 1);
+}
+
+// --- The computer on either side (a match to watch) ---------------------------
+
+class BothSidesTest : public ComputerTest {
+protected:
+    // A match to watch, held at the start of `side`'s turn with the computer's own play held back.
+    void WatchTurn(GameMode mode, int side, uint64_t seed = 13) {
+        Open(mode, true, seed, [](GS& g) { g.isDemo = true; });
+        ASSERT_TRUE(RunUntil([&] { return bs->_isComputerTurn; }, 2)) << "the bottom side is the computer's";
+        bs->CancelInvoke("TakeRoboTurn");
+        if (side == 1) {
+            ASSERT_NO_FATAL_FAILURE(GiveTurnTo(1));
+            ASSERT_TRUE(RunUntil([&] { return bs->_isComputerTurn; }, 2));
+            bs->CancelInvoke("TakeRoboTurn");
+        }
+        robo = Computer::Inst;
+        ASSERT_NE(robo, nullptr);
+        robo->side = side;
+    }
+    float Mirror(float y) const { return 2 * BoardCentre().y - y; }
+    // The other colour's piece of the same number, the pocket across the
+    // centre line, the other colour's guard ring.
+    static std::string Across(std::string text) {
+        const std::pair<std::string, std::string> swaps[] = {
+            {"White", "Black"}, {"Poket0", "Poket2"}, {"Poket1", "Poket3"}};
+        for (const auto& [a, b] : swaps) {
+            std::string out;
+            for (size_t i = 0; i < text.size();) {
+                if (text.compare(i, a.size(), a) == 0) {
+                    out += b;
+                    i += a.size();
+                } else if (text.compare(i, b.size(), b) == 0) {
+                    out += a;
+                    i += b.size();
+                } else {
+                    out += text[i++];
+                }
+            }
+            text = out;
+        }
+        return text;
+    }
+    static std::string Named(const engine::Object* o) {
+        if (!o) return "-";
+        if (o->tag == tags::kBottomTokanChild || o->tag == tags::kTopTokanChild)
+            return o->Parent()->name + "'s ring";  // a guard: named by its piece
+        return o->name;
+    }
+    // What the side's search chooses from the middle of its baseline, and the
+    // line it accepts: target, pocket kind, struck object, pocket, slider places.
+    struct Plan {
+        std::string text;
+        Vector2 origin, direction;
+    };
+    Plan PlanNow() {
+        engine::Slider* slider = robo->SeatOf(robo->side).slider;
+        Computer::SearchState s;
+        s.AllPoketNearest = robo->BuildTargetList(robo->Candidates());
+        std::ostringstream out;
+        out << "targets";
+        for (Tokan* t : s.AllPoketNearest) out << ' ' << t->GetObject().name;
+        if (s.AllPoketNearest.empty()) return {out.str(), {}, {}};
+        s.oldValue = slider->Value();
+        Computer::Outcome outcome = robo->LineSearch(s);
+        out << std::fixed << std::setprecision(4)
+            << (outcome == Computer::Outcome::LineAccepted ? " | accepted " : " | no obstacle ")
+            << s.tokan->GetObject().name << ' ' << s.strPoketTag << " give up " << s.giveUp << " hit "
+            << Named(s.hit.object) << " at " << s.hit.distance << " pocket " << Named(s.poket.object)
+            << " at " << s.poket.distance << " | slider " << slider->Value() << " after "
+            << s.evaluated.size();
+        return {out.str(), s.ray.origin, s.ray.direction};
+    }
+};
+
+TEST_F(BothSidesTest, TheBottomSidesPlanIsTheTopSidesInTheMirror) {
+    // Disc and Carrom: the planner's colours differ by side there. Table 0 is
+    // the opening; the others scatter the pieces (none touching, so nothing
+    // moves when the world steps) and credit a few to the trays.
+    int accepted = 0, compared = 0;
+    for (int table = 0; table < 12; ++table) {
+        const GameMode mode = table % 2 == 0 ? GameMode::Disc : GameMode::Carrom;
+        ASSERT_NO_FATAL_FAILURE(WatchTurn(mode, 1));
+        const float apart = 1.05f * (Piece("White1")->GetObject().Position().XY() - BoardCentre()).Length();
+        std::map<std::string, Vector2> at;
+        std::vector<std::string> credited[2];
+        if (table > 0) {
+            engine::Random r(static_cast<uint64_t>(500 + table));
+            std::vector<Vector2> placed;
+            for (Tokan* t : bs->AllTokans) {
+                const std::string& name = t->GetObject().name;
+                if (name != "Queen" && r.Range(0, 100) < 20) {
+                    credited[t->GetObject().tag == tags::kTopTokan ? 1 : 0].push_back(name);
+                    continue;
+                }
+                Vector2 p;
+                bool clear = false;
+                while (!clear) {
+                    p = BoardCentre() + Vector2{r.Range(-2.2f, 2.2f), r.Range(-2.2f, 2.2f)};
+                    clear = true;
+                    for (Vector2 q : placed) clear = clear && (p - q).Length() > apart;
+                }
+                placed.push_back(p);
+                Place(t, p);
+            }
+            for (int side : {0, 1}) ASSERT_NO_FATAL_FAILURE(CreditToTray(side, credited[side]));
+            Frames(2);
+        }
+        for (Tokan* t : bs->AllTokans)
+            if (t->rg) at[t->GetObject().name] = t->GetObject().Position().XY();
+        const Plan top = PlanNow();
+
+        // The same table across the centre line, with the colours swapped.
+        ASSERT_NO_FATAL_FAILURE(WatchTurn(mode, 0));
+        for (const auto& [name, p] : at) Place(Piece(Across(name)), {p.x, Mirror(p.y)});
+        for (int side : {0, 1}) {
+            std::vector<std::string> across;
+            for (const std::string& n : credited[side]) across.push_back(Across(n));
+            ASSERT_NO_FATAL_FAILURE(CreditToTray(1 - side, across));
+        }
+        Frames(2);
+        for (const auto& [name, p] : at)
+            ASSERT_NEAR(Piece(Across(name))->GetObject().Position().y, Mirror(p.y), 1e-5f)
+                << "table " << table;
+        const Plan bottom = PlanNow();
+
+        EXPECT_EQ(bottom.text, Across(top.text)) << "table " << table;
+        EXPECT_NEAR(bottom.origin.x, top.origin.x, 1e-5f) << "table " << table;
+        EXPECT_NEAR(bottom.origin.y, Mirror(top.origin.y), 1e-5f);
+        EXPECT_NEAR(bottom.direction.x, top.direction.x, 1e-5f);
+        EXPECT_NEAR(bottom.direction.y, -top.direction.y, 1e-5f);
+        ++compared;
+        accepted += top.text.find("| accepted") != std::string::npos;
+        if (table == 0) {
+            EXPECT_GT(bottom.direction.y, 0.0f) << "from the bottom, up the table";
+        }
+    }
+    EXPECT_EQ(compared, 12);
+    EXPECT_GE(accepted, 6) << "the tables are worth comparing: lines are found on many";
+}
+
+TEST_F(BothSidesTest, AMatchToWatchHandsBothSidesToTheComputer) {
+    // Only a match to watch rings the dark pieces: a match against the
+    // computer keeps its table (and its replays) as they were.
+    auto rings = [&](const std::string& piece) {
+        int n = 0;
+        for (engine::Object* c : Piece(piece)->GetObject().Children())
+            n += c->tag == tags::kBottomTokanChild || c->tag == tags::kTopTokanChild;
+        return n;
+    };
+    Open(GameMode::Carrom, true, 13);
+    EXPECT_EQ(rings("Black1"), 0);
+    EXPECT_EQ(rings("White1"), 1);
+
+    // A first match, but nobody to show the gestures to: the hint waits for the first match played.
+    hintOnOpen = true;
+    engine::Preferences::Instance().SetInt(scenes::TurnCue::kHintKey, 0);
+    Open(GameMode::Carrom, true, 13, [](GS& g) { g.isDemo = true; });
+    EXPECT_EQ(rings("Black1"), 1);
+    EXPECT_EQ(rings("White1"), 1);
+    int shots[2] = {0, 0};
+    for (int turn = 0; turn < 4; ++turn) {
+        const int started = bs->turnsStarted;
+        ASSERT_TRUE(RunUntil([&] { return bs->turnsStarted > started; }, 3)) << turn;
+        const int side = bs->First_Turn;
+        EXPECT_TRUE(bs->_isComputerTurn) << "side " << side;
+        EXPECT_FALSE(bs->_isPlayerTurn);
+        engine::Slider* own = side == 0 ? bs->bottomSlider : bs->topSlider;
+        EXPECT_TRUE(own->GetObject().ActiveSelf()) << "the computer's slider shows in a match to watch";
+        EXPECT_FALSE(own->interactable) << "and nobody moves it";
+        if (turn == 0) {
+            // A pull on the striker is nobody's shot.
+            Pull({0, 1}, 1.5f);
+            EXPECT_FALSE(bs->isAddedForce);
+        }
+        ASSERT_TRUE(RunUntil([&] { return bs->isAddedForce; }, 8)) << "side " << side << " never shot";
+        ++shots[side];
+        Frames(3);
+        const float up = side == 0 ? 1.0f : -1.0f;
+        EXPECT_GT(striker()->rb->Velocity().y * up, 0.5f) << "side " << side << " shoots into the table";
+        ASSERT_TRUE(RunUntil([&] { return bs->_isChangeTurn || !bs->isAddedForce; }, 30));
+        ASSERT_TRUE(RunUntil([&] { return !bs->isAddedForce && !bs->AnythingMoving(); }, 30));
+    }
+    EXPECT_GE(shots[0], 1);
+    EXPECT_GE(shots[1], 1) << "turns pass between the two computer sides";
+    EXPECT_FALSE(E().FindComponent<scenes::TurnCue>()->hint->ActiveSelf());
+    EXPECT_EQ(engine::Preferences::Instance().GetInt(scenes::TurnCue::kHintKey, 0), 0);
 }

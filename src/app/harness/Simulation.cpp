@@ -209,13 +209,14 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
     GS* gs = GS::Inst;
     gs->isSound = false;
     gs->isVibrate = false;
-    PrepareMatch(*gs, opt.mode, opt.vsComputer);
+    PrepareMatch(*gs, opt.mode, opt.vsComputer || opt.demo);
+    gs->isDemo = opt.demo;
     eng.LoadSceneNow("Playing");
     BoardScript* bs = BoardScript::Inst;
 
     engine::Object* players = eng.CreateObject("Autoplay");
-    players->AddComponent<AutoplayPlayer>()->side = 0;
-    if (!opt.vsComputer) players->AddComponent<AutoplayPlayer>()->side = 1;
+    if (!opt.demo) players->AddComponent<AutoplayPlayer>()->side = 0;
+    if (!opt.vsComputer && !opt.demo) players->AddComponent<AutoplayPlayer>()->side = 1;
 
     bool inShot = false, awaitingCheck = false;
     double shotStart = 0, turnStart = 0, matchOverAt = -1;
@@ -312,7 +313,7 @@ int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
                                        {"sim_s", std::round(r.simSeconds * 10) / 10},
                                        {"table", Hex(r.tableChecksum)},
                                        {"wall_ms", std::round(r.wallMs)}};
-        if (opt.vsComputer) line["computer_fallbacks"] = r.computerFallbacks;
+        if (opt.vsComputer || opt.demo) line["computer_fallbacks"] = r.computerFallbacks;
         if (!r.broken.empty()) line["broken"] = r.broken;
         out << line.dump() << std::endl;
         if (r.winner >= 0) ++wins[r.winner];

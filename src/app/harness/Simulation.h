@@ -13,6 +13,7 @@ struct SimulationOptions {
     int matches = 1;
     GameMode mode = GameMode::Disc;
     bool vsComputer = false;  // the top side is the real computer
+    bool demo = false;        // the computer plays the bottom side too (a match to watch)
     uint64_t seed = 1;
     double maxShotSeconds = 30;   // simulated seconds from a release to its resolution
     int maxShots = 1000;          // per match

@@ -194,22 +194,29 @@ void BuildPieces(Object* container, BoardScript* bs) {
         return img;
     };
 
+    // The computer keeps the lines of the pieces it strikes clear of these
+    // rings round the other side's colour: round the light pieces for the top
+    // side, round the dark ones when it plays the bottom side too.
+    auto addGuard = [](engine::Image* img, const char* tag) {
+        Object* child = MakeObject(&img->GetObject(), tag);
+        child->tag = tag;
+        auto* guard = child->AddComponent<engine::CircleCollider2D>();
+        guard->SetRadius(Tuning().bottomChildRadius);
+        guard->SetIsTrigger(true);
+        child->AddComponent<FollowColliderEnabled>();
+    };
+    const bool computerBottom = GS::Inst && GS::Inst->isDemo;
     int light = 0, dark = 0;
     for (const Spot& s : spots) {
         if (s.light) {
             engine::Image* img = makePiece("White" + std::to_string(++light), s.pos, tags::kBottomTokan,
                                            "carrom/coin_light_classic.svg");
             bs->MyPieces.push_back(img);
-            // The computer keeps the lines of the pieces it strikes clear of these.
-            Object* child = MakeObject(&img->GetObject(), tags::kBottomTokanChild);
-            child->tag = tags::kBottomTokanChild;
-            auto* guard = child->AddComponent<engine::CircleCollider2D>();
-            guard->SetRadius(Tuning().bottomChildRadius);
-            guard->SetIsTrigger(true);
-            child->AddComponent<FollowColliderEnabled>();
+            addGuard(img, tags::kBottomTokanChild);
         } else {
-            makePiece("Black" + std::to_string(++dark), s.pos, tags::kTopTokan,
-                      "carrom/coin_dark_classic.svg");
+            engine::Image* img = makePiece("Black" + std::to_string(++dark), s.pos, tags::kTopTokan,
+                                           "carrom/coin_dark_classic.svg");
+            if (computerBottom) addGuard(img, tags::kTopTokanChild);
         }
     }
     engine::Image* queen = makePiece("Queen", {0, 0}, tags::kKingTokan, "carrom/queen_classic.svg");
@@ -587,8 +594,8 @@ void BuildPlaying(engine::Engine& eng) {
     Object* robo = MakeObject(canvas, "Computer");
     Computer* computer = robo->AddComponent<Computer>();
     computer->pokets = pockets;
-    bs->robo = [c = engine::Ref<Computer>(computer)] {
-        if (c) c->TakeTurn();
+    bs->robo = [c = engine::Ref<Computer>(computer)](int side) {
+        if (c) c->TakeTurn(side);
     };
 }
 

@@ -170,6 +170,7 @@ void TurnCue::ShowToast(const std::string& text) {
 void TurnCue::MaybeShowHint() {
     BoardScript* b = board.Get();
     if (!hint || hint->ActiveSelf() || b->First_Turn != 0) return;
+    if (GS::Inst && GS::Inst->isDemo) return;  // nobody plays a match to watch
     auto& prefs = engine::Preferences::Instance();
     if (prefs.GetInt(kHintKey, 0) == 1) return;
     prefs.SetInt(kHintKey, 1);

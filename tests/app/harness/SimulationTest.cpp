@@ -40,6 +40,28 @@ TEST(Simulation, WholeMatchesKeepEveryInvariant) {
     }
 }
 
+// A match to watch: the computer on both sides plays every rule set to its
+// end, both sides shooting and pocketing their own colour.
+TEST(Simulation, TheComputerOnBothSidesPlaysEveryRuleSetToAWinner) {
+    for (GameMode mode : {GameMode::Disc, GameMode::Carrom, GameMode::FreeStyle}) {
+        for (uint64_t seed : {1, 2}) {
+            app::SimulationOptions o;
+            o.mode = mode;
+            o.demo = true;
+            o.seed = seed;
+            app::MatchResult r = app::PlayMatch(o, 1);
+            const std::string what = std::string(GameModeName(mode)) + " seed " + std::to_string(seed);
+            EXPECT_EQ(r.broken, "") << what;
+            EXPECT_GE(r.winner, 0) << what;
+            for (int side : {0, 1}) {
+                EXPECT_GT(r.shots[side], 0) << what << ", side " << side;
+                EXPECT_GT(r.pocketed[side], 0) << what << ", side " << side;
+            }
+            EXPECT_EQ(r.computerFallbacks, 0) << what;
+        }
+    }
+}
+
 TEST(Simulation, ASeedReplaysTheSameMatch) {
     app::SimulationOptions o;
     o.mode = GameMode::Carrom;

@@ -203,14 +203,14 @@ namespace {
 // avatars and opponent the dashboard would have written.
 void BootGame(engine::Engine& eng, const AppOptions& o) {
     if (!GS::Inst) scenes::BuildGlobalState(eng);
+    // Every match of a demo, the one opened here and those the dashboard opens, is the computer's on both
+    // sides.
+    GS::Inst->isDemo = o.demo;
     if (o.scene == scenenames::kPlaying) {
         GameMode mode = GameMode::Disc;
         ParseGameMode(o.mode, mode);
         PrepareMatch(*GS::Inst, mode, o.opponent == "computer" || o.demo);
     }
-    // Every match of a demo, the one opened here and those the dashboard opens, is the computer's on both
-    // sides.
-    GS::Inst->isDemo = o.demo;
     // What the Snake & Ladder home scene's player-count buttons would have written.
     if (o.players) GameControl::nofPlayers = *o.players;
     // Preferences are written when the app is paused and when it quits.

@@ -489,6 +489,11 @@ engine::Sequence BoardScript::NextTurn() {
         CancelInvoke("TurnAnimation");
         InvokeRepeating(
             "TurnAnimation", [this] { TurnAnimation(); }, reateTime, reateTime);
+    } else if (watch) {
+        // No clock runs, but the bar of the side that plays lights up whole, so
+        // the watcher sees whose shot it is without a countdown.
+        if (Player1TurnImg) Player1TurnImg->fillAmount = side == 0 ? 1.0f : 0.0f;
+        if (Player2TurnImg) Player2TurnImg->fillAmount = side == 1 ? 1.0f : 0.0f;
     }
 
     if (vsComputer) {
@@ -636,7 +641,9 @@ void BoardScript::displayWinner() {
 
     const bool bottomWon = bottom >= target;
     std::string message;
-    if (gs && gs->isComputer) {
+    // Against the computer the message speaks to the player; a match to watch
+    // names its winner as a match between two players does.
+    if (gs && gs->isComputer && !gs->isDemo) {
         if (bottomWon) {
             if (_winParticles) _winParticles->Play();
             message = "CONGRATULATIONS YOU WON";

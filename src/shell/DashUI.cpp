@@ -101,8 +101,7 @@ void DashUI::onDashboardButtonClick(const std::string& str) {
     GS* gs = GS::Inst;
     if (!gs) return;
     gs->PlaySFX(SoundId::ButtonTap);
-    gs->player1Name = kPlayer1Name;
-    gs->player2Name = str == "computer" ? kComputerName : kOpponentName;
+    NameSeats(*gs, str == "computer");
     SelectAvatar();
     if (str == "computer") {
         shellevents::Send(std::string(GameModeName(gs->Mode)) + "Computer");

@@ -14,10 +14,14 @@ void SelectTableAvatars(GS& gs) {
     }
 }
 
+void NameSeats(GS& gs, bool vsComputer) {
+    gs.player1Name = gs.isDemo ? kWatchBottomName : kPlayer1Name;
+    gs.player2Name = gs.isDemo ? kWatchTopName : vsComputer ? kComputerName : kOpponentName;
+}
+
 void PrepareMatch(GS& gs, GameMode mode, bool vsComputer) {
     gs.Mode = mode;
-    gs.player1Name = kPlayer1Name;
-    gs.player2Name = vsComputer ? kComputerName : kOpponentName;
+    NameSeats(gs, vsComputer);
     SelectTableAvatars(gs);
     gs.isComputer = vsComputer;
 }

@@ -13,6 +13,7 @@
 #include "platform/services/Preferences.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Input.h"
+#include "shell/DashUI.h"
 #include "shell/GS.h"
 #include "shell/ToastHelper.h"
 
@@ -68,6 +69,47 @@ TEST(Boot, EscInAMatchAsksWhetherToLeave) {
     eng.RunFrames(1);
     EXPECT_TRUE(BoardScript::Inst->AlertPopup->ActiveSelf());
     EXPECT_FALSE(eng.QuitRequested());
+}
+
+// A match to watch: the computer at both seats, each with its own name, in the
+// match opened from the command line and in the next one the dashboard opens;
+// Esc still asks whether to leave, and leaving reaches the dashboard.
+TEST(Boot, ADemoHandsEveryMatchToTheComputerAndEscStillLeaves) {
+    engine::Engine eng;
+    app::AppOptions o;
+    o.scene = "Playing";
+    o.mode = "Disc";
+    o.demo = true;
+    engine::EventSystem& es = app::PrepareEngine(eng, o);
+    eng.RunFrames(2);
+    GS* gs = GS::Inst;
+    ASSERT_NE(gs, nullptr);
+    ASSERT_NE(BoardScript::Inst, nullptr);
+    EXPECT_TRUE(gs->isDemo);
+    EXPECT_EQ(BoardScript::Inst->player1NameText->text, "COMPUTER 1");
+    EXPECT_EQ(BoardScript::Inst->player2NameText->text, "COMPUTER 2");
+    for (int side : {0, 1}) EXPECT_TRUE(BoardScript::Inst->ComputerPlays(side)) << side;
+
+    es.Queue({engine::InputEvent::Kind::KeyDown, {}, engine::kKeyEscape});
+    eng.RunFrames(1);
+    ASSERT_TRUE(BoardScript::Inst->AlertPopup->ActiveSelf()) << "Esc asks whether to leave";
+    EXPECT_FALSE(eng.QuitRequested());
+    BoardScript::Inst->onPlayingBtnClick("leave");
+    eng.RunFrames(2);
+    ASSERT_EQ(eng.ActiveScene(), "Dashboard");
+    ASSERT_NE(DashUI::Inst, nullptr);
+
+    // Whichever opponent the dashboard is asked for, the demo goes on.
+    DashUI::Inst->onDashboardButtonClick("local");
+    eng.RunFrames(2);
+    ASSERT_EQ(eng.ActiveScene(), "Playing");
+    ASSERT_NE(BoardScript::Inst, nullptr);
+    EXPECT_EQ(gs->player1Name, "COMPUTER 1");
+    EXPECT_EQ(gs->player2Name, "COMPUTER 2");
+    for (int side : {0, 1}) EXPECT_TRUE(BoardScript::Inst->ComputerPlays(side)) << side;
+    eng.RunSeconds(2.5);
+    EXPECT_TRUE(BoardScript::Inst->IsComputerTurn());
+    EXPECT_FALSE(BoardScript::Inst->_isPlayerTurn) << "no turn waits for a player";
 }
 
 TEST(Boot, ToastShowsForItsDurationAndANewOneReplacesIt) {

@@ -55,6 +55,12 @@ protected:
 
     engine::Engine& E() { return *m_engine; }
 
+    // A `beforeLoad` for a match to watch: the computer at both seats, named as the app names them.
+    static void Watch(GS& g) {
+        g.isDemo = true;
+        NameSeats(g, true);
+    }
+
     // Builds the match on a fresh engine (a second call starts over); `beforeLoad`
     // may change GS as the dashboard would.
     void Open(GameMode mode, bool vsComputer = false, uint64_t seed = 1,

@@ -144,15 +144,19 @@ TEST_F(TurnTest, WinnerMessages) {
         int bottom, top;  // credited pieces
         const char* message;
         bool celebrates;
+        bool watch = false;  // a match to watch: the computer at both seats
     };
     const Case cases[] = {
         {GameMode::Disc, true, 9, 3, "CONGRATULATIONS YOU WON", true},
         {GameMode::Disc, true, 2, 9, "Oooppss! YOU LOSE", false},
         {GameMode::Carrom, false, 4, 9, "CONGRATULATIONS OPPONENT WON", true},
         {GameMode::Carrom, false, 9, 9, "CONGRATULATIONS YOU WON", true},  // the bottom side wins ties
+        // Nobody watching loses: the winning computer is named and celebrated.
+        {GameMode::Disc, true, 9, 3, "CONGRATULATIONS COMPUTER 1 WON", true, true},
+        {GameMode::Carrom, true, 2, 9, "CONGRATULATIONS COMPUTER 2 WON", true, true},
     };
     for (const Case& c : cases) {
-        Open(c.mode, c.vsComputer, 4);
+        Open(c.mode, c.vsComputer, 4, c.watch ? Watch : std::function<void(GS&)>{});
         Seconds(0.6);
         ASSERT_NO_FATAL_FAILURE(CreditToTray(0, Coins("White", 1, c.bottom)));
         ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 1, c.top)));

@@ -1,14 +1,17 @@
 // The computer opponent on prepared tables: which pieces it may aim at, in
 // what order, how its line search sweeps the top baseline, and how hard it
 // shoots; and the same planner on the bottom side, in a match to watch.
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <map>
 #include <sstream>
 
 #include "../carrom/PlayingFixture.h"
+#include "carrom/RuleNumbers.h"
 #include "carrom/Tags.h"
 #include "computer/Computer.h"
+#include "platform/ui/Slider.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -227,7 +230,7 @@ class BothSidesTest : public ComputerTest {
 protected:
     // A match to watch, held at the start of `side`'s turn with the computer's own play held back.
     void WatchTurn(GameMode mode, int side, uint64_t seed = 13) {
-        Open(mode, true, seed, [](GS& g) { g.isDemo = true; });
+        Open(mode, true, seed, Watch);
         ASSERT_TRUE(RunUntil([&] { return bs->_isComputerTurn; }, 2)) << "the bottom side is the computer's";
         bs->CancelInvoke("TakeRoboTurn");
         if (side == 1) {
@@ -376,34 +379,74 @@ TEST_F(BothSidesTest, AMatchToWatchHandsBothSidesToTheComputer) {
     // A first match, but nobody to show the gestures to: the hint waits for the first match played.
     hintOnOpen = true;
     engine::Preferences::Instance().SetInt(scenes::TurnCue::kHintKey, 0);
-    Open(GameMode::Carrom, true, 13, [](GS& g) { g.isDemo = true; });
+    Open(GameMode::Carrom, true, 13, Watch);
     EXPECT_EQ(rings("Black1"), 1);
     EXPECT_EQ(rings("White1"), 1);
-    int shots[2] = {0, 0};
-    for (int turn = 0; turn < 4; ++turn) {
+    EXPECT_EQ(bs->player1NameText->text, "COMPUTER 1");
+    EXPECT_EQ(bs->player2NameText->text, "COMPUTER 2");
+    scenes::TurnCue* cue = E().FindComponent<scenes::TurnCue>();
+    ASSERT_NE(cue, nullptr);
+    Striker* st = striker();
+    int shots[2] = {0, 0}, glides[2] = {0, 0};
+    for (int turn = 0; turn < 6; ++turn) {
         const int started = bs->turnsStarted;
         ASSERT_TRUE(RunUntil([&] { return bs->turnsStarted > started; }, 3)) << turn;
         const int side = bs->First_Turn;
-        EXPECT_TRUE(bs->_isComputerTurn) << "side " << side;
-        EXPECT_FALSE(bs->_isPlayerTurn);
+        const std::string what = "turn " + std::to_string(turn) + ", side " + std::to_string(side);
+        EXPECT_TRUE(bs->_isComputerTurn) << what;
+        EXPECT_FALSE(bs->_isPlayerTurn) << what;
         engine::Slider* own = side == 0 ? bs->bottomSlider : bs->topSlider;
-        EXPECT_TRUE(own->GetObject().ActiveSelf()) << "the computer's slider shows in a match to watch";
-        EXPECT_FALSE(own->interactable) << "and nobody moves it";
+        engine::Slider* other = side == 0 ? bs->topSlider : bs->bottomSlider;
+        EXPECT_TRUE(own->GetObject().ActiveSelf()) << what << ": the computer's slider shows";
+        EXPECT_FALSE(own->interactable) << what << ": and nobody moves it";
+        EXPECT_FALSE(other->GetObject().ActiveSelf()) << what;
+        // Bars and banner say which computer plays; nothing speaks to a player.
+        EXPECT_EQ(bs->Player1TurnImg->fillAmount, side == 0 ? 1.0f : 0.0f) << what;
+        EXPECT_EQ(bs->Player2TurnImg->fillAmount, side == 1 ? 1.0f : 0.0f) << what;
+        Frames(1);
+        EXPECT_TRUE(cue->banner->ActiveSelf()) << what;
+        EXPECT_EQ(cue->bannerText->text, side == 0 ? "COMPUTER 1'S TURN" : "COMPUTER 2'S TURN") << what;
+        EXPECT_FALSE(cue->hint->ActiveSelf()) << what;
         if (turn == 0) {
             // A pull on the striker is nobody's shot.
             Pull({0, 1}, 1.5f);
             EXPECT_FALSE(bs->isAddedForce);
         }
-        ASSERT_TRUE(RunUntil([&] { return bs->isAddedForce; }, 8)) << "side " << side << " never shot";
+
+        // Up to the release, as a player's shot goes: the striker slides along
+        // with its slider, then the aim ring grows as the pull back does.
+        std::vector<float> values, rings;
+        bool followed = true;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (bs->isAddedForce) return true;
+                const float v = own->Value();
+                if (values.empty() || values.back() != v) values.push_back(v);
+                // (but while the board's placement correction slides it clear of a piece)
+                if (!bs->isAdjust)
+                    followed = followed && std::fabs(st->GetObject().LocalPosition().x - v * rules::kBaselineSpan) < 1e-3f;
+                if (st->strikerRotaterRect->ActiveSelf()) rings.push_back(st->strikerRotaterRect->LocalScale().x);
+                return false;
+            },
+            8))
+            << what << " never shot";
         ++shots[side];
+        glides[side] += values.size() > 5;
+        EXPECT_TRUE(followed) << what << ": the striker stands where its slider says";
+        ASSERT_GE(rings.size(), 10u) << what << ": the aim ring shows before the release";
+        EXPECT_TRUE(std::is_sorted(rings.begin(), rings.end())) << what << ": the pull only grows";
+        EXPECT_GT(rings.back(), rings.front()) << what;
+        EXPECT_TRUE(st->pointIndicatorRect->ActiveSelf()) << what;
+        EXPECT_FALSE(st->turnGlow->ActiveSelf()) << what << ": the turn glow gives way to the aim";
         Frames(3);
         const float up = side == 0 ? 1.0f : -1.0f;
-        EXPECT_GT(striker()->rb->Velocity().y * up, 0.5f) << "side " << side << " shoots into the table";
+        EXPECT_GT(st->rb->Velocity().y * up, 0.5f) << what << ": shoots into the table";
         ASSERT_TRUE(RunUntil([&] { return bs->_isChangeTurn || !bs->isAddedForce; }, 30));
         ASSERT_TRUE(RunUntil([&] { return !bs->isAddedForce && !bs->AnythingMoving(); }, 30));
     }
-    EXPECT_GE(shots[0], 1);
-    EXPECT_GE(shots[1], 1) << "turns pass between the two computer sides";
-    EXPECT_FALSE(E().FindComponent<scenes::TurnCue>()->hint->ActiveSelf());
+    for (int side : {0, 1}) {
+        EXPECT_GE(shots[side], 1) << "turns pass between the two computer sides";
+        EXPECT_GE(glides[side], 1) << "side " << side << " slid its striker to a spot at least once";
+    }
     EXPECT_EQ(engine::Preferences::Instance().GetInt(scenes::TurnCue::kHintKey, 0), 0);
 }

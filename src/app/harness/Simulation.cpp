@@ -209,8 +209,8 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
     GS* gs = GS::Inst;
     gs->isSound = false;
     gs->isVibrate = false;
-    PrepareMatch(*gs, opt.mode, opt.vsComputer || opt.demo);
     gs->isDemo = opt.demo;
+    PrepareMatch(*gs, opt.mode, opt.vsComputer || opt.demo);
     eng.LoadSceneNow("Playing");
     BoardScript* bs = BoardScript::Inst;
 

@@ -150,7 +150,9 @@ void TurnCue::ShowBanner() {
     GS* gs = GS::Inst;
     const int side = b->First_Turn;
     const std::string name = gs ? (side == 0 ? gs->player1Name : gs->player2Name) : "";
-    if (bannerText) bannerText->text = BannerText(name, gs && gs->isComputer, side);
+    // In a match to watch nobody at the table is "you".
+    const bool vsComputer = gs && gs->isComputer && !gs->isDemo;
+    if (bannerText) bannerText->text = BannerText(name, vsComputer, side);
     if (banner) {
         // Over the side that plays, so the player's eye is already there.
         engine::Vector3 at = banner->LocalPosition();
@@ -237,7 +239,8 @@ void WinnerSummary::OnEnable() {
     const int target = gs ? gs->freeStyleTargetPoint : kFreeStyleTargetDefault;
     if (ruleText) ruleText->text = RuleLine(static_cast<int>(mode), target);
     const bool target1 = freeStyle ? bottom >= kFreeStyleTargetDefault : bottom >= rules::kPiecesPerSide;
-    const bool lost = gs && gs->isComputer && !target1;
+    // A match to watch is won by one computer or the other: nobody watching lost it.
+    const bool lost = gs && gs->isComputer && !gs->isDemo && !target1;
     if (picture) picture->sprite = lost && lossPicture ? lossPicture : winPicture;
     if (rays) rays->SetActive(!lost);
 }

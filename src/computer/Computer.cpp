@@ -482,7 +482,39 @@ float Computer::ForceFactor(float f) {
 
 void Computer::TakeTurn(int playSide) {
     side = playSide;
+    NoteTable(playSide);
     TakeTurn();
+}
+
+void Computer::NoteTable(int playSide) {
+    BoardScript* bs = BoardScript::Inst;
+    if (!bs || !bs->ComputerPlays(0) || !bs->ComputerPlays(1)) return;
+    const int k = playSide != 0 ? 1 : 0;
+    if (m_notedTurn[k] == bs->turnsStarted) return;  // planning again in the same turn
+    m_notedTurn[k] = bs->turnsStarted;
+    // Every piece's place; one off the table (in a tray, in flight) counts as nowhere.
+    constexpr float kNowhere = 1e6f;
+    std::vector<engine::Vector2> table;
+    table.reserve(bs->AllTokans.size());
+    for (Tokan* t : bs->AllTokans) {
+        const engine::Object& o = t->GetObject();
+        table.push_back(t->rg && o.ActiveInHierarchy() ? o.Position().XY()
+                                                       : engine::Vector2{kNowhere, kNowhere});
+    }
+    // A hundredth of a unit is far less than a piece's width: the same table.
+    auto same = [&table](const std::vector<engine::Vector2>& seen) {
+        if (seen.size() != table.size()) return false;
+        for (size_t i = 0; i < table.size(); ++i)
+            if ((seen[i] - table[i]).Length() > 0.01f) return false;
+        return true;
+    };
+    auto& tables = m_tables[k];
+    const bool again = std::any_of(tables.begin(), tables.end(), same);
+    m_repeats[k] = again ? m_repeats[k] + 1 : 0;
+    if (again)
+        spdlog::debug("side {} meets a table it shot from before ({} in a row)", playSide, m_repeats[k]);
+    tables.push_back(std::move(table));
+    if (tables.size() > kTablesRemembered) tables.erase(tables.begin());
 }
 
 void Computer::TakeTurn() {
@@ -512,6 +544,13 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
     if (s.AllPoketNearest.empty()) {
         FallbackShot();
         co_return;
+    }
+    const int repeats = Repeats(playSide);
+    if (repeats > 0) {
+        auto& list = s.AllPoketNearest;
+        std::rotate(list.begin(),
+                    list.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(repeats) % list.size()),
+                    list.end());
     }
     co_await engine::WaitRealtime(engine::Rng().Range(0.8f, 1.5f));
     if (!StillPlaying(playSide)) co_return;  // the turn ended while we thought
@@ -553,6 +592,8 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
         if (bs->LineTouchObj) bs->LineTouchObj->SetPosition({contact.x, contact.y, 0});
         powerInput = std::max(s.hit.distance, s.poket.distance) * 0.125f;
     }
+    // A table met again: the same strength would bring it back once more.
+    if (repeats > 0) powerInput = std::max(powerInput, 0.5f) + 0.15f * static_cast<float>(repeats);
 
     // Shot set-up: aim at the target's centre from where the striker stands now.
     engine::Vector2 from = striker->GetObject().Position().XY();

@@ -96,6 +96,19 @@ public:
     int shotsTaken = 0;  // for the harness
     int fallbacks = 0;   // turns the computer could not plan normally
 
+    // With the computer at both seats, two plans can answer each other for
+    // ever: a shot that changes nothing (or whose drop is taken back) brings
+    // the same table back to the same plan. So, only then, each side keeps the
+    // tables it last shot from; facing one of them again, it starts its list of
+    // targets that many places further on and shoots harder. Against a player
+    // the table never comes back of itself, and the computer plays as it
+    // always has (its replays stay as they were).
+    static constexpr size_t kTablesRemembered = 12;
+    // How many turns in a row `side` has met a table it shot from before (0: a new one).
+    int Repeats(int side) const { return m_repeats[side != 0 ? 1 : 0]; }
+    // Notes the table at the start of `side`'s turn; once per turn.
+    void NoteTable(int side);
+
 private:
     engine::Sequence ThrowStriker(std::vector<engine::Object*> myTransforms);
     engine::Sequence Replan();
@@ -109,4 +122,7 @@ private:
     // When no line can be planned: aim at the nearest piece, or pass.
     void FallbackShot();
     int m_replans = 0;
+    std::vector<std::vector<engine::Vector2>> m_tables[2];  // each side's latest tables, oldest first
+    int m_repeats[2] = {0, 0};
+    int m_notedTurn[2] = {-1, -1};
 };

@@ -243,6 +243,16 @@ protected:
         robo->side = side;
     }
     float Mirror(float y) const { return 2 * BoardCentre().y - y; }
+    void Nudge(const std::string& piece, float dx) {
+        Tokan* t = Piece(piece);
+        Place(t, t->GetObject().Position().XY() + Vector2{dx, 0});
+        Frames(1);
+    }
+    // What the board counts as a new turn for `side`, without playing one.
+    void NextTurnOf(int side) {
+        ++bs->turnsStarted;
+        bs->First_Turn = side;
+    }
     // The other colour's piece of the same number, the pocket across the
     // centre line, the other colour's guard ring.
     static std::string Across(std::string text) {
@@ -416,7 +426,7 @@ TEST_F(BothSidesTest, AMatchToWatchHandsBothSidesToTheComputer) {
         // Up to the release, as a player's shot goes: the striker slides along
         // with its slider, then the aim ring grows as the pull back does.
         std::vector<float> values, rings;
-        bool followed = true;
+        bool followed = true, aimShown = true;
         ASSERT_TRUE(RunUntil(
             [&] {
                 if (bs->isAddedForce) return true;
@@ -424,8 +434,14 @@ TEST_F(BothSidesTest, AMatchToWatchHandsBothSidesToTheComputer) {
                 if (values.empty() || values.back() != v) values.push_back(v);
                 // (but while the board's placement correction slides it clear of a piece)
                 if (!bs->isAdjust)
-                    followed = followed && std::fabs(st->GetObject().LocalPosition().x - v * rules::kBaselineSpan) < 1e-3f;
-                if (st->strikerRotaterRect->ActiveSelf()) rings.push_back(st->strikerRotaterRect->LocalScale().x);
+                    followed = followed && std::fabs(st->GetObject().LocalPosition().x -
+                                                     v * rules::kBaselineSpan) < 1e-3f;
+                if (st->strikerRotaterRect->ActiveSelf()) {
+                    rings.push_back(st->strikerRotaterRect->LocalScale().x);
+                    // the strength pointer with it, and the turn glow gone
+                    aimShown =
+                        aimShown && st->pointIndicatorRect->ActiveSelf() && !st->turnGlow->ActiveSelf();
+                }
                 return false;
             },
             8))
@@ -436,8 +452,7 @@ TEST_F(BothSidesTest, AMatchToWatchHandsBothSidesToTheComputer) {
         ASSERT_GE(rings.size(), 10u) << what << ": the aim ring shows before the release";
         EXPECT_TRUE(std::is_sorted(rings.begin(), rings.end())) << what << ": the pull only grows";
         EXPECT_GT(rings.back(), rings.front()) << what;
-        EXPECT_TRUE(st->pointIndicatorRect->ActiveSelf()) << what;
-        EXPECT_FALSE(st->turnGlow->ActiveSelf()) << what << ": the turn glow gives way to the aim";
+        EXPECT_TRUE(aimShown) << what << ": the aim shows as a player's does";
         Frames(3);
         const float up = side == 0 ? 1.0f : -1.0f;
         EXPECT_GT(st->rb->Velocity().y * up, 0.5f) << what << ": shoots into the table";
@@ -449,4 +464,45 @@ TEST_F(BothSidesTest, AMatchToWatchHandsBothSidesToTheComputer) {
         EXPECT_GE(glides[side], 1) << "side " << side << " slid its striker to a spot at least once";
     }
     EXPECT_EQ(engine::Preferences::Instance().GetInt(scenes::TurnCue::kHintKey, 0), 0);
+}
+
+TEST_F(BothSidesTest, ASideThatMeetsATableItShotFromBeforePlaysItDifferently) {
+    // Each case changes the table (or not) between two of the side's turns.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int repeats;  // after the second turn
+    };
+    const Case cases[] = {
+        {"nothing moved", [] {}, 1},
+        {"a piece a hair's breadth off", [this] { Nudge("Black3", 0.005f); }, 1},
+        {"a piece moved", [this] { Nudge("Black3", 0.2f); }, 0},
+        {"a piece off the table", [this] { Piece("White5")->GetObject().SetActive(false); }, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(WatchTurn(GameMode::Disc, 0));
+        robo->NoteTable(0);
+        robo->NoteTable(0);
+        EXPECT_EQ(robo->Repeats(0), 0) << c.what << ": a second plan in the same turn is no repeat";
+        NextTurnOf(0);
+        c.change();
+        robo->NoteTable(0);
+        EXPECT_EQ(robo->Repeats(0), c.repeats) << c.what;
+        EXPECT_EQ(robo->Repeats(1), 0) << c.what << ": each side keeps its own tables";
+    }
+    // Turn after turn on the same table: each one further on.
+    ASSERT_NO_FATAL_FAILURE(WatchTurn(GameMode::Disc, 0));
+    for (int turn = 0; turn < 4; ++turn) {
+        robo->NoteTable(0);
+        EXPECT_EQ(robo->Repeats(0), turn);
+        NextTurnOf(0);
+    }
+
+    // Against a player the computer remembers nothing: its replays stay as they were.
+    ASSERT_NO_FATAL_FAILURE(TopTurn(GameMode::Disc));
+    for (int turn = 0; turn < 3; ++turn) {
+        robo->NoteTable(1);
+        NextTurnOf(1);
+    }
+    EXPECT_EQ(robo->Repeats(1), 0);
 }

@@ -41,24 +41,35 @@ TEST(Simulation, WholeMatchesKeepEveryInvariant) {
 }
 
 // A match to watch: the computer on both sides plays every rule set to its
-// end, both sides shooting and pocketing their own colour.
+// end, both sides shooting and pocketing their own colour. Disc's matches 11
+// and 83 of seed 1 came back to the same table for ever (a shot too soft to
+// reach its piece answered by another; a drop and the striker after it, the
+// piece put back, answered by a shot that moved nothing) until each side
+// remembered the tables it had shot from.
 TEST(Simulation, TheComputerOnBothSidesPlaysEveryRuleSetToAWinner) {
-    for (GameMode mode : {GameMode::Disc, GameMode::Carrom, GameMode::FreeStyle}) {
-        for (uint64_t seed : {1, 2}) {
-            app::SimulationOptions o;
-            o.mode = mode;
-            o.demo = true;
-            o.seed = seed;
-            app::MatchResult r = app::PlayMatch(o, 1);
-            const std::string what = std::string(GameModeName(mode)) + " seed " + std::to_string(seed);
-            EXPECT_EQ(r.broken, "") << what;
-            EXPECT_GE(r.winner, 0) << what;
-            for (int side : {0, 1}) {
-                EXPECT_GT(r.shots[side], 0) << what << ", side " << side;
-                EXPECT_GT(r.pocketed[side], 0) << what << ", side " << side;
-            }
-            EXPECT_EQ(r.computerFallbacks, 0) << what;
+    struct Case {
+        GameMode mode;
+        uint64_t seed;
+        int match;
+    };
+    const Case cases[] = {{GameMode::Disc, 1, 1},   {GameMode::Disc, 2, 1},      {GameMode::Carrom, 1, 1},
+                          {GameMode::Carrom, 2, 1}, {GameMode::FreeStyle, 1, 1}, {GameMode::FreeStyle, 2, 1},
+                          {GameMode::Disc, 1, 11},  {GameMode::Disc, 1, 83}};
+    for (const Case& c : cases) {
+        app::SimulationOptions o;
+        o.mode = c.mode;
+        o.demo = true;
+        o.seed = c.seed;
+        app::MatchResult r = app::PlayMatch(o, c.match);
+        const std::string what = std::string(GameModeName(c.mode)) + " seed " + std::to_string(c.seed) +
+                                 " match " + std::to_string(c.match);
+        EXPECT_EQ(r.broken, "") << what;
+        EXPECT_GE(r.winner, 0) << what;
+        for (int side : {0, 1}) {
+            EXPECT_GT(r.shots[side], 0) << what << ", side " << side;
+            EXPECT_GT(r.pocketed[side], 0) << what << ", side " << side;
         }
+        EXPECT_EQ(r.computerFallbacks, 0) << what;
     }
 }
 

@@ -308,17 +308,20 @@ protected:
 };
 
 TEST_F(BothSidesTest, TheBottomSidesPlanIsTheTopSidesInTheMirror) {
-    // Disc and Carrom: the planner's colours differ by side there. Table 0 is
-    // the opening; the others scatter the pieces (none touching, so nothing
-    // moves when the world steps) and credit a few to the trays.
+    // The mirror swaps the colours: the planner's colours, and the guard rings
+    // it keeps clear of, go by the seat (in FreeStyle the rings too). Table 0
+    // (and 12) is the opening; the others scatter the pieces (none touching,
+    // so nothing moves when the world steps) and credit a few to the trays.
     int accepted = 0, compared = 0;
-    for (int table = 0; table < 12; ++table) {
-        const GameMode mode = table % 2 == 0 ? GameMode::Disc : GameMode::Carrom;
+    for (int table = 0; table < 18; ++table) {
+        const GameMode mode = table >= 12      ? GameMode::FreeStyle
+                              : table % 2 == 0 ? GameMode::Disc
+                                               : GameMode::Carrom;
         ASSERT_NO_FATAL_FAILURE(WatchTurn(mode, 1));
         const float apart = 1.05f * (Piece("White1")->GetObject().Position().XY() - BoardCentre()).Length();
         std::map<std::string, Vector2> at;
         std::vector<std::string> credited[2];
-        if (table > 0) {
+        if (table % 12 > 0) {
             engine::Random r(static_cast<uint64_t>(500 + table));
             std::vector<Vector2> placed;
             for (Tokan* t : bs->AllTokans) {
@@ -344,13 +347,13 @@ TEST_F(BothSidesTest, TheBottomSidesPlanIsTheTopSidesInTheMirror) {
             if (t->rg) at[t->GetObject().name] = t->GetObject().Position().XY();
         const Plan top = PlanNow();
 
-        // The same table across the centre line, with the colours swapped.
+        // The same table across the centre line (the colours swapped where they are a side's).
         ASSERT_NO_FATAL_FAILURE(WatchTurn(mode, 0));
         for (const auto& [name, p] : at) Place(Piece(Across(name)), {p.x, Mirror(p.y)});
         for (int side : {0, 1}) {
-            std::vector<std::string> across;
-            for (const std::string& n : credited[side]) across.push_back(Across(n));
-            ASSERT_NO_FATAL_FAILURE(CreditToTray(1 - side, across));
+            std::vector<std::string> names;
+            for (const std::string& n : credited[side]) names.push_back(Across(n));
+            ASSERT_NO_FATAL_FAILURE(CreditToTray(1 - side, names));
         }
         Frames(2);
         for (const auto& [name, p] : at)
@@ -358,19 +361,30 @@ TEST_F(BothSidesTest, TheBottomSidesPlanIsTheTopSidesInTheMirror) {
                 << "table " << table;
         const Plan bottom = PlanNow();
 
-        EXPECT_EQ(bottom.text, Across(top.text)) << "table " << table;
+        if (mode != GameMode::FreeStyle) {
+            EXPECT_EQ(bottom.text, Across(top.text)) << "table " << table;
+        } else {
+            // FreeStyle's list ends with every other piece in the table's own
+            // order, which the swap of names reorders; the plan is the same.
+            const std::string bottomPlan = bottom.text.substr(bottom.text.find(" | "));
+            const std::string topPlan = Across(top.text);
+            EXPECT_EQ(bottomPlan, topPlan.substr(topPlan.find(" | "))) << "table " << table;
+            EXPECT_EQ(bottom.text.substr(0, bottom.text.find(' ', 8)),
+                      topPlan.substr(0, topPlan.find(' ', 8)))
+                << "table " << table << ": the first target";
+        }
         EXPECT_NEAR(bottom.origin.x, top.origin.x, 1e-5f) << "table " << table;
         EXPECT_NEAR(bottom.origin.y, Mirror(top.origin.y), 1e-5f);
         EXPECT_NEAR(bottom.direction.x, top.direction.x, 1e-5f);
         EXPECT_NEAR(bottom.direction.y, -top.direction.y, 1e-5f);
         ++compared;
         accepted += top.text.find("| accepted") != std::string::npos;
-        if (table == 0) {
+        if (table % 12 == 0) {
             EXPECT_GT(bottom.direction.y, 0.0f) << "from the bottom, up the table";
         }
     }
-    EXPECT_EQ(compared, 12);
-    EXPECT_GE(accepted, 6) << "the tables are worth comparing: lines are found on many";
+    EXPECT_EQ(compared, 18);
+    EXPECT_GE(accepted, 9) << "the tables are worth comparing: lines are found on many";
 }
 
 TEST_F(BothSidesTest, AMatchToWatchHandsBothSidesToTheComputer) {

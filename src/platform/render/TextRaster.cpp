@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -32,26 +33,32 @@ uint8_t Byte(float v) {
 
 }  // namespace
 
-std::string FontLibrary::FindFontFile(bool bold) {
-    // A private configuration, destroyed after the look-up: the process-wide
-    // one (FcInit) is never freed, and the sanitizer build reports it.
-    std::string found;
+std::array<std::string, 2> FontLibrary::FindFontFiles() {
+    // A private configuration, destroyed after the look-ups: the process-wide
+    // one (FcInit) is never freed, and the sanitizer build reports it. Loading
+    // it reads every font configuration and cache file, so both faces are
+    // looked up in the one configuration.
+    std::array<std::string, 2> found;
     if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-        FcPattern* pattern =
-            FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans"));
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result;
-        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-            FcChar8* file = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-                found = reinterpret_cast<const char*>(file);
-            FcPatternDestroy(match);
+        for (int bold = 0; bold < 2; ++bold) {
+            FcPattern* pattern =
+                FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans"));
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result;
+            if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+                FcChar8* file = nullptr;
+                if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+                    found[bold] = reinterpret_cast<const char*>(file);
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pattern);
         }
-        FcPatternDestroy(pattern);
         FcConfigDestroy(config);
     }
-    return found.empty() ? kFallbackFiles[bold ? 1 : 0] : found;
+    for (int bold = 0; bold < 2; ++bold)
+        if (found[bold].empty()) found[bold] = kFallbackFiles[bold];
+    return found;
 }
 
 FontLibrary::FontLibrary() {
@@ -64,9 +71,9 @@ FontLibrary::FontLibrary() {
     }
     m_ttfStarted = TTF_WasInit() > 0;
     // Looked up once per process: fontconfig reads its whole font list to answer.
-    static const std::string regular = FindFontFile(false), boldFile = FindFontFile(true);
-    m_files[0] = regular;
-    m_files[1] = boldFile;
+    static const std::array<std::string, 2> files = FindFontFiles();
+    m_files[0] = files[0];
+    m_files[1] = files[1];
 }
 
 FontLibrary::~FontLibrary() {

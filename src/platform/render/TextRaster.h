@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,8 +25,9 @@ public:
 
     // A font of this pixel size (1..512); null when no font can be opened.
     TTF_Font* Get(bool bold, int pixelSize);
-    // The font file fontconfig picks for the family (tests, diagnostics).
-    static std::string FindFontFile(bool bold);
+    // The font files fontconfig picks for the family, regular and bold
+    // (looked up once per process, when the first library is made).
+    static std::array<std::string, 2> FindFontFiles();
     // Closes the least recently used sizes beyond `keep`. Fonts handed out
     // are valid until the next Trim: the renderer calls it between frames, so
     // a window resized again and again does not keep every size it passed.

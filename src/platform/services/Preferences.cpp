@@ -124,10 +124,15 @@ bool Preferences::Save() {
         spdlog::warn("preferences: {} could not be moved aside, so it is not overwritten", m_path);
         return false;
     }
+    const std::string text = SerializePreferences(m_values);
+    // The game saves on every pause (a window losing focus) and at quit, mostly
+    // with nothing changed: a file that already holds exactly this text is left
+    // as it is, without the write, the two syncs and the rename.
+    if (std::string onDisk; ReadWholeFile(m_path, onDisk) && onDisk == text) return true;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ec);
     std::string error;
-    if (!WriteFileAtomically(m_path, SerializePreferences(m_values), &error)) {
+    if (!WriteFileAtomically(m_path, text, &error)) {
         spdlog::warn("preferences not saved: {}", error);
         return false;
     }

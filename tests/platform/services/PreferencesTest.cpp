@@ -2,10 +2,13 @@
 // files are kept aside, and a write never leaves half a file.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <climits>
+#include <cstdio>
 #include <ctime>
+#include <functional>
 
 #include "platform/services/AppServices.h"
 #include "platform/services/Preferences.h"
@@ -59,6 +62,51 @@ TEST_F(PreferencesTest, IntsAndTextsSurviveASaveAndAFreshLoad) {
     q.DeleteAll();
     ASSERT_TRUE(q.Save());
     EXPECT_FALSE(Preferences(path).HasKey("coins"));
+}
+
+TEST_F(PreferencesTest, ASaveWritesOnlyWhenTheFileWouldChange) {
+    // Every save writes a new file and renames it over the old one, so the
+    // file's inode tells whether a save wrote.
+    auto inode = [this] {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    Preferences p(path);
+    p.SetInt("coins", 1250);
+    ASSERT_TRUE(p.Save());
+    const std::string saved = ReadText(path);
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t{0});
+
+    EXPECT_TRUE(p.Save());
+    EXPECT_EQ(inode(), first) << "nothing changed: the file is left as it is";
+    p.SetInt("coins", 1250);  // set again to the same value
+    EXPECT_TRUE(p.Save());
+    EXPECT_EQ(inode(), first);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a changed value", [&] { p.SetInt("coins", 1300); }},
+        {"a new key", [&] { p.SetString("name", "Asha"); }},
+        {"a deleted key", [&] { p.DeleteKey("name"); }},
+        {"the file edited by hand", [&] { WriteText(path, "{\"coins\": 1}\n"); }},
+        {"the file removed", [&] { std::remove(path.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const ino_t before = inode();  // 0 once removed
+        ASSERT_TRUE(p.Save());
+        EXPECT_NE(inode(), before) << "the save wrote";
+        EXPECT_NE(inode(), ino_t{0});
+        Preferences fresh(path);
+        EXPECT_EQ(fresh.GetInt("coins"), p.GetInt("coins"));
+        EXPECT_EQ(fresh.GetString("name"), p.GetString("name"));
+    }
+    EXPECT_NE(ReadText(path), saved);
 }
 
 TEST_F(PreferencesTest, AbsentOrOtherTypedKeysGiveTheDefault) {

@@ -20,7 +20,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = carrom ] || fail "package name is '$(field Package)'"
 [ "$(field Section)" = games ] || fail "section is '$(field Section)'"
 depends=$(field Depends)
-for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 librsvg2-2 libbox2d2 libc6 fonts-dejavu-core; do
+# libcurl4, SDL_mixer, SDL_image and librsvg are opened on first use, so they are named by hand.
+for lib in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 librsvg2-2 libcurl4 libbox2d2 libc6 \
+  fonts-dejavu-core; do
   [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib: $depends"
 done
 

@@ -10,6 +10,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/Mixer.h"
+#include "platform/lazy/LazyLibrary.h"
 
 namespace engine {
 
@@ -44,6 +45,7 @@ bool AudioDevice::Open() {
         spdlog::warn("audio is off: the game is silent");
         return false;
     }
+    if (!LazyLibrary::Mixer().Load()) return false;  // said in the log: the game is silent
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         spdlog::warn("no audio ({}): the game is silent", SDL_GetError());
         return false;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/lazy/LazyLibrary.h"
+
 namespace engine {
 
 namespace {
@@ -76,6 +78,7 @@ SpritePtr DecodePicture(const std::string& bytes, const std::string& name, std::
     if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide)
         return Fail(error, "the picture is empty or too large");
 
+    if (!LazyLibrary::Image().Load()) return Fail(error, "no picture decoder on this machine");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return Fail(error, "out of memory");
     SDL_Surface* raw = kind == Kind::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);

@@ -1,14 +1,17 @@
 #include "platform/render/RasterCache.h"
 
-#include <librsvg/rsvg.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "platform/Assets.h"
+#include "platform/lazy/LazyLibrary.h"
 #include "platform/render/SpriteRaster.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/AtomicFile.h"
@@ -17,8 +20,6 @@ namespace engine {
 
 namespace {
 
-// Pictures smaller than this are quicker to draw than to look up.
-constexpr size_t kMinCachedPixels = 64 * 64;
 constexpr char kMagic[8] = {'c', 'r', 'm', 'r', 'g', 'b', 'a', '1'};
 
 struct Header {
@@ -35,18 +36,30 @@ uint64_t Fnv(uint64_t h, const void* data, size_t n) {
 
 // What the pixels are made from: the asset's bytes (hashed once per asset; the
 // assets are built into the program), the size and the drawing library's version.
-uint64_t KeyOf(const std::string& asset, int width, int height) {
+uint64_t KeyOf(const std::string& asset, int width, int height, const RasterCache::Version& version) {
     static std::map<std::string, uint64_t> byAsset;
     auto it = byAsset.find(asset);
     if (it == byAsset.end()) {
         std::string_view bytes = Assets::Get(asset);
         it = byAsset.emplace(asset, Fnv(14695981039346656037ull, bytes.data(), bytes.size())).first;
     }
-    const uint32_t parts[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                              static_cast<uint32_t>(rsvg_major_version),
-                              static_cast<uint32_t>(rsvg_minor_version),
-                              static_cast<uint32_t>(rsvg_micro_version)};
+    const uint32_t parts[] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), version[0],
+                              version[1], version[2]};
     return Fnv(it->second, parts, sizeof parts);
+}
+
+// The library file as found on this launch: where, which file, and the search
+// path that found it. A package upgrade replaces the file (another inode and time).
+std::string LibraryIdentity(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+    std::ostringstream out;
+    const char* searchPath = std::getenv("LD_LIBRARY_PATH");
+    out << path << "\n"
+        << st.st_dev << " " << st.st_ino << " " << st.st_size << " " << st.st_mtim.tv_sec << " "
+        << st.st_mtim.tv_nsec << "\n"
+        << (searchPath ? searchPath : "") << "\n";
+    return out.str();
 }
 
 bool ReadCached(const std::string& path, uint64_t key, int width, int height, std::vector<uint8_t>& rgba) {
@@ -92,18 +105,57 @@ RasterCache& RasterCache::Default() {
     return cache;
 }
 
+const RasterCache::Version& RasterCache::RendererVersion() const {
+    if (m_version) return *m_version;
+    // Kept as "major.minor.micro" and then the library's identity.
+    const std::string stampPath = m_folder.empty() ? std::string() : m_folder + "/renderer-version";
+    std::string stamp;
+    if (!stampPath.empty() && ReadWholeFile(stampPath, stamp)) {
+        std::istringstream in(stamp);
+        Version v{};
+        char dot1 = 0, dot2 = 0;
+        std::string path;
+        if (in >> v[0] >> dot1 >> v[1] >> dot2 >> v[2] && dot1 == '.' && dot2 == '.' && in.get() == '\n' &&
+            std::getline(in, path) && !path.empty() &&
+            stamp.substr(static_cast<size_t>(in.tellg()) - path.size() - 1) == LibraryIdentity(path)) {
+            m_version = v;
+            return *m_version;
+        }
+    }
+    Version v{};  // no renderer: nothing is drawn, and what was drawn by one is not read back
+    LazyLibrary& svg = LazyLibrary::Svg();
+    if (svg.Load()) {
+        const char* names[3] = {"rsvg_major_version", "rsvg_minor_version", "rsvg_micro_version"};
+        for (int i = 0; i < 3; ++i)
+            if (const auto* part = static_cast<const unsigned*>(svg.Symbol(names[i]))) v[i] = *part;
+        const std::string identity = LibraryIdentity(svg.Path());
+        if (!stampPath.empty() && !identity.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(m_folder, ec);
+            std::ostringstream out;
+            out << v[0] << "." << v[1] << "." << v[2] << "\n" << identity;
+            if (ec || !WriteFileAtomically(stampPath, out.str()))
+                spdlog::debug("the picture cache cannot write {}", stampPath);
+        }
+    }
+    m_version = v;
+    return *m_version;
+}
+
 std::string RasterCache::PathFor(const Sprite& sprite, int width, int height) const {
     char name[64];
     std::snprintf(name, sizeof name, "/%016llx-%dx%d.rgba",
-                  static_cast<unsigned long long>(KeyOf(sprite.asset, width, height)), width, height);
+                  static_cast<unsigned long long>(KeyOf(sprite.asset, width, height, RendererVersion())),
+                  width, height);
     return m_folder + name;
 }
 
 bool RasterCache::Rasterize(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba) {
-    const bool cacheable = !m_folder.empty() && !sprite.asset.empty() && width > 0 && height > 0 &&
-                           static_cast<size_t>(width) * static_cast<size_t>(height) >= kMinCachedPixels;
+    // Small pictures too: drawing one needs librsvg loaded (tens of milliseconds
+    // at launch), reading one back does not.
+    const bool cacheable = !m_folder.empty() && !sprite.asset.empty() && width > 0 && height > 0;
     if (!cacheable) return RasterizeSprite(sprite, width, height, rgba);
-    const uint64_t key = KeyOf(sprite.asset, width, height);
+    const uint64_t key = KeyOf(sprite.asset, width, height, RendererVersion());
     const std::string path = PathFor(sprite, width, height);
     if (ReadCached(path, key, width, height, rgba)) {
         ++m_stats.hits;

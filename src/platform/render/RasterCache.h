@@ -5,7 +5,12 @@
 // is named after what it was made from (the asset's bytes, the size, the
 // librsvg version) and checked when read: a missing, short or foreign file is
 // simply drawn and written again. Run-time pixel sprites are not cached.
+// The librsvg version is kept in the folder too ("renderer-version", with the
+// identity of the library file it was read from), so a launch that finds every
+// picture cached never loads librsvg at all.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +36,15 @@ public:
     // Where the picture of this asset at this size is kept.
     std::string PathFor(const Sprite& sprite, int width, int height) const;
 
+    using Version = std::array<uint32_t, 3>;
+    // librsvg's version (major, minor, micro): from the folder while the library
+    // file it was read from is unchanged, else from the library (loading it).
+    const Version& RendererVersion() const;
+
 private:
     std::string m_folder;
     bool m_folderMade = false;
+    mutable std::optional<Version> m_version;
     Stats m_stats;
 };
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/Assets.h"
+#include "platform/lazy/LazyLibrary.h"
 #include "platform/services/AtomicFile.h"
 
 namespace engine {
@@ -19,8 +20,21 @@ namespace {
 
 constexpr int kMaxSide = 8192;  // pixels; larger requests are refused, not attempted
 
+// GLib's two calls, looked up in librsvg's own dependencies: defining them
+// under their names (as LazyLibrary's calls are) would also catch GLib's
+// calls of its own from the libraries the program does link.
+void ReleaseObject(gpointer object) {
+    static const auto unref =
+        reinterpret_cast<void (*)(gpointer)>(LazyLibrary::Svg().Require("g_object_unref"));
+    unref(object);
+}
+void FreeError(GError* error) {
+    static const auto free = reinterpret_cast<void (*)(GError*)>(LazyLibrary::Svg().Require("g_error_free"));
+    free(error);
+}
+
 struct HandleDeleter {
-    void operator()(RsvgHandle* h) const { g_object_unref(h); }
+    void operator()(RsvgHandle* h) const { ReleaseObject(h); }
 };
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -31,6 +45,7 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 RsvgHandle* SvgFor(const std::string& asset) {
     static std::map<std::string, std::unique_ptr<RsvgHandle, HandleDeleter>> parsed;
     if (auto it = parsed.find(asset); it != parsed.end()) return it->second.get();
+    if (!LazyLibrary::Svg().Load()) return nullptr;  // said once; no SVG is drawn this run
     std::string_view bytes = Assets::Get(asset);
     RsvgHandle* handle = nullptr;
     if (!bytes.empty()) {
@@ -39,7 +54,7 @@ RsvgHandle* SvgFor(const std::string& asset) {
             rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
         if (!handle) {
             spdlog::warn("cannot read the SVG '{}': {}", asset, error ? error->message : "unknown error");
-            if (error) g_error_free(error);
+            if (error) FreeError(error);
         }
     } else {
         spdlog::warn("no asset '{}' to draw", asset);
@@ -66,6 +81,7 @@ bool SvgSize(RsvgHandle* h, double& w, double& hgt) {
 // A premultiplied ARGB32 cairo surface of the sprite stretched to w x h.
 SurfacePtr RenderSurface(const Sprite& sprite, int w, int h) {
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+    if (!LazyLibrary::Svg().Load()) return nullptr;  // cairo comes with it
     SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
     if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_t* cr = cairo_create(out.get());
@@ -81,7 +97,7 @@ SurfacePtr RenderSurface(const Sprite& sprite, int w, int h) {
             if (!ok) {
                 spdlog::warn("cannot draw the SVG '{}': {}", sprite.asset,
                              error ? error->message : "unknown error");
-                if (error) g_error_free(error);
+                if (error) FreeError(error);
             }
         }
     } else if (sprite.pixelWidth > 0 && sprite.pixelHeight > 0 &&

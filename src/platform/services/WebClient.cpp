@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/lazy/LazyLibrary.h"
 #include "platform/services/AppServices.h"
 
 namespace engine {
@@ -79,9 +80,11 @@ curl_socket_t OpenLoopbackOnly(void*, curlsocktype, curl_sockaddr* addr) {
     return ::socket(addr->family, addr->socktype, addr->protocol);
 }
 
-void GlobalInitOnce() {
-    static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+// False when libcurl is not there or cannot start: every request then fails.
+bool GlobalInitOnce() {
+    static const bool ok = LazyLibrary::Curl().Load() && curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!ok) spdlog::error("web: libcurl could not start; every request will fail");
+    return ok;
 }
 
 }  // namespace
@@ -113,7 +116,7 @@ struct WebClient::Job {
 };
 
 WebClient::WebClient(WebSettings settings) : m_settings(settings) {
-    GlobalInitOnce();
+    if (!GlobalInitOnce()) return;
     m_multi = curl_multi_init();
     if (!m_multi) {
         spdlog::error("web: no request pool; every request will fail");
@@ -154,7 +157,7 @@ WebRequestPtr WebClient::Get(const std::string& url, bool keepBody) {
     auto request = std::make_shared<WebRequest>();
     request->m_url = url;
     request->m_keepBody = keepBody;
-    if (std::string refusal = RefusalOf(url); !refusal.empty() || !m_multi) {
+    if (std::string refusal = m_multi ? RefusalOf(url) : std::string(); !refusal.empty() || !m_multi) {
         request->m_result.error = refusal.empty() ? "the web client did not start" : refusal;
         request->m_done.store(true, std::memory_order_release);
         return request;

@@ -65,7 +65,7 @@ TEST(RasterCache, ALaterRunReadsBackTheSamePixelsAndABadFileIsDrawnAgain) {
     }
 }
 
-TEST(RasterCache, RunTimePicturesTinyPicturesAndNoFolderAreNotCached) {
+TEST(RasterCache, RunTimePicturesAndNoFolderAreNotCachedTinyPicturesAre) {
     testutil::TempDir dir;
     auto dot = std::make_shared<Sprite>();
     dot->pixelWidth = dot->pixelHeight = 1;
@@ -75,9 +75,15 @@ TEST(RasterCache, RunTimePicturesTinyPicturesAndNoFolderAreNotCached) {
 
     RasterCache cache(dir.Path());
     ASSERT_TRUE(cache.Rasterize(*dot, 100, 100, pixels));
-    ASSERT_TRUE(cache.Rasterize(*logo, 16, 16, pixels));
     EXPECT_EQ(cache.GetStats().misses + cache.GetStats().hits, 0);
     EXPECT_TRUE(dir.Entries().empty());
+    // A launch that finds even its smallest pictures cached never needs librsvg.
+    std::vector<uint8_t> tiny, again;
+    ASSERT_TRUE(cache.Rasterize(*logo, 16, 16, tiny));
+    RasterCache later(dir.Path());
+    ASSERT_TRUE(later.Rasterize(*logo, 16, 16, again));
+    EXPECT_EQ(later.GetStats().hits, 1);
+    EXPECT_EQ(again, tiny);
 
     RasterCache none("");
     ASSERT_TRUE(none.Rasterize(*logo, 96, 80, pixels));
@@ -141,5 +147,50 @@ TEST(RasterCache, ALinkPlantedWhereAPictureIsWrittenIsNotFollowed) {
         EXPECT_TRUE(testutil::ReadText(victim) == "private") << c.what << ": written through the link";
         EXPECT_EQ(cache.GetStats().writes, 1) << c.what;
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) << c.what;
+    }
+}
+
+TEST(RasterCache, TheRendererVersionIsKeptWithTheLibraryFileItWasReadFrom) {
+    testutil::TempDir dir;
+    const std::string stampPath = dir / "renderer-version";
+    // A first launch reads the version from librsvg and keeps it with the file's identity.
+    const RasterCache::Version real = RasterCache(dir.Path()).RendererVersion();
+    EXPECT_GE(real[0], 2u);
+    const std::string stamp = testutil::ReadText(stampPath);
+    ASSERT_EQ(stamp.rfind(std::to_string(real[0]) + "." + std::to_string(real[1]) + ".", 0), 0u) << stamp;
+    // Its identity: the library's path, "device inode size seconds nanoseconds", the search path.
+    std::vector<std::string> lines;
+    for (size_t at = stamp.find('\n') + 1; at < stamp.size();) {
+        const size_t end = stamp.find('\n', at);
+        lines.push_back(stamp.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 3u) << stamp;
+    auto identity = [&lines](size_t replaced, const std::string& with) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i) text += (i == replaced ? with : lines[i]) + "\n";
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string kept;
+        bool trusted;  // the kept version is used, and the file left as it is
+    };
+    const Case cases[] = {
+        {"the same library file", "9.8.7\n" + identity(9, ""), true},
+        {"the library file replaced (an upgrade)", "9.8.7\n" + identity(1, "1 2 3 4 5"), false},
+        {"another library search path", "9.8.7\n" + identity(2, "/opt/elsewhere"), false},
+        {"a library that is gone", "9.8.7\n" + identity(0, "/nowhere/librsvg-2.so.2"), false},
+        {"cut short", "9.8.7\n" + lines[0] + "\n", false},
+        {"not a version", "nine\n" + identity(9, ""), false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::WriteText(stampPath, c.kept);
+        RasterCache cache(dir.Path());
+        const RasterCache::Version kept{9, 8, 7};
+        EXPECT_EQ(cache.RendererVersion(), c.trusted ? kept : real);
+        EXPECT_EQ(testutil::ReadText(stampPath), c.trusted ? c.kept : stamp) << "kept again when not trusted";
     }
 }

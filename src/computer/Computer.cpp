@@ -12,6 +12,7 @@
 #include "carrom/Tokan.h"
 #include "platform/Engine.h"
 #include "platform/Object.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "shell/GS.h"
 
@@ -486,6 +487,38 @@ void Computer::TakeTurn(int playSide) {
     TakeTurn();
 }
 
+// A piece pinned to a cushion, struck full, only presses into it and stays:
+// on a table met again the computer strikes it off its centre instead, by more
+// each time and to either side in turn, so it slides along the cushion. Which
+// side comes first goes by the table, not the seat (a bottom side's cut is the
+// top side's in the mirror).
+engine::Vector2 Computer::CutAcross(engine::Vector2 dir, const Tokan& target, int repeats) const {
+    BoardScript* bs = BoardScript::Inst;
+    float reach = 0;  // the centres' distance at contact
+    for (const engine::Object* o :
+         {&target.GetObject(), bs && bs->striker ? &bs->striker->GetObject() : nullptr})
+        if (const auto* c = o ? o->GetComponent<engine::CircleCollider2D>() : nullptr)
+            reach += c->WorldRadius();
+    if (reach <= 0) return dir;
+    engine::Vector2 across{-dir.y, dir.x};
+    const bool first = repeats % 2 == 1;
+    if (std::fabs(across.x) > 1e-3f) {
+        if ((across.x > 0) != first) across = across * -1.0f;
+    } else if (bs && bs->TopStrikerParent && bs->BottomStrikerParent) {
+        // Along the table: towards the centre line first.
+        const float centre = (bs->TopStrikerParent->Position().y + bs->BottomStrikerParent->Position().y) / 2;
+        const float from = bs->striker ? bs->striker->GetObject().Position().y : centre;
+        if (((centre - from) * across.y > 0) != first) across = across * -1.0f;
+    }
+    // From a third of the way to a glance at two thirds.
+    const float share = std::min(0.33f + 0.11f * static_cast<float>((repeats - 1) / 2), 0.66f);
+    const engine::Vector2 from =
+        bs && bs->striker ? bs->striker->GetObject().Position().XY() : engine::Vector2{};
+    const engine::Vector2 aim = target.GetObject().Position().XY() + across * (share * reach);
+    const engine::Vector2 cut = (aim - from).Normalized();
+    return cut.SqrLength() == 0 ? dir : cut;
+}
+
 void Computer::NoteTable(int playSide) {
     BoardScript* bs = BoardScript::Inst;
     if (!bs || !bs->ComputerPlays(0) || !bs->ComputerPlays(1)) return;
@@ -599,6 +632,7 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
     engine::Vector2 from = striker->GetObject().Position().XY();
     engine::Vector2 dir = (s.tokan->GetObject().Position().XY() - from).Normalized();
     if (dir.SqrLength() == 0) dir = forward;
+    if (repeats > 0) dir = CutAcross(dir, *s.tokan, repeats);
     striker->indicateDirection(0);
     if (striker->turnGlow) striker->turnGlow->SetActive(false);
     float power = PowerFromInput(powerInput);

@@ -100,14 +100,17 @@ public:
     // ever: a shot that changes nothing (or whose drop is taken back) brings
     // the same table back to the same plan. So, only then, each side keeps the
     // tables it last shot from; facing one of them again, it starts its list of
-    // targets that many places further on and shoots harder. Against a player
-    // the table never comes back of itself, and the computer plays as it
-    // always has (its replays stay as they were).
+    // targets that many places further on, shoots harder and strikes the
+    // piece off its centre. Against a player the table never comes back of
+    // itself, and the computer plays as it always has (its replays stay as
+    // they were).
     static constexpr size_t kTablesRemembered = 12;
     // How many turns in a row `side` has met a table it shot from before (0: a new one).
     int Repeats(int side) const { return m_repeats[side != 0 ? 1 : 0]; }
     // Notes the table at the start of `side`'s turn; once per turn.
     void NoteTable(int side);
+    // The direction of a cut at `target` for a table met `repeats` times.
+    engine::Vector2 CutAcross(engine::Vector2 dir, const Tokan& target, int repeats) const;
 
 private:
     engine::Sequence ThrowStriker(std::vector<engine::Object*> myTransforms);

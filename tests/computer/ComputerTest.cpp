@@ -11,6 +11,7 @@
 #include "carrom/RuleNumbers.h"
 #include "carrom/Tags.h"
 #include "computer/Computer.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "platform/ui/Slider.h"
 
 using engine::Vector2;
@@ -519,4 +520,44 @@ TEST_F(BothSidesTest, ASideThatMeetsATableItShotFromBeforePlaysItDifferently) {
         NextTurnOf(1);
     }
     EXPECT_EQ(robo->Repeats(1), 0);
+}
+
+TEST_F(BothSidesTest, OnATableMetAgainThePieceIsStruckOffItsCentreByMoreEachTime) {
+    // The top side's piece, then the same table in the mirror for the bottom side.
+    std::vector<Vector2> cuts[2];
+    for (int side : {1, 0}) {
+        ASSERT_NO_FATAL_FAILURE(WatchTurn(GameMode::Disc, side));
+        const std::string name = side == 1 ? "Black1" : "White1";
+        ClearTableExcept({name});
+        const float y = BoardCentre().y - 1.0f;  // the top side's piece: below the centre line
+        Tokan* piece = Piece(name);
+        Place(piece, {BoardCentre().x + 0.6f, side == 1 ? y : Mirror(y)});
+        Frames(1);
+        const Vector2 from = StrikerPos().XY(), at = piece->GetObject().Position().XY();
+        const Vector2 full = (at - from).Normalized();
+        const float reach = piece->GetObject().GetComponent<engine::CircleCollider2D>()->WorldRadius() +
+                            striker()->GetObject().GetComponent<engine::CircleCollider2D>()->WorldRadius();
+        float before[2] = {0, 0};
+        for (int repeats = 1; repeats <= 8; ++repeats) {
+            const Vector2 cut = robo->CutAcross(full, *piece, repeats);
+            cuts[side].push_back(cut);
+            // How far off the piece's centre the striker's centre passes, in contact distances.
+            const Vector2 rel = at - from;
+            const float off = (cut.x * rel.y - cut.y * rel.x) / reach;
+            const std::string what = "side " + std::to_string(side) + ", repeat " + std::to_string(repeats);
+            EXPECT_GT(std::fabs(off), 0.25f) << what << ": off its centre";
+            EXPECT_LT(std::fabs(off), 0.75f) << what << ": and still struck";
+            float& last = before[repeats % 2];
+            if (repeats > 2) {
+                EXPECT_GE(std::fabs(off), last - 1e-4f) << what << ": by more each time";
+                EXPECT_GT(off * last, 0.0f) << what << ": every other time to the same side";
+            }
+            last = off;
+        }
+        EXPECT_LT(before[0] * before[1], 0.0f) << "side " << side << ": to either side in turn";
+    }
+    for (size_t i = 0; i < cuts[0].size(); ++i) {
+        EXPECT_NEAR(cuts[0][i].x, cuts[1][i].x, 1e-5f) << "the bottom's cut is the top's in the mirror";
+        EXPECT_NEAR(cuts[0][i].y, -cuts[1][i].y, 1e-5f);
+    }
 }

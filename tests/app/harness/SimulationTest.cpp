@@ -45,7 +45,9 @@ TEST(Simulation, WholeMatchesKeepEveryInvariant) {
 // and 83 of seed 1 came back to the same table for ever (a shot too soft to
 // reach its piece answered by another; a drop and the striker after it, the
 // piece put back, answered by a shot that moved nothing) until each side
-// remembered the tables it had shot from.
+// remembered the tables it had shot from; Carrom's match 48 of seed 2 (each
+// side's last piece pinned to a cushion, struck full) until a table met again
+// got its piece struck off centre.
 TEST(Simulation, TheComputerOnBothSidesPlaysEveryRuleSetToAWinner) {
     struct Case {
         GameMode mode;
@@ -54,7 +56,7 @@ TEST(Simulation, TheComputerOnBothSidesPlaysEveryRuleSetToAWinner) {
     };
     const Case cases[] = {{GameMode::Disc, 1, 1},   {GameMode::Disc, 2, 1},      {GameMode::Carrom, 1, 1},
                           {GameMode::Carrom, 2, 1}, {GameMode::FreeStyle, 1, 1}, {GameMode::FreeStyle, 2, 1},
-                          {GameMode::Disc, 1, 11},  {GameMode::Disc, 1, 83}};
+                          {GameMode::Disc, 1, 11},  {GameMode::Disc, 1, 83},     {GameMode::Carrom, 2, 48}};
     for (const Case& c : cases) {
         app::SimulationOptions o;
         o.mode = c.mode;

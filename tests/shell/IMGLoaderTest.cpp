@@ -119,8 +119,14 @@ TEST_F(IMGLoaderTest, DisabledLoaderDoesNothing) {
 }
 
 TEST_F(IMGLoaderTest, GoodPictureShowsAndHidesTheSpinner) {
-    loader->LoadIMG(server.Url("/good.png"));
+    // The reply is held until the spinner has been seen: a loopback reply can
+    // otherwise be read before LoadIMG returns, spinner and all.
+    server.CloseGate();
+    loader->LoadIMG(server.Url("/held.png"));
     EXPECT_TRUE(spinner->Enabled());
+    eng.RunFrames(2);
+    EXPECT_TRUE(spinner->Enabled());
+    server.OpenGate();
     Settle();
     EXPECT_TRUE(loader->isLoaded);
     EXPECT_FALSE(spinner->Enabled());

@@ -44,6 +44,10 @@ class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual void Render() = 0;
+    // The picture on screen was lost or may have been (the window was exposed,
+    // resized, restored, made fullscreen): the next Render shows a frame even
+    // if nothing in it changed.
+    virtual void Invalidate() {}
 };
 
 // A scene or pop-up template is a builder that makes objects; a template makes

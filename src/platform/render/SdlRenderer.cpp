@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics/Physics2D.h"
 #include "platform/render/RasterCache.h"
@@ -40,6 +41,10 @@ int Bucket(float pixels) {
 Vector2 Corner(const Vector2 c[4], float u, float v) {
     // Bilinear over a parallelogram: exact for any affine transform.
     return c[0] + (c[1] - c[0]) * u + (c[3] - c[0]) * v;
+}
+
+uint64_t PictureNumber(SDL_Texture* texture) {
+    return texture ? reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture)) : 0;
 }
 
 const Vector2 kFullUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};  // texture rows run top-down
@@ -107,24 +112,74 @@ bool SaveScreenshot(const std::string& path) {
 }
 
 void SdlRenderer::Render() {
-    Draw();
+    Build();
+    // A window keeps its picture until it is told it lost it (Invalidate), so
+    // the same frame again need not be drawn.
+    if (m_device->Window() && !m_device->Offscreen() && !m_invalid && m_list.Same(m_shown)) return;
+    Raster();
     SDL_RenderPresent(m_sdl);
+    std::swap(m_list, m_shown);
+    m_invalid = false;
+    ++m_presented;
+}
+
+void SdlRenderer::Draw() {
+    Build();
+    Raster();
+}
+
+void SdlRenderer::DrawList::Clear() {
+    width = height = 0;
+    background = {0, 0, 0, 255};
+    clipped = false;
+    clip = {};
+    batches.clear();
+    vertices.clear();
+    indices.clear();
+}
+
+bool SdlRenderer::DrawList::Same(const DrawList& o) const {
+    auto bytes = [](const auto& a, const auto& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+    };
+    if (width != o.width || height != o.height || clipped != o.clipped) return false;
+    if (std::memcmp(&background, &o.background, sizeof background) != 0) return false;
+    if (clipped && std::memcmp(&clip, &o.clip, sizeof clip) != 0) return false;
+    if (batches.size() != o.batches.size() || !bytes(vertices, o.vertices) || !bytes(indices, o.indices))
+        return false;
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const Batch &a = batches[i], &b = o.batches[i];
+        if (a.picture != b.picture || a.copy != b.copy) return false;
+        if (a.copy) {
+            if (std::memcmp(&a.dst, &b.dst, sizeof a.dst) != 0 || a.angle != b.angle ||
+                a.mirrored != b.mirrored || std::memcmp(&a.color, &b.color, sizeof a.color) != 0)
+                return false;
+        } else if (a.firstVertex != b.firstVertex || a.vertexCount != b.vertexCount ||
+                   a.firstIndex != b.firstIndex || a.indexCount != b.indexCount) {
+            return false;
+        }
+    }
+    return true;
 }
 
 SDL_FPoint SdlRenderer::ToPixels(Vector2 w) const {
     return {m_ax + m_bx * w.x, m_ay + m_by * w.y};
 }
 
-void SdlRenderer::Draw() {
+void SdlRenderer::Build() {
     ++m_frame;
     m_stats = {};
+    m_list.Clear();
+    m_batchTexture = nullptr;
+    m_batchVertex = m_batchIndex = 0;
     int outW = 0, outH = 0;
     m_device->OutputSize(outW, outH);
+    m_list.width = outW;
+    m_list.height = outH;
     Camera* camera = Camera::Main();
     Color bg = camera ? camera->background : Color::Black();
-    SDL_RenderSetClipRect(m_sdl, nullptr);
-    SDL_SetRenderDrawColor(m_sdl, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
-    SDL_RenderClear(m_sdl);
+    m_list.background = {Byte(bg.r), Byte(bg.g), Byte(bg.b), 255};
     if (camera && outW > 0 && outH > 0 && Engine::HasCurrent()) {
         // The camera works in screen pixels (y up); the output may be larger
         // (high-density displays), so scale into it.
@@ -142,19 +197,52 @@ void SdlRenderer::Draw() {
         SDL_Rect clip{static_cast<int>(std::floor(vp[0] * sx)),
                       static_cast<int>(std::floor(outH - (vp[1] + vp[3]) * sy)),
                       static_cast<int>(std::ceil(vp[2] * sx)), static_cast<int>(std::ceil(vp[3] * sy))};
-        SDL_RenderSetClipRect(m_sdl, &clip);
+        m_list.clipped = true;
+        m_list.clip = clip;
         for (Object* root : Engine::Current().Roots()) DrawObject(root);
         Painter painter(*this);
         if (Physics2D::DebugDraw()) DrawPhysicsDebug(painter);
         if (debugOverlay) debugOverlay(painter);
         Flush();
-        SDL_RenderSetClipRect(m_sdl, nullptr);
     }
     if (m_frame % 60 == 0) Evict();
     m_fonts->Trim(kKeptFontSizes);
     m_stats.cachedTextures = m_sprites.size() + m_texts.size();
     m_stats.cachedBytes = m_cacheBytes;
     m_stats.openFonts = m_fonts->OpenFonts();
+}
+
+void SdlRenderer::Raster() {
+    const DrawList& l = m_list;
+    SDL_RenderSetClipRect(m_sdl, nullptr);
+    SDL_SetRenderDrawColor(m_sdl, l.background.r, l.background.g, l.background.b, 255);
+    SDL_RenderClear(m_sdl);
+    if (l.clipped) SDL_RenderSetClipRect(m_sdl, &l.clip);
+    for (const Batch& b : l.batches) {
+        if (!b.copy) {
+            SDL_RenderGeometry(m_sdl, b.texture, l.vertices.data() + b.firstVertex, b.vertexCount,
+                               l.indices.data() + b.firstIndex, b.indexCount);
+            continue;
+        }
+        // A tint changes the texture's blit set-up, which SDL then rebuilds, so
+        // untinted pictures (most of them) leave it alone.
+        SDL_Color c = b.color;
+        bool tinted = c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255;
+        if (tinted) {
+            SDL_SetTextureColorMod(b.texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(b.texture, c.a);
+        }
+        if (!b.mirrored && std::fabs(b.angle) < 1e-3)
+            SDL_RenderCopyF(m_sdl, b.texture, nullptr, &b.dst);  // upright: no rotation pass
+        else
+            SDL_RenderCopyExF(m_sdl, b.texture, nullptr, &b.dst, b.angle, nullptr,
+                              b.mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        if (tinted) {
+            SDL_SetTextureColorMod(b.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(b.texture, 255);
+        }
+    }
+    if (l.clipped) SDL_RenderSetClipRect(m_sdl, nullptr);
 }
 
 void SdlRenderer::DrawObject(Object* o) {
@@ -178,11 +266,12 @@ void SdlRenderer::DrawObject(Object* o) {
 
 void SdlRenderer::Push(SDL_Texture* texture, const SDL_Vertex* v, int count, const int* indices,
                        int indexCount) {
-    if (texture != m_batchTexture || m_vertices.size() > 60000) Flush();
+    std::vector<SDL_Vertex>& vertices = m_list.vertices;
+    if (texture != m_batchTexture || vertices.size() - m_batchVertex > 60000) Flush();
     m_batchTexture = texture;
-    int base = static_cast<int>(m_vertices.size());
-    m_vertices.insert(m_vertices.end(), v, v + count);
-    for (int i = 0; i < indexCount; ++i) m_indices.push_back(base + indices[i]);
+    int base = static_cast<int>(vertices.size() - m_batchVertex);
+    vertices.insert(vertices.end(), v, v + count);
+    for (int i = 0; i < indexCount; ++i) m_list.indices.push_back(base + indices[i]);
 }
 
 void SdlRenderer::PushQuad(SDL_Texture* texture, const Vector2 world[4], const Vector2 uv[4], Color color) {
@@ -210,37 +299,37 @@ bool SdlRenderer::CopyRectangle(SDL_Texture* texture, const SDL_Vertex v[4]) {
     SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
     // y runs down in pixels: an unmirrored picture has its top edge (e3) pointing up.
     bool mirrored = e1x * e3y - e1y * e3x > 0;
-    double angle = std::atan2(e1y, e1x) * kRad2Deg;
-    // A tint changes the texture's blit set-up, which SDL then rebuilds, so
-    // untinted pictures (most of them) leave it alone.
-    SDL_Color c = v[0].color;
-    bool tinted = c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255;
-    if (tinted) {
-        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(texture, c.a);
-    }
-    if (!mirrored && std::fabs(angle) < 1e-3)
-        SDL_RenderCopyF(m_sdl, texture, nullptr, &dst);  // upright: no rotation pass
-    else
-        SDL_RenderCopyExF(m_sdl, texture, nullptr, &dst, angle, nullptr,
-                          mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
-    if (tinted) {
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-    }
+    Batch b;
+    b.texture = texture;
+    b.picture = PictureNumber(texture);
+    b.copy = true;
+    b.dst = dst;
+    b.angle = std::atan2(e1y, e1x) * kRad2Deg;
+    b.mirrored = mirrored;
+    b.color = v[0].color;
+    m_list.batches.push_back(b);
     ++m_stats.drawCalls;
     ++m_stats.quads;
     return true;
 }
 
 void SdlRenderer::Flush() {
-    if (!m_indices.empty()) {
-        SDL_RenderGeometry(m_sdl, m_batchTexture, m_vertices.data(), static_cast<int>(m_vertices.size()),
-                           m_indices.data(), static_cast<int>(m_indices.size()));
+    // Closes the open geometry run as one batch.
+    if (m_list.indices.size() > m_batchIndex) {
+        Batch b;
+        b.texture = m_batchTexture;
+        b.picture = PictureNumber(m_batchTexture);
+        b.firstVertex = static_cast<int>(m_batchVertex);
+        b.vertexCount = static_cast<int>(m_list.vertices.size() - m_batchVertex);
+        b.firstIndex = static_cast<int>(m_batchIndex);
+        b.indexCount = static_cast<int>(m_list.indices.size() - m_batchIndex);
+        m_list.batches.push_back(b);
         ++m_stats.drawCalls;
+    } else {
+        m_list.vertices.resize(m_batchVertex);  // vertices with no triangle draw nothing
     }
-    m_vertices.clear();
-    m_indices.clear();
+    m_batchVertex = m_list.vertices.size();
+    m_batchIndex = m_list.indices.size();
     m_batchTexture = nullptr;
 }
 
@@ -262,6 +351,9 @@ SDL_Texture* SdlRenderer::MakeTexture(const void* rgba, int width, int height, i
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     ++m_stats.texturesMade;
+    // Pictures are told apart by this number, never by address: a new texture
+    // may be given a freed one's.
+    SDL_SetTextureUserData(t, reinterpret_cast<void*>(static_cast<uintptr_t>(++m_pictures)));
     return t;
 }
 

@@ -11,6 +11,14 @@
 // budget sends the least recently drawn ones first (never one drawn in the
 // frame being made), so resizing the window again and again cannot pile up
 // a copy of every picture at every size.
+//
+// A frame is built first as a draw list (batches of vertices, whole-picture
+// copies, the background, the clip and the output size) and rasterised
+// after. In a window, Render compares the list with the one on screen: the
+// same draws of the same pictures (told apart by a number each, not by
+// address), with nothing lost on screen (Invalidate), are neither rasterised
+// nor shown again, so an idle screen costs a walk of the scene and no
+// drawing. Off-screen renderers rasterise every frame, as they always did.
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,8 +68,12 @@ public:
     explicit SdlRenderer(std::shared_ptr<RenderDevice> device);
     ~SdlRenderer() override;
 
-    // Draws the frame and shows it.
+    // Draws the frame and shows it; in a window, only when it differs from the
+    // frame on screen or Invalidate was called since that one was shown.
     void Render() override;
+    void Invalidate() override { m_invalid = true; }
+    // Frames shown so far (each SDL_RenderPresent).
+    uint64_t FramesPresented() const { return m_presented; }
     // Draws the frame into the back buffer without showing it.
     void Draw();
     // Draws the current frame and writes it as a PNG (same safe replace as
@@ -92,6 +104,36 @@ private:
     };
     class Painter;
 
+    // One frame's draws in order: geometry (a run of the shared vertex and
+    // index arrays, indices relative to the run's first vertex) or a whole
+    // picture copied onto a rectangle.
+    struct Batch {
+        SDL_Texture* texture = nullptr;
+        uint64_t picture = 0;  // the texture's number (MakeTexture); 0 for none
+        bool copy = false;
+        int firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        SDL_FRect dst{};
+        double angle = 0;
+        bool mirrored = false;
+        SDL_Color color{255, 255, 255, 255};
+    };
+    struct DrawList {
+        int width = 0, height = 0;
+        SDL_Color background{0, 0, 0, 255};
+        bool clipped = false;
+        SDL_Rect clip{};
+        std::vector<Batch> batches;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        void Clear();
+        // Bit for bit: the same list rasterises to the same pixels.
+        bool Same(const DrawList& other) const;
+    };
+
+    // Walks the scene into m_list; makes any picture it needs on the way.
+    void Build();
+    // Rasterises m_list into the back buffer.
+    void Raster();
     void DrawObject(Object* o);
     void DrawImage(const Image& image);
     void DrawText(const Text& text);
@@ -117,10 +159,14 @@ private:
     std::unique_ptr<FontLibrary> m_fonts;
     std::map<std::tuple<const Sprite*, uint64_t, int, int>, CachedTexture> m_sprites;
     std::map<std::string, CachedTexture> m_texts;
-    std::vector<SDL_Vertex> m_vertices;
-    std::vector<int> m_indices;
+    DrawList m_list;                 // the frame being made
+    DrawList m_shown;                // the frame on screen (in a window)
     std::vector<uint8_t> m_convert;  // scratch for texture uploads
     SDL_Texture* m_batchTexture = nullptr;
+    size_t m_batchVertex = 0, m_batchIndex = 0;  // where the open geometry run starts
+    bool m_invalid = true;                       // nothing shown yet, or the screen's picture was lost
+    uint64_t m_presented = 0;
+    uint64_t m_pictures = 0;  // textures made so far: each one's number
     // world -> output pixels: x' = ax + bx * x, y' = ay + by * y
     float m_ax = 0, m_bx = 1, m_ay = 0, m_by = -1;
     float m_pixelsPerUnit = 1;  // output pixels per world unit

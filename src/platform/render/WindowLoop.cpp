@@ -139,11 +139,22 @@ void WindowLoop::SetFullscreen(bool on) {
         return;
     }
     m_state.fullscreen = on;
+    Invalidate();
     Changed();
 }
 
+void WindowLoop::Invalidate() {
+    if (RenderBackend* r = m_engine.Renderer()) r->Invalidate();
+}
+
 void WindowLoop::Track(const SDL_Event& e) {
+    // The renderer shows a frame only when it differs from the one on screen;
+    // anything that happens to the window itself (exposed, resized, shown,
+    // restored, moved to another display...) or to the renderer's textures
+    // may have spoilt that one, so the next frame is shown whatever it holds.
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) Invalidate();
     if (e.type != SDL_WINDOWEVENT) return;
+    Invalidate();
     switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:

@@ -5,6 +5,10 @@
 //     does, the loop sleeps until the next input or the engine's next timer,
 //     waking at least every kIdleTick for anything that polls, and at once
 //     when another thread posts work to the engine's main-thread queue;
+//   - drawing: every frame runs, but the renderer shows only a frame that
+//     differs from the one on screen, so an idle tick with nothing changed
+//     draws nothing; any window event (exposed, resized, restored...) and a
+//     fullscreen toggle make it show the next frame regardless;
 //   - minimised (or hidden), the game does not advance and nothing is drawn,
 //     as a phone app in the background; it resumes where it was, the time
 //     away not counted;
@@ -65,6 +69,8 @@ private:
     // True for the window's own keys, which the game never sees.
     bool HandleWindowKey(const SDL_Event& e);
     void Track(const SDL_Event& e);
+    // The picture on screen may be gone: the next frame is shown regardless.
+    void Invalidate();
     void SleepAfterFrame(double frameStart);
     void Changed();
 

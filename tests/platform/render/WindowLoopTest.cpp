@@ -1,6 +1,7 @@
 // The windowed loop on SDL's off-screen video driver: the window's own keys,
-// the remembered size, and a minimised window that stops the game. Events are
-// pushed into SDL's real queue and the loop's clock is the test's own.
+// the remembered size, a minimised window that stops the game, and a frame
+// shown only when it differs from the one on screen. Events are pushed into
+// SDL's real queue and the loop's clock is the test's own.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SdlRenderer.h"
 #include "platform/render/WindowLoop.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiTestUtil.h"
 
 using namespace engine;
@@ -184,4 +186,118 @@ TEST_F(WindowLoopTest, ClosingTheWindowEndsTheLoop) {
     quit.type = SDL_QUIT;
     Push(quit);
     EXPECT_FALSE(loop->RunOnce());
+}
+
+TEST_F(WindowLoopTest, AStillFrameIsShownOnceAndAgainOnlyWhenSomethingChanged) {
+    auto* renderer = static_cast<SdlRenderer*>(eng.Renderer());
+    Image* panel = Rect(canvas, "panel", {0, 0}, {400, 300});
+    auto* label = eng.CreateObject("label", canvas)->AddComponent<Text>();
+    label->size = {400, 100};
+    label->text = "3";
+    // Frames at the display's rate; returns how many of them were shown.
+    auto frames = [&](int n, double dt = 1.0 / 60) {
+        uint64_t before = renderer->FramesPresented();
+        for (int i = 0; i < n; ++i) {
+            now += dt;
+            EXPECT_TRUE(loop->RunOnce());
+        }
+        return renderer->FramesPresented() - before;
+    };
+    auto idleTicks = [&](int n) { return frames(n, WindowLoop::kIdleTick); };
+
+    ASSERT_TRUE(loop->RunOnce());
+    EXPECT_EQ(renderer->FramesPresented(), 1u) << "the first frame is shown";
+    EXPECT_EQ(idleTicks(8), 0u) << "the same frame again is not";
+    EXPECT_EQ(loop->FramesRun(), 9u) << "though the game still runs every tick";
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        uint64_t least, most;  // frames shown of the next three
+    };
+    const Case cases[] = {
+        {"the window exposed", [&] { Push(Window(SDL_WINDOWEVENT_EXPOSED)); }, 1, 1},
+        {"the window resized", [&] { Push(Window(SDL_WINDOWEVENT_SIZE_CHANGED, 600, 1000)); }, 1, 1},
+        {"the window restored after being minimised",
+         [&] {
+             Push(Window(SDL_WINDOWEVENT_MINIMIZED));
+             EXPECT_TRUE(loop->RunOnce());
+             Push(Window(SDL_WINDOWEVENT_RESTORED));
+         },
+         1, 1},
+        // The toggle itself, then the window's own events as the screen changes.
+        {"fullscreen toggled", [&] { Push(Key(SDLK_F11)); }, 1, 3},
+        {"the pointer moved over nothing that reacts",
+         [&] {
+             SDL_Event e{};
+             e.type = SDL_MOUSEMOTION;
+             e.motion.x = 20;
+             e.motion.y = 30;
+             Push(e);
+         },
+         0, 0},
+        {"a key that recolours the panel",
+         [&] {
+             events->onKey = [&](int) { panel->color = Color::Hex(0xff8800); };
+             Push(Key(SDLK_SPACE));
+         },
+         1, 1},
+        {"a tween moving the panel",
+         [&] {
+             Tweens().MoveLocal(&panel->GetObject(), {200, 0, 0}, 0.5f);
+         },
+         3, 3},
+        {"the countdown's text ticking", [&] { label->text = "2"; }, 1, 1},
+        {"a timer ring's fill going down",
+         [&] {
+             panel->fillMethod = FillMethod::Radial360;
+             panel->fillAmount = 0.6f;
+         },
+         1, 1},
+        {"a pop-up opening",
+         [&] {
+             Rect(canvas, "popup", {0, 200}, {300, 200})->color = Color::Hex(0x3366cc);
+         },
+         1, 1},
+        {"a screenshot taken in between",
+         [&] {
+             std::vector<uint8_t> rgba;
+             int w = 0, h = 0;
+             EXPECT_TRUE(renderer->ReadFrame(rgba, w, h));
+         },
+         0, 0},
+        // The same draws as on screen, but the label's picture made afresh: the
+        // new texture may have the freed one's address, so the lists alone
+        // cannot tell.
+        {"a picture dropped from the cache and made again",
+         [&] {
+             label->GetObject().SetActive(false);
+             std::vector<uint8_t> rgba;
+             int w = 0, h = 0;
+             EXPECT_TRUE(renderer->ReadFrame(rgba, w, h));  // a frame without it...
+             renderer->SetPictureCacheBudget(0);            // ...so its picture goes
+             renderer->SetPictureCacheBudget(kDefaultPictureCacheBytes);
+             label->GetObject().SetActive(true);
+         },
+         1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const uint64_t shown = frames(3);
+        EXPECT_GE(shown, c.least);
+        EXPECT_LE(shown, c.most);
+        for (int i = 0; i < 120 && eng.SecondsUntilWork() < WindowLoop::kIdleTick; ++i) frames(1);
+        EXPECT_EQ(idleTicks(4), 0u) << "still again, nothing more is shown";
+    }
+}
+
+TEST_F(WindowLoopTest, AnOffScreenRendererDrawsEveryFrame) {
+    // Screenshots and benchmarks draw off screen: each frame is rasterised,
+    // changed or not.
+    Rect(canvas, "panel", {0, 0}, {400, 300});
+    SdlRenderer* offscreen = InstallOffscreenRenderer(eng, 540, 960);
+    ASSERT_NE(offscreen, nullptr);
+    eng.RunFrames(5);
+    EXPECT_EQ(offscreen->FramesPresented(), 5u);
 }

@@ -1,9 +1,11 @@
 #include "platform/render/RenderDevice.h"
 
+#include <SDL_opengl.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/render/RasterCache.h"
 #include "platform/render/SpriteRaster.h"
@@ -16,7 +18,34 @@ bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
 }
+
+// The GL_RENDERER text of the GL context current on this thread; empty when
+// there is none.
+std::string CurrentGlRenderer() {
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString || !SDL_GL_GetCurrentContext()) return {};
+    const GLubyte* name = getString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : std::string();
+}
+
+bool RendererDriverForced() {
+    return SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+}
 }  // namespace
+
+bool SoftwareGl(const std::string& glRenderer) {
+    // Mesa's CPU drivers (also when zink runs them through Vulkan's lavapipe)
+    // and Windows' fallbacks. "LLVM" alone is no sign: AMD's hardware driver
+    // names it too.
+    static const char* const kSoftware[] = {
+        "llvmpipe", "softpipe",    "Software Rasterizer",           "swrast",
+        "SWR",      "GDI Generic", "Microsoft Basic Render Driver",
+    };
+    for (const char* s : kSoftware)
+        if (glRenderer.find(s) != std::string::npos) return true;
+    return false;
+}
 
 bool DisplayAvailable() {
     return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("SDL_VIDEODRIVER");
@@ -104,11 +133,32 @@ std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, 
     auto plainFramebuffer = [] {
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     };
+    const bool forced = RendererDriverForced();
     if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
         driver && SDL_strcasecmp(driver, "software") == 0)
         plainFramebuffer();
     Uint32 vsync = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     dev->m_renderer = SDL_CreateRenderer(dev->m_window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    SDL_RendererInfo accelerated;
+    if (dev->m_renderer && !forced && SDL_GetRendererInfo(dev->m_renderer, &accelerated) == 0 &&
+        std::strncmp(accelerated.name, "opengl", 6) == 0) {
+        // A GL that rasterises on the CPU (no GPU driver: a virtual machine, a
+        // remote or virtual display) draws our frames several times more
+        // slowly than SDL's software renderer, which the drawing is tuned for
+        // (a match in motion under Xvfb: 86% of a core against 23%), so that
+        // one draws instead. SDL_RENDER_DRIVER, when set, is obeyed as it is.
+        const std::string gl = CurrentGlRenderer();
+        if (SoftwareGl(gl)) {
+            spdlog::info("the GL renderer '{}' draws on the CPU; drawing with SDL's software renderer", gl);
+            SDL_DestroyRenderer(dev->m_renderer);
+            dev->m_renderer = nullptr;
+            plainFramebuffer();
+            dev->m_renderer = SDL_CreateRenderer(dev->m_window, -1, SDL_RENDERER_SOFTWARE);
+            dev->m_software = dev->m_renderer != nullptr;
+            if (!dev->m_renderer)  // back to the GL one rather than none
+                dev->m_renderer = SDL_CreateRenderer(dev->m_window, -1, SDL_RENDERER_ACCELERATED | vsync);
+        }
+    }
     if (!dev->m_renderer) {
         spdlog::info("no hardware renderer ({}); drawing in software", SDL_GetError());
         plainFramebuffer();

@@ -28,7 +28,8 @@ struct WindowSettings {
 class RenderDevice {
 public:
     // A visible window with a hardware renderer when there is one, else SDL's
-    // software renderer. Null with a one-line reason in `error`.
+    // software renderer (also when the only GL draws on the CPU: SoftwareGl).
+    // Null with a one-line reason in `error`.
     static std::shared_ptr<RenderDevice> OpenWindow(const WindowSettings& settings, std::string* error);
     // SDL's "offscreen" video driver and a software renderer of this size;
     // needs no display. Falls back to a plain software surface if the driver
@@ -57,6 +58,11 @@ private:
     bool m_software = false;
     bool m_offscreen = false;
 };
+
+// True for the GL_RENDERER text of a GL driver that rasterises on the CPU
+// (Mesa's llvmpipe, softpipe...). A window then draws with SDL's software
+// renderer instead, unless SDL_RENDER_DRIVER names a renderer.
+bool SoftwareGl(const std::string& glRenderer);
 
 // True when a window could be shown: a display is named or a video driver is
 // forced (SDL_VIDEODRIVER). Checked before SDL is started, so a missing display

@@ -385,3 +385,25 @@ TEST(RenderDevice, AWindowDrawnInSoftwareLoadsNoGLDriver) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, nullptr, SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, nullptr, SDL_HINT_OVERRIDE);
 }
+
+TEST(RenderDevice, OnlyAGlThatDrawsOnTheCpuGivesWayToTheSoftwareRenderer) {
+    // GL_RENDERER texts as drivers report them.
+    const struct {
+        const char* glRenderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))", true},
+        {"Microsoft Basic Render Driver", true},
+        // AMD's hardware driver names LLVM too; a virtual GPU passes the host's through.
+        {"AMD Radeon RX 580 Series (radeonsi, polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1660/PCIe/SSE2", false},
+        {"virgl (Mesa Intel(R) UHD Graphics 620)", false},
+        {"SVGA3D; build: RELEASE;  LLVM;", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SoftwareGl(c.glRenderer), c.software) << c.glRenderer;
+}

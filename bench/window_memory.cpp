@@ -6,12 +6,17 @@
 // lifted (the cache as it was: every size kept for seconds), and prints the
 // resident memory after the first second and the peak, and their ratio.
 //
-//   bench_window_memory [--minutes M] [--seed S]   (default 1 game minute)
+//   bench_window_memory [--minutes M] [--seed S] [--budget MB] [--in-process]
+//
+// (default 1 game minute at the default budget). --in-process runs only the
+// bounded setting, in this process, so a heap profiler started on the bench
+// (heaptrack) sees the game's allocations.
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +46,9 @@ long StatusKb(const char* field) {
 
 struct Result {
     long startKb = -1, peakKb = -1, frames = 0, resizes = 0;
+    long made = 0;  // pictures made (cache misses), all frames
     size_t cacheBytes = 0;
+    size_t mostDrawnBytes = 0;  // the largest set of pictures one frame drew
 };
 
 // One run in this process; 0 on success.
@@ -81,6 +88,8 @@ int RunOnce(size_t budget, double minutes, unsigned seed, Result& r) {
         SDL_GetWindowSize(device->Window(), &w, &h);
         if (!engine::PumpWindowEvents(es, h)) break;
         eng.Frame(1.0 / 60.0);
+        r.made += raw->LastStats().texturesMade;
+        r.mostDrawnBytes = std::max(r.mostDrawnBytes, raw->LastStats().drawnBytes);
         if (f == 60) r.startKb = StatusKb("VmRSS");
         r.frames = f + 1;
     }
@@ -114,7 +123,12 @@ bool RunInChild(size_t budget, double minutes, unsigned seed, Result& r) {
 int main(int argc, char** argv) {
     double minutes = 1;
     unsigned seed = 7;
+    bool inProcess = false;
+    size_t budget = engine::kDefaultPictureCacheBytes;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--in-process") == 0) inProcess = true;
+        if (std::strcmp(argv[i], "--budget") == 0 && i + 1 < argc)
+            budget = static_cast<size_t>(std::atof(argv[++i]) * (1 << 20));
         if (std::strcmp(argv[i], "--minutes") == 0 && i + 1 < argc) minutes = std::atof(argv[++i]);
         if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             seed = static_cast<unsigned>(std::atoi(argv[++i]));
@@ -124,22 +138,36 @@ int main(int argc, char** argv) {
     engine::AudioDevice::SetEnabled(false);
     spdlog::set_level(spdlog::level::warn);
 
+    auto show = [](const char* name, const Result& r) {
+        std::printf(
+            "%-28s %6ld frames %4ld resizes  start %6.1f MB  peak %6.1f MB  cache at end %6.1f MB"
+            "  pictures made %6ld  most drawn in a frame %5.1f MB\n",
+            name, r.frames, r.resizes, r.startKb / 1024.0, r.peakKb / 1024.0,
+            static_cast<double>(r.cacheBytes) / (1 << 20), r.made,
+            static_cast<double>(r.mostDrawnBytes) / (1 << 20));
+    };
     Result bounded, unbounded;
-    if (!RunInChild(engine::kDefaultPictureCacheBytes, minutes, seed, bounded) ||
+    if (inProcess) {
+        if (RunOnce(budget, minutes, seed, bounded) != 0) return 1;
+        show("cache bounded, in process", bounded);
+        return 0;
+    }
+    if (!RunInChild(budget, minutes, seed, bounded) ||
         !RunInChild(std::numeric_limits<size_t>::max(), minutes, seed, unbounded)) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
     }
-    auto show = [](const char* name, const Result& r) {
-        std::printf("%-28s %6ld frames %4ld resizes  start %6.1f MB  peak %6.1f MB  cache at end %6.1f MB\n",
-                    name, r.frames, r.resizes, r.startKb / 1024.0, r.peakKb / 1024.0,
-                    static_cast<double>(r.cacheBytes) / (1 << 20));
-    };
     std::printf("window run, software renderer, %.1f game minute(s), a new size every 0.5 s\n", minutes);
-    show("cache bounded (32 MB)", bounded);
+    char boundedName[40];
+    std::snprintf(boundedName, sizeof boundedName, "cache bounded (%.0f MB)",
+                  static_cast<double>(budget) / (1 << 20));
+    show(boundedName, bounded);
     show("cache unbounded (as before)", unbounded);
-    if (bounded.peakKb > 0)
+    if (bounded.peakKb > 0 && bounded.made > 0) {
         std::printf("peak memory, unbounded / bounded: %.2f\n",
                     static_cast<double>(unbounded.peakKb) / static_cast<double>(bounded.peakKb));
+        std::printf("pictures made, unbounded / bounded: %.2f (1 = the budget costs no extra drawing)\n",
+                    static_cast<double>(unbounded.made) / static_cast<double>(bounded.made));
+    }
     return 0;
 }

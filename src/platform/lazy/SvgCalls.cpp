@@ -28,6 +28,10 @@ CARROM_LAZY_CALL(Svg, void, cairo_pattern_set_filter, (cairo_pattern_t * pattern
                  (pattern, filter))
 CARROM_LAZY_CALL(Svg, cairo_surface_t*, cairo_image_surface_create,
                  (cairo_format_t format, int width, int height), (format, width, height))
+CARROM_LAZY_CALL(Svg, cairo_surface_t*, cairo_image_surface_create_for_data,
+                 (unsigned char* data, cairo_format_t format, int width, int height, int stride),
+                 (data, format, width, height, stride))
+CARROM_LAZY_CALL(Svg, void, cairo_set_operator, (cairo_t * cr, cairo_operator_t op), (cr, op))
 CARROM_LAZY_CALL(Svg, unsigned char*, cairo_image_surface_get_data, (cairo_surface_t * surface), (surface))
 CARROM_LAZY_CALL(Svg, int, cairo_image_surface_get_width, (cairo_surface_t * surface), (surface))
 CARROM_LAZY_CALL(Svg, int, cairo_image_surface_get_height, (cairo_surface_t * surface), (surface))

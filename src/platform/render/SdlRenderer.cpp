@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/physics/Physics2D.h"
 #include "platform/render/RasterCache.h"
@@ -36,6 +39,33 @@ int Bucket(float pixels) {
     int p = static_cast<int>(std::ceil(std::max(1.0f, pixels)));
     int step = p <= 128 ? 8 : p <= 512 ? 16 : 64;
     return std::min(kMaxTextureSide, (p + step - 1) / step * step);
+}
+
+// Pictures are large blocks that live for a while and then all go at once
+// (a window resized makes every one again at its new size). glibc raises its
+// mmap threshold to the largest block freed so far, after which such blocks
+// come from the heap, and the holes they leave there are never given back:
+// the process kept the peak of every past size. With the threshold pinned a
+// block this size or more is mapped on its own and unmapped when freed; the
+// smaller ones are given back by TrimFreedMemory after an eviction.
+constexpr int kOwnMappingBytes = 1 << 20;
+
+void PinAllocatorThresholds() {
+#if defined(__GLIBC__)
+    static const bool pinned = [] {
+        mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+        mallopt(M_TRIM_THRESHOLD, kOwnMappingBytes);
+        return true;
+    }();
+    (void)pinned;
+#endif
+}
+
+// Hands the free pages inside the heap back to the system.
+void TrimFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 Vector2 Corner(const Vector2 c[4], float u, float v) {
@@ -76,6 +106,7 @@ private:
 SdlRenderer::SdlRenderer(std::shared_ptr<RenderDevice> device)
     : m_device(std::move(device)), m_sdl(m_device->Renderer()), m_fonts(std::make_unique<FontLibrary>()) {
     SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
+    PinAllocatorThresholds();
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -207,9 +238,14 @@ void SdlRenderer::Build() {
     }
     if (m_frame % 60 == 0) Evict();
     m_fonts->Trim(kKeptFontSizes);
+    if (m_evictedBytes > 0) {
+        TrimFreedMemory();
+        m_evictedBytes = 0;
+    }
     m_stats.cachedTextures = m_sprites.size() + m_texts.size();
     m_stats.cachedBytes = m_cacheBytes;
     m_stats.openFonts = m_fonts->OpenFonts();
+    m_lastDrawnBytes = m_stats.drawnBytes;
 }
 
 void SdlRenderer::Raster() {
@@ -335,7 +371,7 @@ void SdlRenderer::Flush() {
 
 // --- Textures ----------------------------------------------------------------
 
-SDL_Texture* SdlRenderer::MakeTexture(const void* rgba, int width, int height, int pitch) {
+SDL_Texture* SdlRenderer::MakeTexture(void* rgba, int width, int height, int pitch) {
     // ARGB8888 is what SDL's renderers draw into, so blits need no conversion
     // (the software renderer's converting blitters are several times slower).
     SDL_Texture* t =
@@ -344,10 +380,24 @@ SDL_Texture* SdlRenderer::MakeTexture(const void* rgba, int width, int height, i
         spdlog::warn("cannot make a {}x{} texture: {}", width, height, SDL_GetError());
         return nullptr;
     }
-    m_convert.resize(static_cast<size_t>(width) * height * 4);
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, SDL_PIXELFORMAT_ARGB8888,
-                      m_convert.data(), width * 4);
-    SDL_UpdateTexture(t, nullptr, m_convert.data(), width * 4);
+    // Converted where they are: a second buffer the size of the picture (kept
+    // or not) would be another full-window copy at the moment memory peaks.
+    auto* rows = static_cast<uint8_t*>(rgba);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* p = rows + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        for (int x = 0; x < width; ++x, p += 4) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+            std::swap(p[0], p[2]);  // R G B A -> B G R A
+#else
+            uint8_t a = p[3];  // R G B A -> A R G B
+            p[3] = p[2];
+            p[2] = p[1];
+            p[1] = p[0];
+            p[0] = a;
+#endif
+        }
+    }
+    SDL_UpdateTexture(t, nullptr, rgba, pitch);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     ++m_stats.texturesMade;
@@ -355,6 +405,12 @@ SDL_Texture* SdlRenderer::MakeTexture(const void* rgba, int width, int height, i
     // may be given a freed one's.
     SDL_SetTextureUserData(t, reinterpret_cast<void*>(static_cast<uintptr_t>(++m_pictures)));
     return t;
+}
+
+void SdlRenderer::Touch(CachedTexture& entry) {
+    if (entry.lastFrame == m_frame) return;
+    entry.lastFrame = m_frame;
+    m_stats.drawnBytes += entry.bytes;
 }
 
 SDL_Texture* SdlRenderer::SpriteTexture(const SpritePtr& sprite, float pixelWidth, float pixelHeight) {
@@ -371,18 +427,25 @@ SDL_Texture* SdlRenderer::SpriteTexture(const SpritePtr& sprite, float pixelWidt
         entry.keepAlive = sprite;
         entry.width = w;
         entry.height = h;
+        // Room is made before the picture is drawn, not after: drawing a large
+        // SVG briefly takes several times its size (librsvg's layers), and
+        // that should not come on top of a cache already at its budget.
+        const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        if (m_cacheBytes + need > CacheLimit()) TrimToBudget(need);
         std::vector<uint8_t> rgba;
         if (vector) {
             if (RasterCache::Default().Rasterize(*sprite, w, h, rgba))
                 entry.texture = MakeTexture(rgba.data(), w, h, w * 4);
         } else if (sprite->pixels.size() >= static_cast<size_t>(w) * h * 4) {
-            entry.texture = MakeTexture(sprite->pixels.data(), w, h, w * 4);
+            rgba.assign(sprite->pixels.begin(), sprite->pixels.begin() + static_cast<ptrdiff_t>(w) * h * 4);
+            entry.texture = MakeTexture(rgba.data(), w, h, w * 4);
         }
         it = m_sprites.emplace(key, std::move(entry)).first;  // a failure is cached too: no retry each frame
         it->second.lastFrame = m_frame;
         Admit(it->second);
+        m_stats.drawnBytes += it->second.bytes;
     }
-    it->second.lastFrame = m_frame;
+    Touch(it->second);
     return it->second.texture;
 }
 
@@ -390,10 +453,18 @@ void SdlRenderer::Admit(CachedTexture& entry) {
     entry.bytes =
         entry.texture ? static_cast<size_t>(entry.width) * static_cast<size_t>(entry.height) * 4 : 0;
     m_cacheBytes += entry.bytes;
-    if (m_cacheBytes > m_cacheBudget) TrimToBudget();
+    if (m_cacheBytes > CacheLimit()) TrimToBudget();
 }
 
-void SdlRenderer::TrimToBudget() {
+size_t SdlRenderer::CacheLimit() const {
+    // A frame that alone draws more than the budget (a large high-density
+    // window) keeps what it draws, with a quarter to spare: evicting a picture
+    // the next frame needs would only have it drawn again, and each picture
+    // drawn again would send the next one, down the whole frame.
+    return std::max(m_cacheBudget, m_lastDrawnBytes + m_lastDrawnBytes / 4);
+}
+
+void SdlRenderer::TrimToBudget(size_t incoming) {
     // Oldest first; what this frame has drawn stays (it may be in the batch
     // not yet flushed), even if that alone is over the budget.
     struct Candidate {
@@ -410,10 +481,11 @@ void SdlRenderer::TrimToBudget() {
     std::sort(old.begin(), old.end(),
               [](const Candidate& a, const Candidate& b) { return a.lastFrame < b.lastFrame; });
     for (const Candidate& c : old) {
-        if (m_cacheBytes <= m_cacheBudget) break;
+        if (m_cacheBytes + incoming <= CacheLimit()) break;
         CachedTexture& entry = c.text ? c.textEntry->second : c.sprite->second;
         if (entry.texture) SDL_DestroyTexture(entry.texture);
         m_cacheBytes -= entry.bytes;
+        m_evictedBytes += entry.bytes;
         if (c.text)
             m_texts.erase(c.textEntry);
         else
@@ -434,6 +506,7 @@ void SdlRenderer::Evict() {
             if (m_frame - it->second.lastFrame > kEvictAfterFrames) {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
                 m_cacheBytes -= it->second.bytes;
+                m_evictedBytes += it->second.bytes;
                 it = cache.erase(it);
             } else {
                 ++it;
@@ -552,8 +625,9 @@ void SdlRenderer::DrawText(const Text& t) {
         it = m_texts.emplace(std::move(key), std::move(entry)).first;
         it->second.lastFrame = m_frame;
         Admit(it->second);
+        m_stats.drawnBytes += it->second.bytes;
     }
-    it->second.lastFrame = m_frame;
+    Touch(it->second);
     const CachedTexture& ct = it->second;
     if (!ct.texture) return;
 

@@ -7,10 +7,13 @@
 // Pictures are made at the pixel size they are drawn at and cached: SVG
 // sprites per sprite and size bucket, texts per string, pixel size, weight,
 // alignment and base colour. Cached pictures unused for a few seconds go,
-// and the cache is bounded by bytes: a new picture that takes it past its
-// budget sends the least recently drawn ones first (never one drawn in the
-// frame being made), so resizing the window again and again cannot pile up
-// a copy of every picture at every size.
+// and the cache is bounded by bytes: room for a new picture is made before
+// it is drawn, least recently drawn first (never one drawn in the frame being
+// made, nor, while one frame alone draws more than the budget, what the last
+// frame drew), so resizing the window again and again cannot pile up a copy
+// of every picture at every size. The memory of evicted pictures goes back
+// to the system (the allocator's thresholds are pinned, and its free pages
+// trimmed after an eviction).
 //
 // A frame is built first as a draw list (batches of vertices, whole-picture
 // copies, the background, the clip and the output size) and rasterised
@@ -54,14 +57,19 @@ struct RenderStats {
     int texturesMade = 0;  // this frame: cache misses
     size_t cachedTextures = 0;
     size_t cachedBytes = 0;  // pixels held by the cached pictures (4 bytes each)
+    size_t drawnBytes = 0;   // this frame: pixels of the distinct pictures it drew
     size_t openFonts = 0;    // font sizes kept open for texts
 };
 
 // Font sizes kept open between frames (each a FreeType face with its glyphs).
 constexpr size_t kKeptFontSizes = 24;
 
-// The picture cache's default budget: a few frames' worth of pictures at a large window.
-constexpr size_t kDefaultPictureCacheBytes = size_t{32} << 20;
+// The picture cache's default budget: a little over what one frame of a match
+// draws in a large window (13.7 MB at 1400x1900 points), so a steady window
+// makes nothing again, and well under two such frames, so a resize does not
+// keep the old size's pictures beside the new. An evicted size comes back
+// from the pictures on disk (RasterCache), not from librsvg.
+constexpr size_t kDefaultPictureCacheBytes = size_t{16} << 20;
 
 class SdlRenderer : public RenderBackend {
 public:
@@ -140,12 +148,21 @@ private:
     void DrawLine(const LineRenderer& line);
     void DrawParticles(const ParticleBurst& burst);
     SDL_Texture* SpriteTexture(const SpritePtr& sprite, float pixelWidth, float pixelHeight);
-    SDL_Texture* MakeTexture(const void* rgba, int width, int height, int pitch);
+    // Uploads straight RGBA8 rows; they are turned into the texture's format
+    // in place, so `rgba` is the caller's scratch.
+    SDL_Texture* MakeTexture(void* rgba, int width, int height, int pitch);
+    // Marks a cached picture drawn in this frame.
+    void Touch(CachedTexture& entry);
     void Evict();
     // Counts a new entry in and evicts the least recently drawn ones while
     // the cache is over its budget.
     void Admit(CachedTexture& entry);
-    void TrimToBudget();
+    // Evicts the least recently drawn pictures (never one of this frame) until
+    // `incoming` more bytes fit in the budget, or nothing more can go.
+    void TrimToBudget(size_t incoming = 0);
+    // The bytes the cache may hold: the budget, or a little more than the
+    // last frame drew when that alone is over it.
+    size_t CacheLimit() const;
 
     // Batched geometry: consecutive draws with one texture go in one call.
     void Push(SDL_Texture* texture, const SDL_Vertex* v, int count, const int* indices, int indexCount);
@@ -159,9 +176,8 @@ private:
     std::unique_ptr<FontLibrary> m_fonts;
     std::map<std::tuple<const Sprite*, uint64_t, int, int>, CachedTexture> m_sprites;
     std::map<std::string, CachedTexture> m_texts;
-    DrawList m_list;                 // the frame being made
-    DrawList m_shown;                // the frame on screen (in a window)
-    std::vector<uint8_t> m_convert;  // scratch for texture uploads
+    DrawList m_list;   // the frame being made
+    DrawList m_shown;  // the frame on screen (in a window)
     SDL_Texture* m_batchTexture = nullptr;
     size_t m_batchVertex = 0, m_batchIndex = 0;  // where the open geometry run starts
     bool m_invalid = true;                       // nothing shown yet, or the screen's picture was lost
@@ -173,6 +189,8 @@ private:
     uint64_t m_frame = 0;
     size_t m_cacheBytes = 0;
     size_t m_cacheBudget = kDefaultPictureCacheBytes;
+    size_t m_evictedBytes = 0;    // since the free pages were last given back
+    size_t m_lastDrawnBytes = 0;  // what the last whole frame drew
     RenderStats m_stats;
 };
 

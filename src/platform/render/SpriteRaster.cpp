@@ -5,6 +5,7 @@
 #include <png.h>
 #include <spdlog/spdlog.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -78,13 +79,23 @@ bool SvgSize(RsvgHandle* h, double& w, double& hgt) {
     return true;
 }
 
-// A premultiplied ARGB32 cairo surface of the sprite stretched to w x h.
-SurfacePtr RenderSurface(const Sprite& sprite, int w, int h) {
+// A premultiplied ARGB32 cairo surface of the sprite stretched to w x h:
+// cairo's own, or drawn into `into` (w * h * 4 bytes, rows w * 4 apart).
+SurfacePtr RenderSurface(const Sprite& sprite, int w, int h, unsigned char* into = nullptr) {
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
     if (!LazyLibrary::Svg().Load()) return nullptr;  // cairo comes with it
-    SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    SurfacePtr out(into ? cairo_image_surface_create_for_data(into, CAIRO_FORMAT_ARGB32, w, h, w * 4)
+                        : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
     if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_t* cr = cairo_create(out.get());
+    if (into) {
+        // Cleared through cairo, so it knows the surface is clear as it knows
+        // a surface of its own is: its first drawing then composites as onto
+        // nothing, and the pixels come out exactly as they would there.
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     bool ok = false;
     if (!sprite.asset.empty()) {
         if (RsvgHandle* svg = SvgFor(sprite.asset)) {
@@ -252,25 +263,32 @@ bool SpriteIntrinsicSize(const Sprite& sprite, float& width, float& height) {
 }
 
 bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba) {
-    SurfacePtr s = RenderSurface(sprite, width, height);
-    if (!s) return false;
-    const unsigned char* data = cairo_image_surface_get_data(s.get());
-    int stride = cairo_image_surface_get_stride(s.get());
-    rgba.resize(static_cast<size_t>(width) * height * 4);
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    // Drawn straight into the caller's buffer and turned into straight RGBA
+    // where it lies: a separate cairo surface would be one more copy of the
+    // picture at the moment librsvg's own layers are alive (a board's filters
+    // take several surfaces its size).
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    SurfacePtr s = RenderSurface(sprite, width, height, rgba.data());
+    if (!s) {
+        rgba.clear();
+        return false;
+    }
+    s.reset();  // the pixels stay in `rgba`
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     uint8_t* out = rgba.data();
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-        for (int x = 0; x < width; ++x, out += 4) {
-            uint32_t v = row[x], a = v >> 24;
-            if (a == 0) {
-                out[0] = out[1] = out[2] = out[3] = 0;
-                continue;
-            }
-            out[0] = static_cast<uint8_t>(((v >> 16) & 0xff) * 255 / a);
-            out[1] = static_cast<uint8_t>(((v >> 8) & 0xff) * 255 / a);
-            out[2] = static_cast<uint8_t>((v & 0xff) * 255 / a);
-            out[3] = static_cast<uint8_t>(a);
+    for (size_t i = 0; i < pixels; ++i, out += 4) {
+        uint32_t v;  // native-endian premultiplied ARGB
+        std::memcpy(&v, out, sizeof v);
+        const uint32_t a = v >> 24;
+        if (a == 0) {
+            out[0] = out[1] = out[2] = out[3] = 0;
+            continue;
         }
+        out[0] = static_cast<uint8_t>(((v >> 16) & 0xff) * 255 / a);
+        out[1] = static_cast<uint8_t>(((v >> 8) & 0xff) * 255 / a);
+        out[2] = static_cast<uint8_t>((v & 0xff) * 255 / a);
+        out[3] = static_cast<uint8_t>(a);
     }
     return true;
 }

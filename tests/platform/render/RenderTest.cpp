@@ -186,6 +186,49 @@ TEST_F(RenderTest, TextDrawsMarkupColoursAndFadesWithAlpha) {
     EXPECT_EQ(countGreen(), 0);
 }
 
+TEST_F(RenderTest, PicturesAndTextsKeepTheirColoursWhenUploaded) {
+    // Pictures come as RGBA rows and are reordered for the renderer where they
+    // lie: a swapped channel would turn red into blue.
+    auto quads = std::make_shared<Sprite>();
+    quads->pixelWidth = quads->pixelHeight = 2;  // rows top-down: red, green / blue, white
+    quads->pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    auto* img = Rect(canvas, "Quads", {0, 300}, {400, 400});
+    img->sprite = quads;
+    struct Case {
+        float x, y;
+        Pixel want;
+    };
+    for (const Case c : {Case{-100, 400, {255, 0, 0}}, Case{100, 400, {0, 255, 0}},
+                         Case{-100, 200, {0, 0, 255}}, Case{100, 200, {255, 255, 255}}}) {
+        Pixel p = At(c.x, c.y);
+        EXPECT_NEAR(p.r, c.want.r, 8) << c.x << "," << c.y;
+        EXPECT_NEAR(p.g, c.want.g, 8) << c.x << "," << c.y;
+        EXPECT_NEAR(p.b, c.want.b, 8) << c.x << "," << c.y;
+    }
+
+    // Texts are uploaded from their own surfaces (rows padded to their pitch).
+    img->GetObject().SetActive(false);
+    for (const char* markup : {"<color=#ff0000>III</color>", "<color=#0000ff>III</color>"}) {
+        auto* t = eng.CreateObject("T", canvas)->AddComponent<Text>();
+        t->size = {1000, 300};
+        t->fontSize = 160;
+        t->bold = true;
+        t->text = markup;
+        std::vector<uint8_t> f;
+        int w, h;
+        ASSERT_TRUE(renderer->ReadFrame(f, w, h));
+        int red = 0, blue = 0;
+        for (size_t i = 0; i < f.size(); i += 4) {
+            red += f[i] > 200 && f[i + 1] < 60 && f[i + 2] < 60;
+            blue += f[i + 2] > 200 && f[i] < 60 && f[i + 1] < 60;
+        }
+        const bool wantRed = std::string(markup).find("ff0000") != std::string::npos;
+        EXPECT_GT(wantRed ? red : blue, 500) << markup;
+        EXPECT_EQ(wantRed ? blue : red, 0) << markup;
+        t->GetObject().SetActive(false);
+    }
+}
+
 TEST_F(RenderTest, PhysicsOverlayOutlinesCollidersOnlyWhileSwitchedOn) {
     Object* piece = eng.CreateObject("Piece");
     piece->AddComponent<Rigidbody2D>()->SetGravityScale(0);
@@ -328,6 +371,95 @@ TEST_F(RenderTest, ThePictureCacheKeepsToItsBudgetHoweverManySizesPass) {
     EXPECT_GT(At(0, 0).r, 100) << "the panel still shows";
     EXPECT_GE(renderer->LastStats().cachedTextures, 2u);
     renderer->SetPictureCacheBudget(kDefaultPictureCacheBytes);
+}
+
+TEST_F(RenderTest, AFrameOverTheBudgetKeepsItsPicturesAndAnEvictedSizeComesBackAsItWas) {
+    // Four pictures that together are over the budget, as a match's are at a
+    // large high-density window, and a text drawn before them that appears later.
+    constexpr size_t kBudget = size_t{64} << 10;
+    renderer->SetPictureCacheBudget(kBudget);
+    auto* label = eng.CreateObject("Label", canvas)->AddComponent<Text>();
+    label->size = {1000, 200};
+    label->text = "<color=#00ff00>III</color>";
+    label->GetObject().SetActive(false);
+    std::vector<Image*> logos;
+    for (int i = 0; i < 4; ++i) {
+        logos.push_back(Rect(canvas, "Logo", {-390.0f + 260 * i, -300}, {240, 240}));
+        logos.back()->sprite = LoadSprite("dev/logo.svg");
+    }
+    auto sizeAll = [&](float first) {
+        for (int i = 0; i < 4; ++i) logos[i]->size = {first + 40 * i, first + 40 * i};
+    };
+    // Whatever else happens, the cache holds no more than the budget, or than
+    // a quarter over what the frame before drew, or than this frame draws.
+    size_t drewBefore = 0;
+    auto draw = [&](std::vector<uint8_t>* pixels = nullptr) {
+        if (pixels) {
+            int w, h;
+            EXPECT_TRUE(renderer->ReadFrame(*pixels, w, h));
+        } else {
+            renderer->Draw();
+        }
+        const RenderStats& s = renderer->LastStats();
+        EXPECT_LE(s.cachedBytes, std::max({kBudget, drewBefore + drewBefore / 4, s.drawnBytes}));
+        drewBefore = s.drawnBytes;
+        return s.texturesMade;
+    };
+
+    sizeAll(240);
+    std::vector<uint8_t> first, again;
+    EXPECT_EQ(draw(&first), 4);
+    ASSERT_GT(renderer->LastStats().drawnBytes, 4 * kBudget);
+    EXPECT_EQ(draw(), 0) << "a steady window makes nothing again";
+    label->GetObject().SetActive(true);
+    EXPECT_EQ(draw(), 1) << "only the new text is made; the pictures after it in the frame stay";
+    label->GetObject().SetActive(false);
+
+    // Other sizes, as a window resized a few times: the first ones are evicted,
+    // and drawn again exactly as they were when the window comes back to them.
+    for (float side : {440.0f, 600.0f, 760.0f}) {  // no bucket shared with another round
+        sizeAll(side);
+        EXPECT_EQ(draw(), 4) << side;
+        EXPECT_EQ(draw(), 0) << side;
+    }
+    sizeAll(240);
+    EXPECT_EQ(draw(&again), 4) << "evicted, so made again";
+    EXPECT_TRUE(again == first) << "the same pixels as the first time";
+    renderer->SetPictureCacheBudget(kDefaultPictureCacheBytes);
+}
+
+TEST(SpriteRaster, APictureIsTheSameWhateverTheBufferHeldBefore) {
+    // Pictures are drawn straight into the caller's buffer: what it held, and
+    // how big it was, must not show through.
+    SpritePtr logo = LoadSprite("dev/logo.svg");
+    ASSERT_TRUE(logo);
+    std::vector<uint8_t> fresh;
+    ASSERT_TRUE(RasterizeSprite(*logo, 96, 80, fresh));
+    ASSERT_EQ(fresh.size(), 96u * 80 * 4);
+    size_t seen = 0, clear = 0;
+    for (size_t i = 3; i < fresh.size(); i += 4) {
+        seen += fresh[i] > 0;
+        clear += fresh[i] == 0 && fresh[i - 1] == 0 && fresh[i - 2] == 0 && fresh[i - 3] == 0;
+    }
+    ASSERT_GT(seen, 100u);
+    ASSERT_GT(clear, 100u) << "the logo has clear corners to show garbage through";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> before;
+    } cases[] = {
+        {"same size, all white", std::vector<uint8_t>(fresh.size(), 0xff)},
+        {"larger, all white", std::vector<uint8_t>(fresh.size() * 2, 0xff)},
+        {"smaller, all white", std::vector<uint8_t>(fresh.size() / 3, 0xff)},
+        {"a picture of another size", {}},
+    };
+    ASSERT_TRUE(RasterizeSprite(*logo, 40, 200, cases[3].before));
+    for (Case& c : cases) {
+        ASSERT_TRUE(RasterizeSprite(*logo, 96, 80, c.before)) << c.what;
+        EXPECT_TRUE(c.before == fresh) << c.what;
+    }
+    std::vector<uint8_t> refused(16, 7);
+    EXPECT_FALSE(RasterizeSprite(*logo, 0, 80, refused));
+    EXPECT_FALSE(RasterizeSprite(*logo, 96, 100000, refused));
 }
 
 TEST(SpriteText, TheFoulBannersTextDrawsWithNoLeakReportedAtExit) {

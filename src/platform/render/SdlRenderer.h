@@ -65,8 +65,9 @@ struct RenderStats {
 constexpr size_t kKeptFontSizes = 24;
 
 // The picture cache's default budget: a little over what one frame of a match
-// draws in a large window (13.7 MB at 1400x1900 points), so a steady window
-// makes nothing again, and well under two such frames, so a resize does not
+// usually draws in a large window (13.7 MB at 1400x1900 points; a pop-up over
+// the board takes a frame to 25.7 MB, and CacheLimit keeps that), so a steady
+// window makes nothing again, and under two such frames, so a resize does not
 // keep the old size's pictures beside the new. An evicted size comes back
 // from the pictures on disk (RasterCache), not from librsvg.
 constexpr size_t kDefaultPictureCacheBytes = size_t{16} << 20;

@@ -8,6 +8,7 @@ namespace engine {
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
+    if (enabled) m_object->GetEngine().StartsDue();
     if (!m_awoken || !m_object->ActiveInHierarchy()) return;
     if (enabled && !m_enabledCalled) {
         m_enabledCalled = true;

@@ -145,6 +145,7 @@ Object* Engine::Instantiate(const Template& tmpl, Object* parent) {
 void Engine::ComponentAdded(Component* c) {
     m_components.push_back(c);
     m_pendingStart.push_back(c);
+    m_startsDue = true;
     if (c->m_runsFixedUpdate) m_fixedUpdaters.push_back(c);
     if (c->m_runsUpdate) m_updaters.push_back(c);
     if (m_buildDepth > 0)
@@ -155,6 +156,7 @@ void Engine::ComponentAdded(Component* c) {
 
 void Engine::AwakeIfReady(Component* c) {
     if (c->m_destroying || !c->m_object->ActiveInHierarchy()) return;
+    m_startsDue = true;
     if (!c->m_awoken) {
         c->m_awoken = true;
         c->Awake();
@@ -189,6 +191,7 @@ void Engine::ObjectActivationChanged(Object* root, bool nowActive) {
         Component* c = ref.Get();
         if (!c) continue;
         if (nowActive) {
+            m_startsDue = true;
             if (m_buildDepth == 0) AwakeIfReady(c);
         } else {
             StopSequences(c, nullptr);
@@ -335,6 +338,10 @@ void Engine::DoSceneLoad(const std::string& name) {
 void Engine::RunStarts() {
     // Only the components not yet started, in creation order; Start may add more,
     // which this pass reaches too. Started ones leave the list afterwards.
+    // Components that wait for their object to be activated stay on the list, so
+    // it is looked through only when one may have become ready.
+    if (!m_startsDue) return;
+    m_startsDue = false;
     bool started = false;
     for (size_t i = 0; i < m_pendingStart.size(); ++i) {
         Component* c = m_pendingStart[i];

@@ -141,6 +141,9 @@ public:
     void ObjectActivationChanged(Object* root, bool nowActive);
     void RequestDestroy(Object* o);
     void RequestDestroy(Component* c);
+    // A component may have become ready to start (added, awoken, enabled, or its
+    // object activated): the next RunStarts looks through the pending list.
+    void StartsDue() { m_startsDue = true; }
     void MakeRoot(Object* o);
     void RemoveRoot(Object* o);
     void ReorderRoot(Object* o, int index);
@@ -178,6 +181,7 @@ private:
     // the ones whose class has a FixedUpdate / Update of its own. Destroyed ones
     // are nulled in all lists and compacted together at the end of the frame.
     std::vector<Component*> m_pendingStart;
+    bool m_startsDue = false;  // see StartsDue: otherwise nothing on m_pendingStart can start
     std::vector<Component*> m_fixedUpdaters;
     std::vector<Component*> m_updaters;
     std::vector<Component*> m_pendingAwake;

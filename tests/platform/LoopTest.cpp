@@ -288,6 +288,8 @@ TEST_F(EngineTest, EachPhaseCallsWhatEachClassHasInCreationOrder) {
     auto* spawner = add(o->AddComponent<Spawner>(), "spawner");
     add(o->AddComponent<StartOnly>(), "s1");
     add(o->AddComponent<UpdateFromBase>(), "inherited");
+    auto* off = add(o->AddComponent<StartOnly>(), "off");
+    off->SetEnabled(false);
     Object* doomed = eng.CreateObject("doomed");
     add(doomed->AddComponent<FixedOnly>(), "f1");
     add(doomed->AddComponent<UpdateOnly>(), "u2");
@@ -305,7 +307,8 @@ TEST_F(EngineTest, EachPhaseCallsWhatEachClassHasInCreationOrder) {
               (std::vector<std::string>{"spawner:Fixed", "u1:Update", "inherited:Update", "late:Update"}));
     log.clear();
     hidden->SetActive(true);
-    Frames(1, 0.02);  // started late, it joins its phase in its place
-    EXPECT_EQ(log, (std::vector<std::string>{"spawner:Fixed", "f2:Fixed", "u1:Update", "inherited:Update",
-                                             "late:Update"}));
+    off->SetEnabled(true);
+    Frames(1, 0.02);  // started late, each joins its phase in its place
+    EXPECT_EQ(log, (std::vector<std::string>{"off:Start", "spawner:Fixed", "f2:Fixed", "u1:Update",
+                                             "inherited:Update", "late:Update"}));
 }

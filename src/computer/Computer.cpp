@@ -213,6 +213,10 @@ struct Computer::LinePlan {
         bool tied =
             false;  // two hits at one distance: the answer may hang on Box2D's order, so it is cast again
     };
+    engine::PhysicsWorld::ShapeSnapshot shapes;
+    bool shapesTaken = false;
+    static constexpr float kNotRead = -1e30f;
+    std::vector<engine::Vector2> struckAt;  // by collider handle slot
     const Tokan* answersFor = nullptr;
     engine::Vector2 target;
     std::vector<Answer> answers;
@@ -370,6 +374,41 @@ struct Computer::LinePlan {
         }
     };
 
+    // Where a struck collider's object stands: read once, nothing but the striker moves.
+    engine::Vector2 StruckAt(const engine::RaycastHit2D& hit) {
+        const uint32_t slot = hit.collider->HandleSlot();
+        if (slot >= struckAt.size()) struckAt.resize(slot + 1, {kNotRead, kNotRead});
+        engine::Vector2& at = struckAt[slot];
+        if (at.x == kNotRead && at.y == kNotRead) at = hit.object->Position().XY();
+        return at;
+    }
+
+    // The two casts from the striker's place, over the snapshot or (exact) through Box2D's tree.
+    void CastFrom(Answer& a, const engine::PhysicsWorld::Bounds& bounds, bool throughTree) {
+        StrikeCast strike;
+        strike.plan = this;
+        strike.a = &a;
+        if (throughTree)
+            world->CastRay(a.ray.origin, a.ray.direction, bounds, strike);
+        else
+            world->CastRay(shapes, a.ray.origin, a.ray.direction, bounds, strike);
+        ++casts;
+        if (!a.found) return;
+        // The struck object runs along the line from the contact to its centre.
+        engine::Vector2 struck = StruckAt(a.hit);
+        engine::Vector2 pathDir = (struck - a.hit.point).Normalized();
+        if (pathDir.SqrLength() == 0) pathDir = a.ray.direction;
+        PathCast path;
+        path.plan = this;
+        path.a = &a;
+        path.from = struck;
+        if (throughTree)
+            world->CastRay(struck, pathDir, bounds, path);
+        else
+            world->CastRay(shapes, struck, pathDir, bounds, path);
+        ++casts;
+    }
+
     const Answer& Cast(const Tokan& tokan) {
         if (answersFor != &tokan) {
             answersFor = &tokan;
@@ -384,22 +423,22 @@ struct Computer::LinePlan {
         if (a.ray.direction.SqrLength() == 0) a.ray.direction = seat.forward;
         if (world) {
             const engine::PhysicsWorld::Bounds bounds = RayBounds();
-            StrikeCast strike;
-            strike.plan = this;
-            strike.a = &a;
-            world->CastRay(a.ray.origin, a.ray.direction, bounds, strike);
-            ++casts;
-            if (a.found) {
-                // The struck object runs along the line from the contact to its centre.
-                engine::Vector2 struck = a.hit.object->Position().XY();
-                engine::Vector2 pathDir = (struck - a.hit.point).Normalized();
-                if (pathDir.SqrLength() == 0) pathDir = a.ray.direction;
-                PathCast path;
-                path.plan = this;
-                path.a = &a;
-                path.from = struck;
-                world->CastRay(struck, pathDir, bounds, path);
-                ++casts;
+            // Once the striker has made its real move, only its body moves: the
+            // rest of the world is pictured once and cast over without the tree.
+            if (body && objectMoved && !shapesTaken) {
+                shapes = world->Snapshot(body);
+                shapesTaken = true;
+            }
+            const bool overSnapshot = shapesTaken;
+            CastFrom(a, bounds, !overSnapshot);
+            if (overSnapshot && a.tied) {
+                // Equal hits: which one counts is Box2D's order, so ask Box2D.
+                const engine::Vector2 from = a.origin;
+                const Ray2D ray = a.ray;
+                a = Answer{};
+                a.origin = from;
+                a.ray = ray;
+                CastFrom(a, bounds, true);
             }
         }
         answers.push_back(a);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 // --- Box2D's profiling clock, switched off ------------------------------------
 //
@@ -614,10 +615,12 @@ bool UsableRay(Vector2 origin, Vector2 direction, float distance) {
 // Box2D wants a finite segment: end it where it leaves everything there is.
 float RayLength(Vector2 origin, const PhysicsWorld::Bounds& bounds, float distance) {
     if (!bounds.any) return 0;
-    float reach = 0;
+    // The farthest corner's distance: the root of the largest square, as the root rounds monotonically.
+    float reach2 = 0;
     for (Vector2 corner : {bounds.lower, bounds.upper, Vector2(bounds.lower.x, bounds.upper.y),
                            Vector2(bounds.upper.x, bounds.lower.y)})
-        reach = std::max(reach, (corner - origin).Length());
+        reach2 = std::max(reach2, (corner - origin).SqrLength());
+    const float reach = std::sqrt(reach2);
     return std::min(std::max(distance, 0.0f), reach + 1.0f);
 }
 }  // namespace
@@ -680,6 +683,142 @@ void PhysicsWorld::Cast(Vector2 origin, Vector2 dir, float length, RayVisitor& v
     ray.visitor = &visitor;
     ray.inside = &query;
     m_world->RayCast(&ray, ToB2(origin), ToB2(origin + dir * length));
+}
+
+PhysicsWorld::ShapeSnapshot PhysicsWorld::Snapshot(const Rigidbody2D* except) const {
+    ShapeSnapshot shot;
+    for (Collider2D* c : m_colliders) {
+        b2Fixture* f = c->m_fixture;
+        if (!f || (except && c->m_attached == except) || !f->GetBody()->IsEnabled()) continue;
+        if (f->GetType() == b2Shape::e_circle) {
+            auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
+            const b2Transform& xf = f->GetBody()->GetTransform();
+            // As b2CircleShape::RayCast and TestPoint place it.
+            const b2Vec2 position = xf.p + b2Mul(xf.q, circle->m_p);
+            shot.m_x.push_back(position.x);
+            shot.m_y.push_back(position.y);
+            shot.m_rr.push_back(circle->m_radius * circle->m_radius);
+            shot.m_circleColliders.push_back(c);
+        } else {
+            const b2AABB box = f->GetAABB(0);
+            shot.m_others.push_back({f, c, FromB2(box.lowerBound), FromB2(box.upperBound)});
+        }
+    }
+    // Whole lanes: the padding lies so far off that it is never inside and never hit.
+    const size_t n = shot.m_circleColliders.size();
+    const size_t padded = (n + ShapeSnapshot::kLanes - 1) / ShapeSnapshot::kLanes * ShapeSnapshot::kLanes;
+    shot.m_x.resize(padded, 1e30f);
+    shot.m_y.resize(padded, 1e30f);
+    shot.m_rr.resize(padded, 0.0f);
+    shot.m_insideBits.resize(padded / ShapeSnapshot::kLanes);
+    shot.m_mayHitBits.resize(padded / ShapeSnapshot::kLanes);
+    shot.m_sigma.resize(padded);
+    shot.m_c.resize(padded);
+    return shot;
+}
+
+namespace {
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t LaneMask __attribute__((vector_size(16)));
+static_assert(sizeof(Lanes) == sizeof(float) * PhysicsWorld::ShapeSnapshot::kLanes);
+
+// The segment from p1 to where the clip ends it can meet the box at all.
+bool SegmentMayMeet(b2Vec2 p1, b2Vec2 end, Vector2 lower, Vector2 upper) {
+    return std::max(p1.x, end.x) >= lower.x && std::min(p1.x, end.x) <= upper.x &&
+           std::max(p1.y, end.y) >= lower.y && std::min(p1.y, end.y) <= upper.y;
+}
+}  // namespace
+
+void PhysicsWorld::CastRay(const ShapeSnapshot& shapes, Vector2 origin, Vector2 direction,
+                           const Bounds& bounds, RayVisitor& visitor, float distance) {
+    if (!UsableRay(origin, direction, distance)) return;
+    const Vector2 dir = direction.Normalized();
+    const float length = RayLength(origin, bounds, distance);
+    if (Physics2D::DebugDraw())
+        RecordRay(origin, origin + dir * (std::isfinite(distance) ? distance : length), {});
+
+    b2RayCastInput input;
+    input.p1 = ToB2(origin);
+    input.p2 = ToB2(origin + dir * length);
+    input.maxFraction = 1.0f;
+    const b2Vec2 p1 = input.p1;
+    const b2Vec2 r = input.p2 - input.p1;
+    const float rr = b2Dot(r, r);
+
+    // Every circle at once, four to a lane group, with the very operations of
+    // b2CircleShape::TestPoint (is the origin inside) and RayCast (the
+    // discriminant): lane arithmetic rounds as the scalar one does. Each group
+    // keeps two masks: the circles over the origin, and those the ray may enter
+    // (a real root with c <= 0, without which the entry lies behind the origin).
+    const size_t padded = shapes.m_x.size();
+    uint8_t* insideBits = shapes.m_insideBits.data();
+    uint8_t* mayHitBits = shapes.m_mayHitBits.data();
+    bool anyInside = false;
+    for (size_t i = 0, g = 0; i < padded; i += ShapeSnapshot::kLanes, ++g) {
+        Lanes x, y, radius2;
+        std::memcpy(&x, &shapes.m_x[i], sizeof x);
+        std::memcpy(&y, &shapes.m_y[i], sizeof y);
+        std::memcpy(&radius2, &shapes.m_rr[i], sizeof radius2);
+        const Lanes sx = p1.x - x, sy = p1.y - y;
+        const Lanes ss = sx * sx + sy * sy;
+        const LaneMask in = ss <= radius2;
+        const Lanes b = ss - radius2;
+        const Lanes c = sx * r.x + sy * r.y;
+        const Lanes sigma = c * c - rr * b;
+        const LaneMask mayHit = ~in & (sigma >= 0.0f) & (c <= 0.0f);
+        std::memcpy(&shapes.m_sigma[i], &sigma, sizeof sigma);
+        std::memcpy(&shapes.m_c[i], &c, sizeof c);
+        insideBits[g] = static_cast<uint8_t>((in[0] & 1) | (in[1] & 2) | (in[2] & 4) | (in[3] & 8));
+        mayHitBits[g] =
+            static_cast<uint8_t>((mayHit[0] & 1) | (mayHit[1] & 2) | (mayHit[2] & 4) | (mayHit[3] & 8));
+        anyInside |= insideBits[g] != 0;
+    }
+    const size_t groups = padded / ShapeSnapshot::kLanes;
+
+    // The colliders over the origin first, as Cast's point query finds them.
+    if (anyInside)
+        for (size_t g = 0; g < groups; ++g)
+            for (unsigned bits = insideBits[g]; bits; bits &= bits - 1)
+                if (!visitor.AtOrigin(*shapes.m_circleColliders[g * ShapeSnapshot::kLanes +
+                                                                static_cast<size_t>(__builtin_ctz(bits))]))
+                    return;
+    shapes.m_otherInside.assign(shapes.m_others.size(), 0);
+    for (size_t j = 0; j < shapes.m_others.size(); ++j) {
+        const ShapeSnapshot::Other& o = shapes.m_others[j];
+        // Outside its box (which holds the shape's rounding too) no shape holds the point.
+        if (p1.x < o.lower.x || p1.x > o.upper.x || p1.y < o.lower.y || p1.y > o.upper.y) continue;
+        if (!o.fixture->TestPoint(p1)) continue;
+        shapes.m_otherInside[j] = 1;
+        if (!visitor.AtOrigin(*o.collider)) return;
+    }
+    if (!(length > 0)) return;
+
+    // Then the ray, as b2World::RayCast reports it, clipped where the visitor says.
+    auto report = [&](Collider2D& c, float fraction) {
+        const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+        input.maxFraction =
+            std::min(input.maxFraction, visitor.OnRay(c, FromB2(point), fraction * length, fraction));
+        return input.maxFraction > 0;
+    };
+    if (!(rr < b2_epsilon)) {  // a circle refuses so short a segment
+        const float* sigma = shapes.m_sigma.data();
+        const float* cs = shapes.m_c.data();
+        for (size_t g = 0; g < groups; ++g)
+            for (unsigned bits = mayHitBits[g]; bits; bits &= bits - 1) {
+                const size_t i = g * ShapeSnapshot::kLanes + static_cast<size_t>(__builtin_ctz(bits));
+                const float a = -(cs[i] + b2Sqrt(sigma[i]));
+                if (0.0f <= a && a <= input.maxFraction * rr && !report(*shapes.m_circleColliders[i], a / rr))
+                    return;
+            }
+    }
+    for (size_t j = 0; j < shapes.m_others.size(); ++j) {
+        const ShapeSnapshot::Other& o = shapes.m_others[j];
+        if (shapes.m_otherInside[j]) continue;
+        // A hit lies on the segment as far as it is still wanted, and in the shape's box.
+        if (!SegmentMayMeet(p1, p1 + input.maxFraction * r, o.lower, o.upper)) continue;
+        b2RayCastOutput out;
+        if (o.fixture->RayCast(&out, input, 0) && !report(*o.collider, out.fraction)) return;
+    }
 }
 
 std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direction, float distance) {

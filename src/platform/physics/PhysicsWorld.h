@@ -8,6 +8,7 @@
 // ::Step returns. Sleeping is off so resting overlaps keep being reported.
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -15,6 +16,7 @@
 #include "platform/physics/Physics2D.h"
 
 class b2Body;
+class b2Fixture;
 class b2World;
 
 namespace engine {
@@ -97,6 +99,43 @@ public:
     // moving the object to each place and querying would; moving the object to
     // the place finally chosen brings the two together again.
     void PlaceBodyForQueries(Rigidbody2D& rb, Vector2 position);
+
+    // Every fixture of the world as it stands, but those on one body: a search
+    // in which only that body moves between its casts (the striker's places)
+    // can cast over this picture instead of through Box2D's tree. The circles'
+    // tests are Box2D's own arithmetic, done in a flat loop; other shapes ask
+    // their fixture. Nothing in it may move or leave the world while it is used.
+    class ShapeSnapshot {
+    public:
+        static constexpr size_t kLanes = 4;  // circles tested four at a time
+        bool Empty() const { return m_circleColliders.empty() && m_others.empty(); }
+
+    private:
+        friend class PhysicsWorld;
+        // Circles as Box2D places them (the body's transform applied to the
+        // shape's centre) with their squared radius, padded to whole lanes.
+        std::vector<float> m_x, m_y, m_rr;
+        std::vector<Collider2D*> m_circleColliders;
+        struct Other {
+            b2Fixture* fixture;
+            Collider2D* collider;
+            Vector2 lower, upper;  // the fixture's box
+        };
+        std::vector<Other> m_others;
+        // Scratch of one cast: per lane group, the circles over the origin and
+        // those the ray may enter (a bit each); per circle, the discriminant and s.r.
+        mutable std::vector<uint8_t> m_insideBits, m_mayHitBits;
+        mutable std::vector<float> m_sigma, m_c;
+        mutable std::vector<uint8_t> m_otherInside;
+    };
+    ShapeSnapshot Snapshot(const Rigidbody2D* except) const;
+    // CastRay over a snapshot: the visitor hears of the same colliders, with
+    // the same points, distances and fractions as CastRay would tell it (but
+    // none on the excepted body), in the snapshot's order instead of Box2D's.
+    // An answer that hangs on the order of equal hits is the caller's to
+    // settle with CastRay.
+    void CastRay(const ShapeSnapshot& shapes, Vector2 origin, Vector2 direction, const Bounds& bounds,
+                 RayVisitor& visitor, float distance = std::numeric_limits<float>::infinity());
     std::vector<DebugShape> DebugShapes() const;
     Vector2 Gravity() const;
     void SetGravity(Vector2 g);

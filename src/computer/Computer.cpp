@@ -135,13 +135,35 @@ std::vector<Tokan*> Computer::BuildTargetList(const std::vector<engine::Object*>
             }
         // No queen among the candidates: plan as usual.
     }
+    // GetClosestEnemy for each pocket and Tokan::distance for the order, with
+    // every position read once: the same distances, so the same choices.
+    std::vector<engine::Vector3> at;
+    at.reserve(candidates.size());
+    for (engine::Object* c : candidates) at.push_back(c->Position());
+    std::vector<std::pair<float, Tokan*>> nearestFirst;
     for (engine::Object* pocket : seat.pockets) {
-        Tokan* nearest = GetClosestEnemy(candidates, *pocket);
+        const engine::Vector3 from = pocket->Position();
+        size_t best = candidates.size();
+        float bestDistance = 0;
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            float d = engine::Vector3::Distance(at[i], from);
+            if (best == candidates.size() || d < bestDistance) {  // the earlier wins ties
+                best = i;
+                bestDistance = d;
+            }
+        }
+        Tokan* nearest = best < candidates.size() ? candidates[best]->GetComponent<Tokan>() : nullptr;
         if (!nearest || inList(nearest) || !IsEligible(*nearest)) continue;
         nearest->nearestPoket.Reset(pocket);
         list.push_back(nearest);
+        nearestFirst.emplace_back(bestDistance, nearest);
     }
-    std::sort(list.begin(), list.end(), [](Tokan* a, Tokan* b) { return a->distance() < b->distance(); });
+    // The same comparisons on the same sequence: std::sort leaves it in the same order.
+    std::sort(nearestFirst.begin(), nearestFirst.end(),
+              [](const std::pair<float, Tokan*>& a, const std::pair<float, Tokan*>& b) {
+                  return a.first < b.first;
+              });
+    for (size_t i = 0; i < nearestFirst.size(); ++i) list[i] = nearestFirst[i].second;
     for (engine::Object* c : candidates) {
         Tokan* t = c->GetComponent<Tokan>();
         if (t && !inList(t) && IsEligible(*t)) list.push_back(t);

@@ -1,10 +1,14 @@
 // A whole headless match as the harness plays it, the bottom side by the
 // autoplay player through the real input path and the top side by it too
 // (local) or by the computer: how many simulated seconds one wall-clock second
-// buys, in each rule set against each opponent.
+// buys, in each rule set against each opponent. As `--simulate` does, web
+// requests stay on this machine: the connectivity probe's cycles run on
+// simulated time, and requests to the real endpoint would pile up by the
+// thousand on the web client's thread.
 #include <benchmark/benchmark.h>
 
 #include "app/harness/Simulation.h"
+#include "platform/services/WebClient.h"
 
 namespace {
 
@@ -31,4 +35,10 @@ BENCHMARK_CAPTURE(Match, Disc_computer, GameMode::Disc, true)->Unit(benchmark::k
 BENCHMARK_CAPTURE(Match, Carrom_computer, GameMode::Carrom, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Match, FreeStyle_computer, GameMode::FreeStyle, true)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    engine::WebClient::SetLoopbackOnly(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

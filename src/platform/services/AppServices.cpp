@@ -13,9 +13,11 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <set>
@@ -304,8 +306,16 @@ bool AppServices::ForcedOffline() {
     return g_forcedOffline;
 }
 
-Reachability AppServices::InternetReachability() {
-    if (g_forcedOffline) return Reachability::NotReachable;
+namespace {
+// The interface list, asked of the kernel at most once in kReachabilityReuse of
+// wall-clock time: the probes that ask (connectivity, adverts, analytics) run
+// on game time, which a headless simulation runs a few thousand times faster
+// than the clock, and each listing is a netlink round trip.
+constexpr auto kReachabilityReuse = std::chrono::milliseconds(250);
+std::atomic<int64_t> g_reachabilityAskedAt{std::numeric_limits<int64_t>::min()};
+std::atomic<int> g_reachability{static_cast<int>(Reachability::NotReachable)};
+
+Reachability ListedReachability() {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) return Reachability::NotReachable;
     Reachability result = Reachability::NotReachable;
@@ -319,6 +329,22 @@ Reachability AppServices::InternetReachability() {
         break;
     }
     ::freeifaddrs(list);
+    return result;
+}
+}  // namespace
+
+Reachability AppServices::InternetReachability() {
+    if (g_forcedOffline) return Reachability::NotReachable;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    const int64_t askedAt = g_reachabilityAskedAt.load(std::memory_order_acquire);
+    if (askedAt != std::numeric_limits<int64_t>::min() &&
+        now - askedAt < std::chrono::duration_cast<std::chrono::nanoseconds>(kReachabilityReuse).count())
+        return static_cast<Reachability>(g_reachability.load(std::memory_order_relaxed));
+    const Reachability result = ListedReachability();
+    g_reachability.store(static_cast<int>(result), std::memory_order_relaxed);
+    g_reachabilityAskedAt.store(now, std::memory_order_release);
     return result;
 }
 

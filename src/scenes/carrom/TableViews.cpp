@@ -27,13 +27,6 @@ float Dt() {
     return engine::GameTime().unscaledDeltaTime;
 }
 
-// A piece has landed in a tray once its flight ends on the tray's spot.
-bool LandedAt(engine::Object* piece, engine::Object* spot) {
-    if (!piece || !spot) return false;
-    const engine::Vector3 a = piece->Position(), b = spot->Position();
-    return std::abs(a.x - b.x) < 0.02f && std::abs(a.y - b.y) < 0.02f;
-}
-
 engine::SpritePtr SpriteOf(engine::Object* piece) {
     auto* img = piece ? piece->GetComponent<engine::Image>() : nullptr;
     return img ? img->sprite : nullptr;
@@ -75,27 +68,39 @@ engine::Image* TrayView::IconAt(size_t i) {
 void TrayView::Update() {
     BoardScript* b = board.Get();
     if (!b) return;
-    std::vector<engine::Object*> shown;
+    // A piece has landed in the tray once its flight ends on the tray's spot.
+    // This runs every frame: the tray's own place is read once, and icons that
+    // already stand as they should are left alone.
+    const engine::Vector3 spot = GetObject().Position();
+    auto landed = [&spot](engine::Object* piece) {
+        if (!piece) return false;
+        const engine::Vector3 a = piece->Position();
+        return std::abs(a.x - spot.x) < 0.02f && std::abs(a.y - spot.y) < 0.02f;
+    };
+    std::vector<engine::Object*>& shown = m_shown;
+    shown.clear();
     if (queen) {
-        if (b->King_Winner_Index == side && LandedAt(b->KingTokanObj, &GetObject()))
-            shown.push_back(b->KingTokanObj);
+        if (b->King_Winner_Index == side && landed(b->KingTokanObj)) shown.push_back(b->KingTokanObj);
     } else {
         const auto& list = side == 0 ? b->bottomTokanInPocket : b->topTokanInPoket;
         for (engine::Object* piece : list)
-            if (LandedAt(piece, &GetObject())) shown.push_back(piece);
+            if (landed(piece)) shown.push_back(piece);
     }
     const float x0 = -pitch * static_cast<float>(shown.size() - (shown.empty() ? 0 : 1)) / 2;
     // Laid from the left edge when full, centred while few: nine always fit.
     const float left = queen ? 0 : -pitch * (rules::kPiecesPerSide - 1) / 2.0f;
     for (size_t i = 0; i < shown.size(); ++i) {
         engine::Image* icon = IconAt(i);
-        icon->sprite = SpriteOf(shown[i]);
-        icon->GetObject().SetActive(true);
-        const float x = queen ? x0 : left + pitch * static_cast<float>(i);
-        icon->GetObject().SetLocalPosition({x, 0, 0});
+        engine::SpritePtr sprite = SpriteOf(shown[i]);
+        if (icon->sprite != sprite) icon->sprite = std::move(sprite);
+        engine::Object& o = icon->GetObject();
+        if (!o.ActiveSelf()) o.SetActive(true);
+        const engine::Vector3 at{queen ? x0 : left + pitch * static_cast<float>(i), 0, 0};
+        if (!(o.LocalPosition() == at)) o.SetLocalPosition(at);
     }
     for (size_t i = shown.size(); i < m_icons.size(); ++i)
-        if (engine::Image* icon = m_icons[i].Get()) icon->GetObject().SetActive(false);
+        if (engine::Image* icon = m_icons[i].Get(); icon && icon->GetObject().ActiveSelf())
+            icon->GetObject().SetActive(false);
 }
 
 std::vector<engine::Image*> TrayView::Icons() const {

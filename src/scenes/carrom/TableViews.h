@@ -38,6 +38,7 @@ public:
 private:
     engine::Image* IconAt(size_t i);
     std::vector<engine::Ref<engine::Image>> m_icons;
+    std::vector<engine::Object*> m_shown;  // this frame's, kept for its storage
 };
 
 // Turn cues: a banner when a turn begins ("YOUR TURN", or whose turn), a

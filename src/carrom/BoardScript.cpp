@@ -391,6 +391,7 @@ void BoardScript::ChangeTurn() {
                 break;
             case rules::Fate::TakenBack:
             case rules::Fate::BothPay:
+                m_dueForPenalty.push_back(piece);
                 startPenalties(static_cast<int>(i));
                 break;
             case rules::Fate::ToTray:
@@ -585,9 +586,26 @@ engine::Sequence BoardScript::PayPenalty(int side, float delay) {
         tokanMoveCenterAnim(piece);
     }
     pending.Paid();
+    if (m_penaltiesPending > 0) co_return;
+    SendSparedToTray();
     // A flight that landed while penalties were pending had its winner held
     // back; with the last one paid, the score decides.
-    if (m_penaltiesPending == 0 && std::exchange(m_winnerHeld, false)) displayWinner();
+    if (std::exchange(m_winnerHeld, false)) displayWinner();
+}
+
+void BoardScript::SendSparedToTray() {
+    // Still credited, it would stay in its pocket for good, and with no flight to
+    // land nothing would declare a winner it made.
+    std::vector<engine::Object*> due;
+    due.swap(m_dueForPenalty);
+    for (engine::Object* piece : due) {
+        const bool credited =
+            std::find(bottomTokanInPocket.begin(), bottomTokanInPocket.end(), piece) !=
+                bottomTokanInPocket.end() ||
+            std::find(topTokanInPoket.begin(), topTokanInPoket.end(), piece) != topTokanInPoket.end();
+        if (!credited) continue;
+        if (Tokan* t = piece->GetComponent<Tokan>()) t->tokanInPoketMoveTokan();
+    }
 }
 
 void BoardScript::tokanMoveCenterAnim(engine::Object* piece) {

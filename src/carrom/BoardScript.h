@@ -193,6 +193,12 @@ private:
     void StartNextTurn();
     void EndTurnOnTime();
     void HideAim(bool keepGlow);  // the ring, the line and its end; the glow as asked
-    int m_penaltiesPending = 0;   // PayPenalty sequences started and not yet paid
-    bool m_winnerHeld = false;    // a winner was due while penalties were pending
+    // Pieces left credited after the penalties of their shot took others back go to their tray.
+    void SendSparedToTray();
+    int m_penaltiesPending = 0;  // PayPenalty sequences started and not yet paid
+    bool m_winnerHeld = false;   // a winner was due while penalties were pending
+    // Drops of the last resolution whose fate was a penalty (TakenBack, BothPay).
+    // A penalty takes the side's newest credited piece, which in FreeStyle (or
+    // with several drops of one side) need not be the drop that called for it.
+    std::vector<engine::Object*> m_dueForPenalty;
 };

@@ -308,3 +308,34 @@ TEST_F(ResolutionTest, NoWinnerIsDeclaredWhilePenaltiesArePending) {
         EXPECT_EQ(bs->WinnerPopup->ActiveSelf(), c.wins);
     }
 }
+
+// In FreeStyle a striker foul's penalties take the side's newest credited
+// pieces, whatever their colour: an own-colour drop they spare stays credited,
+// goes to its tray like any other, and its landing may win the match.
+TEST_F(ResolutionTest, AFreeStyleDropThePenaltiesSpareFliesToItsTrayAndMayWin) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> credited;  // white 20, black 10
+        bool wins;
+    };
+    const Case cases[] = {
+        {"40, then a white and two blacks with the striker: 60", Coins("White", 1, 2), false},
+        {"100, then a white and two blacks with the striker: 120 wins", Coins("White", 1, 5), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Staged s;
+        s.mode = GameMode::FreeStyle;
+        s.credited[0] = c.credited;
+        s.drops = {"White6", "Black1", "Black2"};
+        s.strikerDropped = true;
+        ASSERT_NO_FATAL_FAILURE(Stage(s));
+        Settle();
+        EXPECT_TRUE(BackAtCentre("Black2")) << "the newest credited piece pays first";
+        EXPECT_TRUE(BackAtCentre("Black1"));
+        EXPECT_TRUE(InTray("White6", 0));
+        EXPECT_EQ(bs->bottomPlayerPoint(), c.wins ? 120 : 60);
+        EXPECT_LT(Piece("White6")->GetObject().LocalScale().x, 0.01f) << "left in its pocket";
+        EXPECT_EQ(bs->WinnerPopup->ActiveSelf(), c.wins);
+    }
+}

@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(o.width >= app::kMinSide && o.width <= app::kMaxSide);
         FUZZ_CHECK(o.height >= app::kMinSide && o.height <= app::kMaxSide);
         FUZZ_CHECK(o.simulate >= 0 && static_cast<uint64_t>(o.simulate) <= app::kMaxMatches);
+        FUZZ_CHECK(o.fromMatch >= 1 && static_cast<uint64_t>(o.fromMatch) <= app::kMaxMatches);
         FUZZ_CHECK(o.screenshot.empty() || cli.count("--screenshot") > 0);
         const scenes::TableTuning& t = scenes::Tuning();
         for (float v : {t.launchSpeedMin, t.launchSpeedMax, t.computerForce, t.strikerMass, t.strikerDrag,

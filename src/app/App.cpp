@@ -64,6 +64,7 @@ std::optional<int> SimulateMode(AppOptions& options) {
     sim.demo = options.demo;
     sim.seed = options.seed.value_or(1);
     sim.keepGoing = options.keepGoing;
+    sim.firstMatch = options.fromMatch;
     return RunSimulation(sim, std::cout);
 }
 
@@ -75,6 +76,7 @@ std::optional<int> SimulateSnakeLadderMode(AppOptions& options) {
     sim.players = options.players.value_or(snakeladder::kFallbackPlayers);
     sim.seed = options.seed.value_or(1);
     sim.keepGoing = options.keepGoing;
+    sim.firstGame = options.fromMatch;
     return RunSnakeLadderSimulation(sim, std::cout);
 }
 
@@ -152,11 +154,16 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
     cli.add_option("--opponent", o.opponent, "who plays the top side: computer or local")
         ->check(CLI::IsMember({"computer", "local"}))
         ->capture_default_str();
-    AddWholeOption(
+    CLI::Option* simulate = AddWholeOption(
         cli, "--simulate", 1, kMaxMatches, [&o](uint64_t n) { o.simulate = static_cast<int>(n); },
         "play N whole matches headless and print one JSON line each");
     cli.add_flag("--keep-going", o.keepGoing,
                  "with --simulate: play every match even after a broken invariant, and count them all");
+    AddWholeOption(
+        cli, "--from-match", 1, kMaxMatches, [&o](uint64_t k) { o.fromMatch = static_cast<int>(k); },
+        "with --simulate: start at match (or game) K of the seed, as its line numbers it, so one "
+        "match of a long run replays alone (default 1)")
+        ->needs(simulate);
     cli.add_flag("--autoplay", o.autoplay, "let the autoplay player take the top side");
     cli.add_flag("--demo", o.demo,
                  "let the computer play both sides: a match to watch (with --simulate: whole matches of it; "

@@ -47,6 +47,7 @@ struct AppOptions {
     std::string opponent = "computer";  // --opponent computer|local
     int simulate = 0;                   // --simulate N: N whole matches, headless, as fast as possible
     bool keepGoing = false;             // --keep-going: every match played, every broken invariant counted
+    int fromMatch = 1;                  // --from-match K: --simulate starts at match (game) K of the seed
     bool autoplay = false;              // --autoplay: the autoplay player takes the top side
     bool demo = false;                  // --demo: the computer plays both sides
     std::vector<std::string> tune;      // --tune name=value: table tuning for the harness

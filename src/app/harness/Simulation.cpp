@@ -299,7 +299,7 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
 int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
     int wins[2] = {0, 0}, breaks = 0, played = 0;
     double simTotal = 0, wallTotal = 0;
-    for (int m = 1; m <= opt.matches; ++m) {
+    for (int m = opt.firstMatch; m < opt.firstMatch + opt.matches; ++m) {
         MatchResult r = PlayMatch(opt, m);
         ++played;
         nlohmann::ordered_json line = {{"match", r.match},

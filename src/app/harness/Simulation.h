@@ -19,6 +19,7 @@ struct SimulationOptions {
     int maxShots = 1000;          // per match
     double maxTurnSeconds = 120;  // simulated seconds for a turn to get its shot away
     bool keepGoing = false;       // play every match even after a broken invariant
+    int firstMatch = 1;           // the first match's index: one of a long run replays alone
 };
 
 struct MatchResult {

@@ -263,7 +263,7 @@ int RunSnakeLadderSimulation(const SnakeLadderOptions& opt, std::ostream& out) {
     std::vector<int> winnerThrows;
     int breaks = 0, played = 0;
     double wallTotal = 0;
-    for (int g = 1; g <= opt.games; ++g) {
+    for (int g = opt.firstGame; g < opt.firstGame + opt.games; ++g) {
         SnakeLadderResult r = PlaySnakeLadderGame(opt, g);
         ++played;
         nlohmann::ordered_json line = {{"game", r.game},

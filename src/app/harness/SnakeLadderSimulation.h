@@ -19,6 +19,7 @@ struct SnakeLadderOptions {
     double maxThrowSeconds = 30;  // simulated seconds from a tap to the token at rest
     bool tapWhileBusy = true;     // also tap during rolls and walks, which must be refused
     bool keepGoing = false;       // play every game even after a broken invariant, and count them all
+    int firstGame = 1;            // the first game's index: one of a long run replays alone
 };
 
 struct SnakeLadderResult {

@@ -204,3 +204,23 @@ TEST(Simulation, AMatchDoesNotHangOnTheOrderOfFreeHandleSlotsLeftBefore) {
     EXPECT_EQ(results[0].shots[1], results[1].shots[1]);
     EXPECT_DOUBLE_EQ(results[0].simSeconds, results[1].simSeconds);
 }
+
+// A break found in a long run is looked into alone: the match played from its
+// index is the match the run played there, line for line.
+TEST(Simulation, OneMatchOfARunReplaysAloneFromItsIndex) {
+    const GameMode modes[] = {GameMode::Disc, GameMode::FreeStyle};
+    for (GameMode mode : modes) {
+        app::SimulationOptions o;
+        o.mode = mode;
+        o.seed = 4;
+        o.matches = 3;
+        std::vector<std::string> run = ReplayLines(o);
+        o.firstMatch = 3;
+        o.matches = 1;
+        std::vector<std::string> alone = ReplayLines(o);
+        ASSERT_EQ(run.size(), 4u) << GameModeName(mode);
+        ASSERT_EQ(alone.size(), 2u) << GameModeName(mode);
+        EXPECT_EQ(alone[0], run[2]) << GameModeName(mode);
+        EXPECT_NE(alone[1].find("\"matches\":1,\"requested\":1,"), std::string::npos) << alone[1];
+    }
+}

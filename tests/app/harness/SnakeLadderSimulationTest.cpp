@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/harness/SnakeLadderSimulation.h"
 #include "snakeladder/BoardChain.h"
@@ -71,4 +73,28 @@ TEST(SnakeLadderSimulation, PrintsOneLinePerGameAndASummary) {
     EXPECT_NE(text.find("{\"summary\":true,\"games\":2,"), std::string::npos) << text;
     EXPECT_NE(text.find("\"breaks\":0"), std::string::npos) << text;
     EXPECT_NE(text.find("\"games_per_wall_s\":"), std::string::npos) << text;
+}
+
+TEST(SnakeLadderSimulation, OneGameOfARunReplaysAloneFromItsIndex) {
+    auto lines = [](const app::SnakeLadderOptions& o) {
+        std::ostringstream out;
+        app::RunSnakeLadderSimulation(o, out);
+        std::vector<std::string> kept;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);)
+            kept.push_back(line.substr(0, line.find("\"wall_ms\"")));  // the wall clock is no replay's
+        return kept;
+    };
+    app::SnakeLadderOptions o;
+    o.games = 3;
+    o.players = 3;
+    o.seed = 5;
+    std::vector<std::string> run = lines(o);
+    o.firstGame = 3;
+    o.games = 1;
+    std::vector<std::string> alone = lines(o);
+    ASSERT_EQ(run.size(), 4u);
+    ASSERT_EQ(alone.size(), 2u);
+    EXPECT_EQ(alone[0], run[2]);
+    EXPECT_NE(alone[0].find("{\"game\":3,"), std::string::npos) << alone[0];
 }

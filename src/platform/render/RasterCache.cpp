@@ -1,8 +1,10 @@
 #include "platform/render/RasterCache.h"
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,7 +97,56 @@ bool WriteCached(const std::string& path, uint64_t key, int width, int height,
 
 }  // namespace
 
-RasterCache::RasterCache(std::string folder) : m_folder(std::move(folder)) {}
+RasterCache::RasterCache(std::string folder, uint64_t diskBudget)
+    : m_folder(std::move(folder)), m_diskBudget(diskBudget) {}
+
+namespace {
+
+struct PictureFile {
+    std::filesystem::path path;
+    std::filesystem::file_time_type used;
+    uint64_t bytes;
+};
+
+// Our pictures in the folder: regular files named *.rgba (a link or anything
+// else someone put there is neither counted nor removed).
+std::vector<PictureFile> PictureFiles(const std::string& folder) {
+    std::vector<PictureFile> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        if (it->path().extension() != ".rgba" || !it->is_regular_file(fileEc) || it->is_symlink(fileEc))
+            continue;
+        const auto size = it->file_size(fileEc);
+        if (fileEc) continue;
+        const auto used = it->last_write_time(fileEc);
+        if (fileEc) continue;
+        files.push_back({it->path(), used, size});
+    }
+    return files;
+}
+
+}  // namespace
+
+void RasterCache::KeepWithinBudget(const std::string& justWritten) {
+    if (m_diskBytes <= m_diskBudget) return;
+    std::vector<PictureFile> files = PictureFiles(m_folder);
+    uint64_t total = 0;
+    for (const PictureFile& f : files) total += f.bytes;
+    std::sort(files.begin(), files.end(),
+              [](const PictureFile& a, const PictureFile& b) { return a.used < b.used; });
+    const uint64_t target = m_diskBudget / 4 * 3;
+    for (const PictureFile& f : files) {
+        if (total <= target) break;
+        if (f.path == justWritten) continue;
+        std::error_code ec;
+        if (std::filesystem::remove(f.path, ec)) {
+            total -= f.bytes;
+            ++m_stats.removed;
+        }
+    }
+    m_diskBytes = total;
+}
 
 RasterCache& RasterCache::Default() {
     static RasterCache cache([] {
@@ -159,6 +210,8 @@ bool RasterCache::Rasterize(const Sprite& sprite, int width, int height, std::ve
     const std::string path = PathFor(sprite, width, height);
     if (ReadCached(path, key, width, height, rgba)) {
         ++m_stats.hits;
+        // Used now: the budget removes the longest unused pictures first.
+        ::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
         return true;
     }
     ++m_stats.misses;
@@ -168,9 +221,17 @@ bool RasterCache::Rasterize(const Sprite& sprite, int width, int height, std::ve
         std::filesystem::create_directories(m_folder, ec);
         m_folderMade = !ec;
     }
-    if (m_folderMade && WriteCached(path, key, width, height, rgba))
+    if (m_folderMade && !m_diskCounted) {
+        for (const PictureFile& f : PictureFiles(m_folder)) m_diskBytes += f.bytes;
+        m_diskCounted = true;
+    }
+    if (m_folderMade && WriteCached(path, key, width, height, rgba)) {
         ++m_stats.writes;
-    else
+        // A picture written over an older file of the same name counts twice
+        // until the next trim recounts the folder: the budget errs on the safe side.
+        m_diskBytes += sizeof(Header) + rgba.size();
+        KeepWithinBudget(path);
+    } else
         spdlog::debug("the picture cache cannot write {}", path);
     return true;
 }

@@ -8,6 +8,10 @@
 // The librsvg version is kept in the folder too ("renderer-version", with the
 // identity of the library file it was read from), so a launch that finds every
 // picture cached never loads librsvg at all.
+// The folder is kept under a byte budget: when the pictures written pass it,
+// the least recently used ones (a read refreshes a file's time) are removed
+// until three quarters of the budget are left, so resizing a window for an
+// hour does not fill the disk with sizes nobody will ask for again.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -21,7 +25,8 @@ namespace engine {
 class RasterCache {
 public:
     // Files go to `folder` (made when needed); an empty folder caches nothing.
-    explicit RasterCache(std::string folder);
+    static constexpr uint64_t kDefaultDiskBudget = 64ull << 20;
+    explicit RasterCache(std::string folder, uint64_t diskBudget = kDefaultDiskBudget);
 
     // RasterizeSprite, through the cache.
     bool Rasterize(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba);
@@ -30,7 +35,7 @@ public:
     static RasterCache& Default();
 
     struct Stats {
-        int hits = 0, misses = 0, writes = 0;
+        int hits = 0, misses = 0, writes = 0, removed = 0;
     };
     const Stats& GetStats() const { return m_stats; }
     // Where the picture of this asset at this size is kept.
@@ -41,8 +46,17 @@ public:
     // file it was read from is unchanged, else from the library (loading it).
     const Version& RendererVersion() const;
 
+    // Bytes of pictures in the folder as this cache counts them (read from the
+    // folder on the first write, then kept up to date).
+    uint64_t DiskBytes() const { return m_diskBytes; }
+
 private:
+    void KeepWithinBudget(const std::string& justWritten);
+
     std::string m_folder;
+    uint64_t m_diskBudget;
+    uint64_t m_diskBytes = 0;
+    bool m_diskCounted = false;
     bool m_folderMade = false;
     mutable std::optional<Version> m_version;
     Stats m_stats;

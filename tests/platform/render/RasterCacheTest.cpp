@@ -194,3 +194,61 @@ TEST(RasterCache, TheRendererVersionIsKeptWithTheLibraryFileItWasReadFrom) {
         EXPECT_EQ(testutil::ReadText(stampPath), c.trusted ? c.kept : stamp) << "kept again when not trusted";
     }
 }
+
+// Resizing a window for long enough asks for hundreds of sizes: the folder is
+// kept under its budget by removing the pictures used longest ago, and never
+// touches what is not one of its pictures.
+TEST(RasterCache, TheFolderStaysWithinItsBudgetDroppingTheLeastRecentlyUsed) {
+    testutil::TempDir dir;
+    SpritePtr logo = LoadSprite("dev/logo.svg");
+    ASSERT_TRUE(logo);
+    const std::string folder = dir / "pictures";
+    // Sizes of one pixel count: every file is 24 header bytes and 7,680 pixels.
+    const int sizes[][2] = {{96, 80}, {80, 96}, {120, 64}, {64, 120}};
+    const uint64_t fileBytes = 24 + 96 * 80 * 4;
+    const uint64_t budget = fileBytes * 3 + fileBytes / 4;  // three fit, four do not
+
+    RasterCache cache(folder, budget);
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(cache.Rasterize(*logo, sizes[i][0], sizes[i][1], pixels));
+    EXPECT_EQ(cache.GetStats().removed, 0);
+    EXPECT_EQ(cache.DiskBytes(), fileBytes * 3);
+
+    // What a user or another program left there, and a link to a file elsewhere.
+    testutil::WriteText(dir / "pictures/notes.txt", "keep me");
+    testutil::WriteText(dir / "outside.rgba", std::string(fileBytes * 2, 'x'));
+    std::filesystem::create_symlink(dir / "outside.rgba", dir / "pictures/link.rgba");
+
+    // Written in this order long ago; then the first one is looked at again.
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int i = 0; i < 3; ++i)
+        std::filesystem::last_write_time(cache.PathFor(*logo, sizes[i][0], sizes[i][1]),
+                                         now - std::chrono::minutes(30 - 10 * i));
+    ASSERT_TRUE(cache.Rasterize(*logo, sizes[0][0], sizes[0][1], pixels));
+    EXPECT_EQ(cache.GetStats().hits, 1);
+
+    ASSERT_TRUE(cache.Rasterize(*logo, sizes[3][0], sizes[3][1], pixels));  // over the budget
+    auto kept = [&](int i) {
+        return std::filesystem::exists(cache.PathFor(*logo, sizes[i][0], sizes[i][1]));
+    };
+    EXPECT_TRUE(kept(0)) << "used a moment ago";
+    EXPECT_FALSE(kept(1)) << "the longest unused goes first";
+    EXPECT_FALSE(kept(2)) << "down to three quarters of the budget";
+    EXPECT_TRUE(kept(3)) << "the picture just written";
+    EXPECT_EQ(cache.GetStats().removed, 2);
+    EXPECT_EQ(cache.DiskBytes(), fileBytes * 2);
+    EXPECT_EQ(testutil::ReadText(dir / "pictures/notes.txt"), "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "pictures/link.rgba"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "outside.rgba"), fileBytes * 2);
+
+    // A later launch counts what it finds before it adds to it.
+    std::filesystem::last_write_time(cache.PathFor(*logo, sizes[0][0], sizes[0][1]),
+                                     now - std::chrono::minutes(5));
+    std::filesystem::last_write_time(cache.PathFor(*logo, sizes[3][0], sizes[3][1]),
+                                     now - std::chrono::minutes(1));
+    RasterCache later(folder, fileBytes * 2 + fileBytes * 4 / 5);
+    ASSERT_TRUE(later.Rasterize(*logo, sizes[1][0], sizes[1][1], pixels));
+    EXPECT_EQ(later.GetStats().removed, 1);
+    EXPECT_FALSE(kept(0)) << "now the longest unused";
+    EXPECT_TRUE(kept(3));
+}

@@ -146,6 +146,7 @@ void Object::SetActive(bool active) {
 
 void Object::TouchTransform() {
     ++m_transformVersion;
+    m_worldStale = true;
     for (Object* child : m_children) child->TouchTransform();
 }
 
@@ -169,7 +170,11 @@ void Object::SetLocalScale(Vector3 s) {
     TouchTransform();
 }
 
-Affine2D Object::LocalToWorld() const {
+void Object::RefreshWorld() const {
+    // The same operations, in the same order, as composing the chain afresh:
+    // the parent's world matrix times this local one, the position through the
+    // parent's matrix, z through the parent's z and lossy scale, the angle as a
+    // sum up the chain, and the scale as a product taken from here upwards.
     if (m_trigAngle != m_localEuler.z) {
         float r = m_localEuler.z * kDeg2Rad;
         m_cos = std::cos(r);
@@ -184,13 +189,34 @@ Affine2D Object::LocalToWorld() const {
     local.d = cs * m_localScale.y;
     local.tx = m_localPosition.x;
     local.ty = m_localPosition.y;
-    return m_parent ? m_parent->LocalToWorld() * local : local;
+
+    Vector3 s = m_localScale;
+    for (const Object* o = m_parent; o; o = o->m_parent)
+        s = {s.x * o->m_localScale.x, s.y * o->m_localScale.y, s.z * o->m_localScale.z};
+    m_world.lossyScale = s;
+
+    if (m_parent) {
+        const WorldValues& up = m_parent->World();
+        m_world.matrix = up.matrix * local;
+        Vector2 p = up.matrix.Apply(m_localPosition.XY());
+        m_world.position = {p.x, p.y, up.position.z + m_localPosition.z * up.lossyScale.z};
+        m_world.angle = m_localEuler.z + up.angle;
+    } else {
+        m_world.matrix = local;
+        m_world.position = m_localPosition;
+        m_world.angle = m_localEuler.z + 0.0f;
+    }
+    m_worldStale = false;
+    m_inverseStale = true;
 }
 
-Vector3 Object::Position() const {
-    if (!m_parent) return m_localPosition;
-    Vector2 p = m_parent->LocalToWorld().Apply(m_localPosition.XY());
-    return {p.x, p.y, m_parent->Position().z + m_localPosition.z * m_parent->LossyScale().z};
+Affine2D Object::WorldToLocal() const {
+    const Affine2D& m = World().matrix;
+    if (m_inverseStale) {
+        m_worldToLocal = m.Inverse();
+        m_inverseStale = false;
+    }
+    return m_worldToLocal;
 }
 
 void Object::SetPosition(Vector3 world) {
@@ -198,24 +224,13 @@ void Object::SetPosition(Vector3 world) {
         SetLocalPosition(world);
         return;
     }
-    Vector2 p = m_parent->LocalToWorld().Inverse().Apply(world.XY());
+    Vector2 p = m_parent->WorldToLocal().Apply(world.XY());
     float pz = m_parent->Position().z, sz = m_parent->LossyScale().z;
     SetLocalPosition({p.x, p.y, std::fabs(sz) < 1e-12f ? 0.0f : (world.z - pz) / sz});
 }
 
-float Object::Angle() const {
-    return m_localEuler.z + (m_parent ? m_parent->Angle() : 0.0f);
-}
-
 void Object::SetAngle(float worldDegrees) {
     SetLocalAngle(worldDegrees - (m_parent ? m_parent->Angle() : 0.0f));
-}
-
-Vector3 Object::LossyScale() const {
-    Vector3 s = m_localScale;
-    for (const Object* o = m_parent; o; o = o->m_parent)
-        s = {s.x * o->m_localScale.x, s.y * o->m_localScale.y, s.z * o->m_localScale.z};
-    return s;
 }
 
 Vector3 Object::Up() const {
@@ -234,7 +249,7 @@ Vector3 Object::TransformPoint(Vector3 local) const {
 }
 
 Vector3 Object::InverseTransformPoint(Vector3 world) const {
-    Vector2 p = LocalToWorld().Inverse().Apply(world.XY());
+    Vector2 p = WorldToLocal().Apply(world.XY());
     float sz = LossyScale().z;
     return {p.x, p.y, std::fabs(sz) < 1e-12f ? 0.0f : (world.z - Position().z) / sz};
 }

@@ -6,7 +6,11 @@
 // Transform: local position (world units or canvas units, whatever the parent
 // chain scales to), an Euler rotation in degrees of which only z turns anything
 // (the game is seen from above), and a local scale. World values are composed
-// through the parent chain, scale included.
+// through the parent chain, scale included. They are kept once worked out and
+// worked out again only after this object's or an ancestor's transform, or its
+// parent, changed (every such write marks the subtree below), with the very same
+// arithmetic as a walk up the chain, so a cached value equals a fresh one bit
+// for bit.
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -67,15 +71,17 @@ public:
     Vector3 LocalScale() const { return m_localScale; }
     void SetLocalScale(Vector3 s);
 
-    Vector3 Position() const;  // world
+    Vector3 Position() const { return World().position; }
     void SetPosition(Vector3 world);
-    float Angle() const;  // world rotation about z, degrees
+    float Angle() const { return World().angle; }  // world rotation about z, degrees
     void SetAngle(float worldDegrees);
-    Vector3 LossyScale() const;  // product of the scales up the chain
+    Vector3 LossyScale() const { return World().lossyScale; }  // product of the scales up the chain
     // World direction of the local +y axis.
     Vector3 Up() const;
     void SetUp(Vector3 worldDirection);
-    Affine2D LocalToWorld() const;
+    Affine2D LocalToWorld() const { return World().matrix; }
+    // LocalToWorld().Inverse(), kept as well.
+    Affine2D WorldToLocal() const;
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     // Bumped whenever this object's own transform is written by code; the
@@ -112,6 +118,18 @@ private:
     void DetachFromParent();
     void PropagateActivation(bool nowActive);
     void TouchTransform();
+    // The world values, worked out again first when a write marked them stale.
+    struct WorldValues {
+        Affine2D matrix;
+        Vector3 position;
+        Vector3 lossyScale;
+        float angle = 0;
+    };
+    const WorldValues& World() const {
+        if (m_worldStale) RefreshWorld();
+        return m_world;
+    }
+    void RefreshWorld() const;
     // Recomputes the cached hierarchy activation of this object and below.
     void RefreshHierarchyActive();
 
@@ -127,6 +145,10 @@ private:
     bool m_activeInHierarchy = true;  // m_activeSelf and every ancestor's, kept up to date
     // sin and cos of the local z angle, recomputed only when the angle changes.
     mutable float m_trigAngle = 0, m_cos = 1, m_sin = 0;
+    mutable WorldValues m_world;
+    mutable Affine2D m_worldToLocal;
+    mutable bool m_worldStale = true;  // set by TouchTransform on this object and every one below
+    mutable bool m_inverseStale = true;
     bool m_destroying = false;
     bool m_survivesLoad = false;
 };

@@ -477,7 +477,7 @@ void PhysicsWorld::WriteBack() {
         Object& o = rb->GetObject();
         const Vector3 local = o.LocalPosition();
         if (Object* parent = o.Parent()) {
-            Vector2 lp = parent->LocalToWorld().Inverse().Apply({p.x, p.y});
+            Vector2 lp = parent->WorldToLocal().Apply({p.x, p.y});
             o.SetLocalPosition({lp.x, lp.y, local.z});
             o.SetLocalAngle(angle * kRad2Deg - parent->Angle());
         } else {

@@ -13,11 +13,12 @@ void Graphic::WorldCorners(Vector2 out[4]) const {
 }
 
 bool Graphic::ContainsWorldPoint(Vector2 p) const {
-    Affine2D m = GetObject().LocalToWorld();
+    const Object& o = GetObject();
+    Affine2D m = o.LocalToWorld();
     // A rect scaled to nothing covers no point (Affine2D::Inverse would keep
     // only the translation, which is not what a hit test wants).
     if (std::fabs(m.a * m.d - m.b * m.c) < 1e-20f) return false;
-    Vector2 local = m.Inverse().Apply(p);
+    Vector2 local = o.WorldToLocal().Apply(p);
     float x0 = -pivot.x * size.x, x1 = (1.0f - pivot.x) * size.x;
     float y0 = -pivot.y * size.y, y1 = (1.0f - pivot.y) * size.y;
     // Negative sizes flip the rect rather than empty it.

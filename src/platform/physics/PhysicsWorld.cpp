@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <box2d/b2_distance.h>
 #include <box2d/b2_timer.h>
 #include <box2d/box2d.h>
 #include <spdlog/spdlog.h>
@@ -27,6 +28,47 @@ void b2Timer::Reset() {}
 
 float b2Timer::GetMilliseconds() const {
     return 0.0f;
+}
+
+// --- Box2D's shape overlap test, with a short way for two circles -------------
+//
+// Every step tests each sensor contact's shapes twice: Box2D's own contact update
+// and CollectTriggerPairs below. Every sensor on our table is a circle, and so is
+// nearly everything it meets. The library answers with a full distance query;
+// for two circles that query keeps one simplex vertex, the two centres through
+// their transforms, and reduces to the sum below: the same operations in the same
+// order (Box2D's own inline b2Mul and b2Distance), so the same answer to the bit.
+// Interposed as b2Timer is, so the library's contact update takes it too. Anything
+// but two circles runs the library's own body of the function unchanged. With
+// fused multiply-add available the compiler may fuse b2Mul, which the library
+// (built for plain x86-64) does not: then every pair takes the library's way.
+// tests/platform/physics/ShapeOverlapTest.cpp holds it to the library's answers.
+bool b2TestOverlap(const b2Shape* shapeA, int32 indexA, const b2Shape* shapeB, int32 indexB,
+                   const b2Transform& xfA, const b2Transform& xfB) {
+#if !defined(__FMA__) && !defined(__FMA4__)
+    if (shapeA->GetType() == b2Shape::e_circle && shapeB->GetType() == b2Shape::e_circle) {
+        const auto* a = static_cast<const b2CircleShape*>(shapeA);
+        const auto* b = static_cast<const b2CircleShape*>(shapeB);
+        float distance = b2Distance(b2Mul(xfA, a->m_p), b2Mul(xfB, b->m_p));
+        const float rA = a->m_radius, rB = b->m_radius;
+        if (distance > rA + rB && distance > b2_epsilon)
+            distance -= rA + rB;
+        else
+            distance = 0.0f;
+        return distance < 10.0f * b2_epsilon;
+    }
+#endif
+    b2DistanceInput input;
+    input.proxyA.Set(shapeA, indexA);
+    input.proxyB.Set(shapeB, indexB);
+    input.transformA = xfA;
+    input.transformB = xfB;
+    input.useRadii = true;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput output;
+    b2Distance(&output, &cache, &input);
+    return output.distance < 10.0f * b2_epsilon;
 }
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include "platform/physics/Physics2D.h"
 #include "shell/SoundId.h"
 
-class Tokan : public engine::Component {
+class Tokan final : public engine::Component {
 public:
     static constexpr float kHeavyMass = 18.0f;
     static constexpr float kHeavyDrag = 3.0f;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 
 #include "carrom/BoardScript.h"
 #include "carrom/RuleNumbers.h"
@@ -26,6 +28,32 @@ bool Contains(const std::vector<engine::Object*>& list, const engine::Object* o)
     return std::find(list.begin(), list.end(), o) != list.end();
 }
 constexpr float kSweepStep = 0.05f;
+
+// The planner asks every piece's object for its Tokan, and the container for
+// all of them, on each turn. Tokan is final, so a component is one exactly
+// when its type is Tokan: a type_info comparison, where dynamic_cast would
+// walk the class tree of every component it is asked about.
+static_assert(std::is_final_v<Tokan>);
+Tokan* AsTokan(engine::Component& c) {
+    return typeid(c) == typeid(Tokan) ? static_cast<Tokan*>(&c) : nullptr;
+}
+// Object::GetComponent<Tokan>().
+Tokan* TokanOf(const engine::Object& o) {
+    for (const auto& c : o.Components())
+        if (!c->IsDestroying())
+            if (Tokan* t = AsTokan(*c)) return t;
+    return nullptr;
+}
+// Object::GetComponentsInChildren<Tokan>(): the same pieces in the same order
+// (an object's own first, then its children's in order, nothing below an
+// inactive object), gathered into one list.
+void TokansUnder(const engine::Object& o, std::vector<Tokan*>& out) {
+    if (!o.ActiveInHierarchy()) return;
+    for (const auto& c : o.Components())
+        if (!c->IsDestroying())
+            if (Tokan* t = AsTokan(*c)) out.push_back(t);
+    for (const engine::Object* child : o.Children()) TokansUnder(*child, out);
+}
 }  // namespace
 
 Computer::Seat Computer::SeatOf(int playSide) const {
@@ -99,7 +127,11 @@ std::vector<engine::Object*> Computer::Candidates() const {
     BoardScript* bs = BoardScript::Inst;
     if (!bs || !bs->tokanContainer) return out;
     const Seat seat = SeatOf(side);
-    for (Tokan* t : bs->tokanContainer->GetComponentsInChildren<Tokan>()) {
+    std::vector<Tokan*> tokans;
+    tokans.reserve(bs->AllTokans.size());
+    TokansUnder(*bs->tokanContainer, tokans);
+    out.reserve(tokans.size());
+    for (Tokan* t : tokans) {
         engine::Object& o = t->GetObject();
         if (Mode() == GameMode::FreeStyle) {
             if (o.LocalScale().x == 1.0f) out.push_back(&o);
@@ -130,7 +162,7 @@ std::vector<Tokan*> Computer::BuildTargetList(const std::vector<engine::Object*>
         !bs->isCoverMove) {
         for (engine::Object* c : candidates)
             if (c->tag == tags::kKingTokan) {
-                list.push_back(c->GetComponent<Tokan>());
+                list.push_back(TokanOf(*c));
                 return list;
             }
         // No queen among the candidates: plan as usual.
@@ -152,7 +184,7 @@ std::vector<Tokan*> Computer::BuildTargetList(const std::vector<engine::Object*>
                 bestDistance = d;
             }
         }
-        Tokan* nearest = best < candidates.size() ? candidates[best]->GetComponent<Tokan>() : nullptr;
+        Tokan* nearest = best < candidates.size() ? TokanOf(*candidates[best]) : nullptr;
         if (!nearest || inList(nearest) || !IsEligible(*nearest)) continue;
         nearest->nearestPoket.Reset(pocket);
         list.push_back(nearest);
@@ -165,7 +197,7 @@ std::vector<Tokan*> Computer::BuildTargetList(const std::vector<engine::Object*>
               });
     for (size_t i = 0; i < nearestFirst.size(); ++i) list[i] = nearestFirst[i].second;
     for (engine::Object* c : candidates) {
-        Tokan* t = c->GetComponent<Tokan>();
+        Tokan* t = TokanOf(*c);
         if (t && !inList(t) && IsEligible(*t)) list.push_back(t);
     }
     return list;

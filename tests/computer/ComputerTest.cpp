@@ -76,6 +76,26 @@ TEST_F(ComputerTest, CreditedTopPiecesAndBottomPiecesAreNoCandidates) {
     for (auto& n : names) EXPECT_EQ(n.rfind("White", 0), std::string::npos) << n;
 }
 
+TEST_F(ComputerTest, CandidatesComeInTheContainersOrder) {
+    ASSERT_NO_FATAL_FAILURE(TopTurn(GameMode::Carrom));
+    // A drop sends its piece to the end of the container; a piece can be out
+    // of play (inactive); a piece may hold another below it, which comes right
+    // after it, unless its branch is inactive or its Tokan is on its way out.
+    Piece("Black3")->GetObject().SetAsLastSibling();
+    Piece("Black5")->GetObject().SetActive(false);
+    auto extra = [&](const std::string& name, const std::string& under) {
+        engine::Object* o = E().CreateObject(name, &Piece(under)->GetObject());
+        o->tag = tags::kTopTokan;
+        return o->AddComponent<Tokan>();
+    };
+    extra("Extra1", "Black1");
+    extra("Extra6", "Black6")->GetObject().SetActive(false);
+    extra("Extra7", "Black7")->Destroy();
+    EXPECT_EQ(Names(robo->Candidates()),
+              (std::vector<std::string>{"Black1", "Extra1", "Black2", "Black4", "Black6", "Black7", "Black8",
+                                        "Black9", "Queen", "Black3"}));
+}
+
 TEST_F(ComputerTest, TargetListByPocketThenByDistanceThenTheRest) {
     ASSERT_NO_FATAL_FAILURE(TopTurn(GameMode::Disc));
     OnlyThese({"Black1", "Black2", "Black3", "Black4", "White1"});

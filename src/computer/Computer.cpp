@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 #include <typeinfo>
@@ -234,27 +235,9 @@ void Computer::computerSlider(float val) {
 // keeps just the nearest hit of each kind the rule needs and clips the ray
 // there. The second pocket kind's sweep passes the same places with the same
 // target, so its answers come from the first sweep's casts.
-struct Computer::LinePlan {
-    // kClear: its own colour's guard rings, which it sees through like the striker.
-    enum Kind : uint8_t { kSolid, kStriker, kPokets, kSubPokets, kGuard, kClear, kUnknown };
-
-    Computer& robo;
-    BoardScript& bs;
-    Seat seat;
-    engine::PhysicsWorld* world = nullptr;
-    engine::Rigidbody2D* body = nullptr;  // the striker's, when it has one in the world
-    engine::Affine2D baseline;            // the striker's parent: slider place to world
-    engine::PhysicsWorld::Bounds others;  // every fixture but the striker's
-    mutable std::vector<uint8_t> kinds;   // by collider handle slot, read from the tag on first sight
-    bool freeStyle = false;
-
-    float value = 0;           // what the slider reads in the sweep
-    engine::Vector2 origin;    // where the striker stands for the next evaluation
-    bool moved = false;        // the sweep has moved the slider
-    bool pendingMove = false;  // ... since the last evaluation
-    bool objectMoved = false;  // the striker object itself has been moved
-    int casts = 0;
-
+// What one line search leaves to the next: room in its lists, never their
+// contents (each search clears what it uses before it reads it).
+struct Computer::SearchBuffers {
     // The two casts' answers from one place of the striker, for both pocket kinds.
     struct Answer {
         engine::Vector2 origin;
@@ -267,16 +250,64 @@ struct Computer::LinePlan {
         bool tied =
             false;  // two hits at one distance: the answer may hang on Box2D's order, so it is cast again
     };
+    std::vector<uint8_t> kinds;
+    std::vector<engine::Vector2> struckAt;
+    std::vector<Answer> answers;
+    // The answers not tied, by origin: open addressing over a table of answer
+    // numbers plus one (0: empty), kept at most half full.
+    static constexpr size_t kTableBits = 8, kTableSize = size_t{1} << kTableBits;
+    std::vector<uint16_t> settled = std::vector<uint16_t>(kTableSize);
+    size_t settledCount = 0;
+    bool settledFull = false;  // too many to index: look through the answers instead
     engine::PhysicsWorld::ShapeSnapshot shapes;
+};
+
+Computer::Computer() : m_searchBuffers(std::make_unique<SearchBuffers>()) {}
+Computer::~Computer() = default;
+
+struct Computer::LinePlan {
+    // kClear: its own colour's guard rings, which it sees through like the striker.
+    enum Kind : uint8_t { kSolid, kStriker, kPokets, kSubPokets, kGuard, kClear, kUnknown };
+
+    Computer& robo;
+    BoardScript& bs;
+    Seat seat;
+    engine::PhysicsWorld* world = nullptr;
+    engine::Rigidbody2D* body = nullptr;  // the striker's, when it has one in the world
+    engine::Affine2D baseline;            // the striker's parent: slider place to world
+    engine::PhysicsWorld::Bounds others;  // every fixture but the striker's
+    std::vector<uint8_t>& kinds;          // by collider handle slot, read from the tag on first sight
+    bool freeStyle = false;
+
+    float value = 0;           // what the slider reads in the sweep
+    engine::Vector2 origin;    // where the striker stands for the next evaluation
+    bool moved = false;        // the sweep has moved the slider
+    bool pendingMove = false;  // ... since the last evaluation
+    bool objectMoved = false;  // the striker object itself has been moved
+    int casts = 0;
+
+    using Answer = SearchBuffers::Answer;
+    engine::PhysicsWorld::ShapeSnapshot& shapes;
     bool shapesTaken = false;
     static constexpr float kNotRead = -1e30f;
-    std::vector<engine::Vector2> struckAt;  // by collider handle slot
+    std::vector<engine::Vector2>& struckAt;  // by collider handle slot
     const Tokan* answersFor = nullptr;
     engine::Vector2 target;
-    std::vector<Answer> answers;
+    std::vector<Answer>& answers;
+    SearchBuffers& buffers;
 
-    LinePlan(Computer& c, BoardScript& board)
-        : robo(c), bs(board), seat(c.SeatOf(c.side)), freeStyle(Mode() == GameMode::FreeStyle) {
+    LinePlan(Computer& c, BoardScript& board, SearchBuffers& buffers)
+        : robo(c),
+          bs(board),
+          seat(c.SeatOf(c.side)),
+          kinds(buffers.kinds),
+          freeStyle(Mode() == GameMode::FreeStyle),
+          shapes(buffers.shapes),
+          struckAt(buffers.struckAt),
+          answers(buffers.answers),
+          buffers(buffers) {
+        struckAt.clear();
+        answers.clear();
         engine::Object& so = bs.striker->GetObject();
         world = engine::PhysicsWorld::Find(engine::Engine::Current());
         if (world) {
@@ -291,7 +322,6 @@ struct Computer::LinePlan {
         if (engine::Object* parent = so.Parent()) baseline = parent->LocalToWorld();
         value = seat.slider->Value();
         origin = so.Position().XY();
-        answers.reserve(64);
     }
 
     // Colliders do not change objects during a search, but one may join the
@@ -463,15 +493,54 @@ struct Computer::LinePlan {
         ++casts;
     }
 
+    // The answer from `origin` that is not tied, if there is one: there is
+    // never more than one (a place once answered untied is never cast again).
+    // Origins are the same when they compare equal, as floats: both zeros are
+    // one key, and a NaN is never found.
+    static size_t Slot(engine::Vector2 at) {
+        const uint32_t x = std::bit_cast<uint32_t>(at.x + 0.0f), y = std::bit_cast<uint32_t>(at.y + 0.0f);
+        return (x * 0x9E3779B1u ^ y * 0x85EBCA77u) >> (32 - SearchBuffers::kTableBits);
+    }
+    static constexpr size_t kNextSlot = SearchBuffers::kTableSize - 1;
+    const Answer* Settled() const {
+        auto same = [this](const Answer& a) {
+            return a.origin.x == origin.x && a.origin.y == origin.y && !a.tied;
+        };
+        if (std::isnan(origin.x) || std::isnan(origin.y)) return nullptr;
+        if (buffers.settledFull) {
+            for (const Answer& a : answers)
+                if (same(a)) return &a;
+            return nullptr;
+        }
+        for (size_t h = Slot(origin);; h = (h + 1) & kNextSlot) {
+            const uint16_t k = buffers.settled[h];
+            if (k == 0) return nullptr;
+            if (same(answers[k - 1u])) return &answers[k - 1u];
+        }
+    }
+    void Settle(size_t answer) {
+        const engine::Vector2 at = answers[answer].origin;
+        if (std::isnan(at.x) || std::isnan(at.y) || buffers.settledFull) return;
+        if (++buffers.settledCount > SearchBuffers::kTableSize / 2 || answer + 1 > UINT16_MAX) {
+            buffers.settledFull = true;
+            return;
+        }
+        size_t h = Slot(at);
+        while (buffers.settled[h] != 0) h = (h + 1) & kNextSlot;
+        buffers.settled[h] = static_cast<uint16_t>(answer + 1);
+    }
+
     const Answer& Cast(const Tokan& tokan) {
         if (answersFor != &tokan) {
             answersFor = &tokan;
             target = tokan.GetObject().Position().XY();
             answers.clear();
+            std::fill(buffers.settled.begin(), buffers.settled.end(), uint16_t{0});
+            buffers.settledCount = 0;
+            buffers.settledFull = false;
         }
-        for (const Answer& a : answers)
-            if (a.origin.x == origin.x && a.origin.y == origin.y && !a.tied) return a;
-        Answer a;
+        if (const Answer* known = Settled()) return *known;
+        Answer& a = answers.emplace_back();
         a.origin = origin;
         a.ray = {origin, (target - origin).Normalized()};
         if (a.ray.direction.SqrLength() == 0) a.ray.direction = seat.forward;
@@ -480,7 +549,7 @@ struct Computer::LinePlan {
             // Once the striker has made its real move, only its body moves: the
             // rest of the world is pictured once and cast over without the tree.
             if (body && objectMoved && !shapesTaken) {
-                shapes = world->Snapshot(body);
+                world->Snapshot(body, shapes);
                 shapesTaken = true;
             }
             const bool overSnapshot = shapesTaken;
@@ -495,13 +564,13 @@ struct Computer::LinePlan {
                 CastFrom(a, bounds, true);
             }
         }
-        answers.push_back(a);
-        return answers.back();
+        if (!a.tied) Settle(answers.size() - 1);
+        return a;
     }
 };
 
 // One position: true when the line is accepted; noObstacle when nothing lies on the ray.
-bool Computer::Evaluate(SearchState& s, LinePlan& plan, bool& noObstacle) {
+bool Computer::Evaluate(SearchState& s, LinePlan& plan, int kind, bool& noObstacle) {
     s.evaluated.push_back(plan.value);
     plan.Arrive();
     const LinePlan::Answer& a = plan.Cast(*s.tokan);
@@ -512,7 +581,6 @@ bool Computer::Evaluate(SearchState& s, LinePlan& plan, bool& noObstacle) {
         return false;
     }
     s.hit = a.hit;
-    const int kind = s.strPoketTag == tags::kPokets ? 0 : 1;
     s.poket = a.poketFound[kind] ? a.poket[kind] : engine::RaycastHit2D{};
     const bool blocked = a.guarded && !plan.freeStyle;
     return s.giveUp || (a.poketFound[kind] && !blocked && !StrikerBlocked());
@@ -520,7 +588,9 @@ bool Computer::Evaluate(SearchState& s, LinePlan& plan, bool& noObstacle) {
 
 Computer::Outcome Computer::LineSearch(SearchState& s) {
     BoardScript* bs = BoardScript::Inst;
-    LinePlan plan(*this, *bs);
+    LinePlan plan(*this, *bs, *m_searchBuffers);
+    if (s.evaluated.capacity() - s.evaluated.size() < 128) s.evaluated.reserve(s.evaluated.size() + 128);
+    int kind = 0;  // the pocket kind the sweep looks for: 0 "Pokets", 1 "SubPokets"
     enum class Step { B, T, R } step = Step::B;
     for (;;) {
         switch (step) {
@@ -532,13 +602,14 @@ Computer::Outcome Computer::LineSearch(SearchState& s) {
                 break;
             case Step::T:
                 s.strPoketTag = s.strPoketTag == tags::kPokets ? tags::kSubPokets : tags::kPokets;
+                kind = s.strPoketTag == tags::kPokets ? 0 : 1;
                 s.sweepingLeft = true;
                 s.giveUp = false;
                 step = Step::R;
                 break;
             case Step::R: {
                 bool noObstacle = false;
-                const bool accepted = Evaluate(s, plan, noObstacle);
+                const bool accepted = Evaluate(s, plan, kind, noObstacle);
                 if (accepted || noObstacle) {
                     plan.Finish();
                     lastSearchCasts = plan.casts;

@@ -11,6 +11,7 @@
 // mirror across the table's centre line. What differs between the sides is
 // named once, in its Seat: the slider, the colours, the pocketed list, the
 // guard rings, the way down the table and the order of the pockets.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class Slider;
 
 class Computer : public engine::Component {
 public:
+    Computer();
+    ~Computer() override;
     static Computer* Inst;
     std::vector<engine::Object*> pokets;  // the order decides ties between pockets (the top side's)
 
@@ -118,10 +121,12 @@ private:
     // The board still waits for this computer to play `playSide`.
     bool StillPlaying(int playSide) const;
     struct LinePlan;
+    struct SearchBuffers;
+    std::unique_ptr<SearchBuffers> m_searchBuffers;
     void UpdateValue(float value);
     void computerSlider(float val);
     bool StrikerBlocked() const;
-    bool Evaluate(SearchState& s, LinePlan& plan, bool& noObstacle);
+    bool Evaluate(SearchState& s, LinePlan& plan, int kind, bool& noObstacle);
     // When no line can be planned: aim at the nearest piece, or pass.
     void FallbackShot();
     int m_replans = 0;

@@ -124,8 +124,10 @@ protected:
     };
 
     // Table 0 is the opening; the others scatter the pieces, take some out of
-    // play, and start the slider somewhere along the baseline.
-    Run Play(int table, bool reference) {
+    // play, and start the slider somewhere along the baseline. With `warmUp`,
+    // the same search has already been made once in the match, on a table of
+    // its own: what a search keeps for the next must not tell in it.
+    Run Play(int table, bool reference, bool warmUp = false) {
         const GameMode mode = static_cast<GameMode>(table % 3);
         Open(mode, true, 21);
         EXPECT_TRUE(WaitForPlayerTurn());
@@ -136,6 +138,21 @@ protected:
         EXPECT_TRUE(RunUntil([&] { return bs->_isComputerTurn; }, 2));
         bs->CancelInvoke("TakeRoboTurn");
         Computer* robo = Computer::Inst;
+        if (warmUp) {
+            // Every piece somewhere else, the slider elsewhere: the same targets, other answers.
+            engine::Random r(static_cast<uint64_t>(5000 + table));
+            for (Tokan* t : bs->AllTokans)
+                Place(t, BoardCentre() + engine::Vector2{r.Range(-2.2f, 2.2f), r.Range(-2.2f, 2.2f)});
+            Frames(3);
+            bs->topSlider->SetValue(static_cast<float>(r.Range(0, 21)) / 20.0f);
+            bs->UpdateSliderManual(false, true);
+            Computer::SearchState w;
+            w.AllPoketNearest = robo->BuildTargetList(robo->Candidates());
+            if (!w.AllPoketNearest.empty()) {
+                w.oldValue = bs->topSlider->Value();
+                reference ? ReferenceSearch(w) : robo->LineSearch(w);
+            }
+        }
         float start = 0.5f;
         if (table > 0) {
             engine::Random r(static_cast<uint64_t>(1000 + table));
@@ -208,4 +225,16 @@ TEST_F(LineSearchTest, ChoosesAsTheStepByStepSearchDidOnTheOpeningAndScatteredTa
     // The tables are worth comparing: most are searched, and lines are found on many.
     EXPECT_GE(searched, 40);
     EXPECT_GE(accepted, 10);
+}
+
+// The computer keeps room from one search to the next (the snapshot, the
+// answers, what it read of the colliders): a second search in the same match,
+// on another table, still chooses as the step-by-step search did.
+TEST_F(LineSearchTest, ASecondSearchInTheMatchOwesNothingToTheFirst) {
+    for (int table = 0; table <= 15; ++table) {
+        Run ours = Play(table, false, true);
+        Run reference = Play(table, true, true);
+        EXPECT_EQ(ours.search, reference.search) << "table " << table;
+        EXPECT_EQ(ours.table, reference.table) << "table " << table << ": the same shot ends elsewhere";
+    }
 }

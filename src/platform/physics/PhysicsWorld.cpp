@@ -729,6 +729,16 @@ void PhysicsWorld::Cast(Vector2 origin, Vector2 dir, float length, RayVisitor& v
 
 PhysicsWorld::ShapeSnapshot PhysicsWorld::Snapshot(const Rigidbody2D* except) const {
     ShapeSnapshot shot;
+    Snapshot(except, shot);
+    return shot;
+}
+
+void PhysicsWorld::Snapshot(const Rigidbody2D* except, ShapeSnapshot& shot) const {
+    shot.m_x.clear();
+    shot.m_y.clear();
+    shot.m_rr.clear();
+    shot.m_circleColliders.clear();
+    shot.m_others.clear();
     for (Collider2D* c : m_colliders) {
         b2Fixture* f = c->m_fixture;
         if (!f || (except && c->m_attached == except) || !f->GetBody()->IsEnabled()) continue;
@@ -756,7 +766,6 @@ PhysicsWorld::ShapeSnapshot PhysicsWorld::Snapshot(const Rigidbody2D* except) co
     shot.m_mayHitBits.resize(padded / ShapeSnapshot::kLanes);
     shot.m_sigma.resize(padded);
     shot.m_c.resize(padded);
-    return shot;
 }
 
 namespace {

@@ -129,6 +129,8 @@ public:
         mutable std::vector<uint8_t> m_otherInside;
     };
     ShapeSnapshot Snapshot(const Rigidbody2D* except) const;
+    // The same, into a snapshot taken before (its room is used again).
+    void Snapshot(const Rigidbody2D* except, ShapeSnapshot& into) const;
     // CastRay over a snapshot: the visitor hears of the same colliders, with
     // the same points, distances and fractions as CastRay would tell it (but
     // none on the excepted body), in the snapshot's order instead of Box2D's.

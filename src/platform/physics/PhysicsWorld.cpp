@@ -1,11 +1,16 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include <box2d/b2_distance.h>
 #include <box2d/b2_timer.h>
 #include <box2d/box2d.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -658,10 +663,10 @@ bool UsableRay(Vector2 origin, Vector2 direction, float distance) {
 float RayLength(Vector2 origin, const PhysicsWorld::Bounds& bounds, float distance) {
     if (!bounds.any) return 0;
     // The farthest corner's distance: the root of the largest square, as the root rounds monotonically.
-    float reach2 = 0;
-    for (Vector2 corner : {bounds.lower, bounds.upper, Vector2(bounds.lower.x, bounds.upper.y),
-                           Vector2(bounds.upper.x, bounds.lower.y)})
-        reach2 = std::max(reach2, (corner - origin).SqrLength());
+    const Vector2 lower = bounds.lower - origin, upper = bounds.upper - origin;
+    const float reach2 =
+        std::max(std::max(lower.SqrLength(), upper.SqrLength()),
+                 std::max(Vector2(lower.x, upper.y).SqrLength(), Vector2(upper.x, lower.y).SqrLength()));
     const float reach = std::sqrt(reach2);
     return std::min(std::max(distance, 0.0f), reach + 1.0f);
 }
@@ -762,8 +767,8 @@ void PhysicsWorld::Snapshot(const Rigidbody2D* except, ShapeSnapshot& shot) cons
     shot.m_x.resize(padded, 1e30f);
     shot.m_y.resize(padded, 1e30f);
     shot.m_rr.resize(padded, 0.0f);
-    shot.m_insideBits.resize(padded / ShapeSnapshot::kLanes);
-    shot.m_mayHitBits.resize(padded / ShapeSnapshot::kLanes);
+    shot.m_insideBits.resize((padded + 63) / 64);
+    shot.m_mayHitBits.resize((padded + 63) / 64);
     shot.m_sigma.resize(padded);
     shot.m_c.resize(padded);
 }
@@ -772,6 +777,15 @@ namespace {
 typedef float Lanes __attribute__((vector_size(16)));
 typedef int32_t LaneMask __attribute__((vector_size(16)));
 static_assert(sizeof(Lanes) == sizeof(float) * PhysicsWorld::ShapeSnapshot::kLanes);
+
+// Lane k's mask (all ones or none) as bit k.
+unsigned LaneBits(LaneMask m) {
+#if defined(__SSE__)
+    return static_cast<unsigned>(_mm_movemask_ps(std::bit_cast<__m128>(m)));
+#else
+    return static_cast<unsigned>((m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8));
+#endif
+}
 
 // The segment from p1 to where the clip ends it can meet the box at all.
 bool SegmentMayMeet(b2Vec2 p1, b2Vec2 end, Vector2 lower, Vector2 upper) {
@@ -798,40 +812,52 @@ void PhysicsWorld::CastRay(const ShapeSnapshot& shapes, Vector2 origin, Vector2 
 
     // Every circle at once, four to a lane group, with the very operations of
     // b2CircleShape::TestPoint (is the origin inside) and RayCast (the
-    // discriminant): lane arithmetic rounds as the scalar one does. Each group
-    // keeps two masks: the circles over the origin, and those the ray may enter
+    // discriminant): lane arithmetic rounds as the scalar one does. Two bit
+    // sets come out: the circles over the origin, and those the ray may enter
     // (a real root with c <= 0, without which the entry lies behind the origin).
     const size_t padded = shapes.m_x.size();
-    uint8_t* insideBits = shapes.m_insideBits.data();
-    uint8_t* mayHitBits = shapes.m_mayHitBits.data();
-    bool anyInside = false;
-    for (size_t i = 0, g = 0; i < padded; i += ShapeSnapshot::kLanes, ++g) {
+    static_assert(64 % ShapeSnapshot::kLanes == 0);
+    const float* xs = shapes.m_x.data();
+    const float* ys = shapes.m_y.data();
+    const float* rrs = shapes.m_rr.data();
+    float* sigmas = shapes.m_sigma.data();
+    float* cs = shapes.m_c.data();
+    uint64_t* insideBits = shapes.m_insideBits.data();
+    uint64_t* mayHitBits = shapes.m_mayHitBits.data();
+    const Lanes px = {p1.x, p1.x, p1.x, p1.x}, py = {p1.y, p1.y, p1.y, p1.y};
+    uint64_t anyInside = 0, inWord = 0, hitWord = 0;
+    for (size_t i = 0; i < padded; i += ShapeSnapshot::kLanes) {
         Lanes x, y, radius2;
-        std::memcpy(&x, &shapes.m_x[i], sizeof x);
-        std::memcpy(&y, &shapes.m_y[i], sizeof y);
-        std::memcpy(&radius2, &shapes.m_rr[i], sizeof radius2);
-        const Lanes sx = p1.x - x, sy = p1.y - y;
+        std::memcpy(&x, xs + i, sizeof x);
+        std::memcpy(&y, ys + i, sizeof y);
+        std::memcpy(&radius2, rrs + i, sizeof radius2);
+        const Lanes sx = px - x, sy = py - y;
         const Lanes ss = sx * sx + sy * sy;
         const LaneMask in = ss <= radius2;
         const Lanes b = ss - radius2;
         const Lanes c = sx * r.x + sy * r.y;
         const Lanes sigma = c * c - rr * b;
         const LaneMask mayHit = ~in & (sigma >= 0.0f) & (c <= 0.0f);
-        std::memcpy(&shapes.m_sigma[i], &sigma, sizeof sigma);
-        std::memcpy(&shapes.m_c[i], &c, sizeof c);
-        insideBits[g] = static_cast<uint8_t>((in[0] & 1) | (in[1] & 2) | (in[2] & 4) | (in[3] & 8));
-        mayHitBits[g] =
-            static_cast<uint8_t>((mayHit[0] & 1) | (mayHit[1] & 2) | (mayHit[2] & 4) | (mayHit[3] & 8));
-        anyInside |= insideBits[g] != 0;
+        std::memcpy(sigmas + i, &sigma, sizeof sigma);
+        std::memcpy(cs + i, &c, sizeof c);
+        const unsigned shift = i % 64;
+        inWord |= static_cast<uint64_t>(LaneBits(in)) << shift;
+        hitWord |= static_cast<uint64_t>(LaneBits(mayHit)) << shift;
+        if (shift == 64 - ShapeSnapshot::kLanes || i + ShapeSnapshot::kLanes == padded) {
+            insideBits[i / 64] = inWord;
+            mayHitBits[i / 64] = hitWord;
+            anyInside |= inWord;
+            inWord = hitWord = 0;
+        }
     }
-    const size_t groups = padded / ShapeSnapshot::kLanes;
+    const size_t words = (padded + 63) / 64;
 
     // The colliders over the origin first, as Cast's point query finds them.
     if (anyInside)
-        for (size_t g = 0; g < groups; ++g)
-            for (unsigned bits = insideBits[g]; bits; bits &= bits - 1)
-                if (!visitor.AtOrigin(*shapes.m_circleColliders[g * ShapeSnapshot::kLanes +
-                                                                static_cast<size_t>(__builtin_ctz(bits))]))
+        for (size_t w = 0; w < words; ++w)
+            for (uint64_t bits = insideBits[w]; bits; bits &= bits - 1)
+                if (!visitor.AtOrigin(
+                        *shapes.m_circleColliders[w * 64 + static_cast<size_t>(__builtin_ctzll(bits))]))
                     return;
     shapes.m_otherInside.assign(shapes.m_others.size(), 0);
     for (size_t j = 0; j < shapes.m_others.size(); ++j) {
@@ -852,12 +878,10 @@ void PhysicsWorld::CastRay(const ShapeSnapshot& shapes, Vector2 origin, Vector2 
         return input.maxFraction > 0;
     };
     if (!(rr < b2_epsilon)) {  // a circle refuses so short a segment
-        const float* sigma = shapes.m_sigma.data();
-        const float* cs = shapes.m_c.data();
-        for (size_t g = 0; g < groups; ++g)
-            for (unsigned bits = mayHitBits[g]; bits; bits &= bits - 1) {
-                const size_t i = g * ShapeSnapshot::kLanes + static_cast<size_t>(__builtin_ctz(bits));
-                const float a = -(cs[i] + b2Sqrt(sigma[i]));
+        for (size_t w = 0; w < words; ++w)
+            for (uint64_t bits = mayHitBits[w]; bits; bits &= bits - 1) {
+                const size_t i = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+                const float a = -(cs[i] + b2Sqrt(sigmas[i]));
                 if (0.0f <= a && a <= input.maxFraction * rr && !report(*shapes.m_circleColliders[i], a / rr))
                     return;
             }

@@ -122,9 +122,10 @@ public:
             Vector2 lower, upper;  // the fixture's box
         };
         std::vector<Other> m_others;
-        // Scratch of one cast: per lane group, the circles over the origin and
-        // those the ray may enter (a bit each); per circle, the discriminant and s.r.
-        mutable std::vector<uint8_t> m_insideBits, m_mayHitBits;
+        // Scratch of one cast: the circles over the origin and those the ray
+        // may enter (a bit each, 64 circles to a word); per circle, the
+        // discriminant and s.r.
+        mutable std::vector<uint64_t> m_insideBits, m_mayHitBits;
         mutable std::vector<float> m_sigma, m_c;
         mutable std::vector<uint8_t> m_otherInside;
     };

@@ -171,8 +171,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     struct Collect : benchmark::ConsoleReporter {
         std::vector<double> times;
+        // One time per benchmark: its run, or with repetitions the median of them.
         void ReportRuns(const std::vector<Run>& runs) override {
-            for (auto& r : runs) times.push_back(r.GetAdjustedCPUTime());  // CPU: the machine is shared
+            for (auto& r : runs) {
+                const bool repeated = r.repetitions > 1;
+                if (repeated ? r.run_type != Run::RT_Aggregate || r.aggregate_name != "median"
+                             : r.run_type != Run::RT_Iteration)
+                    continue;
+                times.push_back(r.GetAdjustedCPUTime());  // CPU: the machine is shared
+            }
             ConsoleReporter::ReportRuns(runs);
         }
     } reporter;

@@ -251,7 +251,6 @@ struct Computer::SearchBuffers {
             false;  // two hits at one distance: the answer may hang on Box2D's order, so it is cast again
     };
     std::vector<uint8_t> kinds;
-    std::vector<engine::Vector2> struckAt;
     std::vector<Answer> answers;
     // The answers not tied, by origin: open addressing over a table of answer
     // numbers plus one (0: empty), kept at most half full.
@@ -289,8 +288,6 @@ struct Computer::LinePlan {
     using Answer = SearchBuffers::Answer;
     engine::PhysicsWorld::ShapeSnapshot& shapes;
     bool shapesTaken = false;
-    static constexpr float kNotRead = -1e30f;
-    std::vector<engine::Vector2>& struckAt;  // by collider handle slot
     const Tokan* answersFor = nullptr;
     engine::Vector2 target;
     std::vector<Answer>& answers;
@@ -303,10 +300,8 @@ struct Computer::LinePlan {
           kinds(buffers.kinds),
           freeStyle(Mode() == GameMode::FreeStyle),
           shapes(buffers.shapes),
-          struckAt(buffers.struckAt),
           answers(buffers.answers),
           buffers(buffers) {
-        struckAt.clear();
         answers.clear();
         engine::Object& so = bs.striker->GetObject();
         world = engine::PhysicsWorld::Find(engine::Engine::Current());
@@ -458,15 +453,6 @@ struct Computer::LinePlan {
         }
     };
 
-    // Where a struck collider's object stands: read once, nothing but the striker moves.
-    engine::Vector2 StruckAt(const engine::RaycastHit2D& hit) {
-        const uint32_t slot = hit.collider->HandleSlot();
-        if (slot >= struckAt.size()) struckAt.resize(slot + 1, {kNotRead, kNotRead});
-        engine::Vector2& at = struckAt[slot];
-        if (at.x == kNotRead && at.y == kNotRead) at = hit.object->Position().XY();
-        return at;
-    }
-
     // The two casts from the striker's place, over the snapshot or (exact) through Box2D's tree.
     void CastFrom(Answer& a, const engine::PhysicsWorld::Bounds& bounds, bool throughTree) {
         StrikeCast strike;
@@ -479,7 +465,7 @@ struct Computer::LinePlan {
         ++casts;
         if (!a.found) return;
         // The struck object runs along the line from the contact to its centre.
-        engine::Vector2 struck = StruckAt(a.hit);
+        engine::Vector2 struck = a.hit.object->Position().XY();
         engine::Vector2 pathDir = (struck - a.hit.point).Normalized();
         if (pathDir.SqrLength() == 0) pathDir = a.ray.direction;
         PathCast path;

@@ -9,6 +9,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -109,15 +110,39 @@ void Search(benchmark::State& state, bool midGame) {
     state.SetLabel(midGame ? "mid-game table" : "opening table");
 }
 
+// How far a ray from `from` can meet anything: the farthest corner of the box
+// around every fixture, and one unit more. The search ends its rays there too,
+// so both sides walk the tree with segments of the same length.
+float Reach(b2World* world, b2Vec2 from) {
+    b2AABB all{};
+    bool any = false;
+    for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            if (any)
+                all.Combine(f->GetAABB(0));
+            else
+                all = f->GetAABB(0);
+            any = true;
+        }
+    if (!any) return 0;
+    float reach2 = 0;
+    for (b2Vec2 corner : {all.lowerBound, all.upperBound, b2Vec2(all.lowerBound.x, all.upperBound.y),
+                          b2Vec2(all.upperBound.x, all.lowerBound.y)})
+        reach2 = std::max(reach2, (corner - from).LengthSquared());
+    return std::sqrt(reach2) + 1.0f;
+}
+
 // Bare casts from the striker's baseline to every piece, `rays` of them.
 std::vector<std::pair<b2Vec2, b2Vec2>> Segments(Table& table, int rays) {
     std::vector<std::pair<b2Vec2, b2Vec2>> segments;
     engine::Vector2 base = table.bs->striker->GetObject().Position().XY();
+    b2World* world = WorldOf(table.bs);
     for (int i = 0; static_cast<int>(segments.size()) < rays; ++i) {
         Tokan* t = table.bs->AllTokans[static_cast<size_t>(i) % table.bs->AllTokans.size()];
         engine::Vector2 from{base.x + 0.05f * static_cast<float>(i % 30) - 0.75f, base.y};
         engine::Vector2 dir = (t->GetObject().Position().XY() - from).Normalized();
-        segments.push_back({{from.x, from.y}, {from.x + dir.x * 20, from.y + dir.y * 20}});
+        const float length = Reach(world, {from.x, from.y});
+        segments.push_back({{from.x, from.y}, {from.x + dir.x * length, from.y + dir.y * length}});
     }
     return segments;
 }

@@ -2,11 +2,6 @@
 
 namespace engine {
 
-std::vector<uint32_t>& HandleTable::Slots() {
-    static std::vector<uint32_t> slots;
-    return slots;
-}
-
 std::vector<uint32_t>& HandleTable::FreeList() {
     static std::vector<uint32_t> freeList;
     return freeList;

@@ -15,7 +15,11 @@ public:
     static uint32_t Generation(uint32_t slot) { return Slots()[slot]; }
 
 private:
-    static std::vector<uint32_t>& Slots();
+    // Inline: every live-object test reads it, so it costs a load, not a call.
+    static std::vector<uint32_t>& Slots() {
+        static std::vector<uint32_t> slots;
+        return slots;
+    }
     static std::vector<uint32_t>& FreeList();
 };
 

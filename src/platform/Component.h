@@ -20,6 +20,7 @@ namespace engine {
 
 class Object;
 class Collider2D;
+class Graphic;
 struct Collision2D;
 struct PointerEvent;
 
@@ -51,6 +52,9 @@ public:
     // it (a pulse, particles, a sweep): the window then keeps drawing frames
     // instead of sleeping until the next input or timer.
     virtual bool WantsFrames() const { return false; }
+    // This component as a Graphic, if it is one: the pointer's hit test asks it
+    // of every component under the pointer, more cheaply than a dynamic_cast.
+    virtual Graphic* AsGraphic() { return nullptr; }
 
     // --- Physics events (dispatched after the physics step) -----------------
     virtual void OnCollisionEnter2D(const Collision2D&) {}

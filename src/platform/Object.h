@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/Cast.h"
 #include "platform/Handle.h"
 #include "platform/Math.h"
 
@@ -179,7 +180,7 @@ template <class T>
 T* Object::GetComponent() const {
     for (auto& c : m_components)
         if (!c->IsDestroying())
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = FastCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -188,7 +189,7 @@ std::vector<T*> Object::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : m_components)
         if (!c->IsDestroying())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = FastCast<T>(c.get())) out.push_back(t);
     return out;
 }
 

@@ -204,6 +204,43 @@ TEST_F(EngineTest, KeptWorldValuesFollowEveryChangeAboveThem) {
     }
 }
 
+// Component look-ups take a short way when the class is exactly the one asked
+// for; every other relation must answer as dynamic_cast does.
+TEST_F(EngineTest, ComponentLookUpsAnswerAsDynamicCastDoes) {
+    struct Base : Component {};
+    struct Derived : Base {};
+    struct Other : Component {};
+    Object* o = eng.CreateObject("o");
+    Base* base = o->AddComponent<Base>();
+    Derived* derived = o->AddComponent<Derived>();
+    Other* other = o->AddComponent<Other>();
+    struct Case {
+        const char* what;
+        Component* from;
+        Base* asBase;
+        Derived* asDerived;
+        Other* asOther;
+    };
+    const Case cases[] = {
+        {"exactly the base", base, base, nullptr, nullptr},
+        {"a derived class", derived, derived, derived, nullptr},
+        {"an unrelated class", other, nullptr, nullptr, other},
+        {"nothing", nullptr, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FastCast<Base>(c.from), c.asBase);
+        EXPECT_EQ(FastCast<Derived>(c.from), c.asDerived);
+        EXPECT_EQ(FastCast<Other>(c.from), c.asOther);
+        EXPECT_EQ(FastCast<Component>(c.from), c.from);
+    }
+    EXPECT_EQ(o->GetComponent<Base>(), base) << "the first that is a Base";
+    EXPECT_EQ(o->GetComponent<Derived>(), derived);
+    EXPECT_EQ(o->GetComponents<Base>(), (std::vector<Base*>{base, derived}));
+    base->Destroy();
+    EXPECT_EQ(o->GetComponent<Base>(), derived) << "one on its way out is passed over";
+}
+
 TEST_F(EngineTest, SiblingOrderIsDrawOrder) {
     Object* parent = eng.CreateObject("parent");
     Object* a = eng.CreateObject("a", parent);

@@ -56,7 +56,7 @@ bool DragPred(const Component& c) {
 void CollectHit(Object* o, Vector2 world, Object*& top) {
     if (!o->ActiveSelf() || o->IsDestroying()) return;
     for (auto& c : o->Components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
+        Graphic* g = c->AsGraphic();
         if (g && g->raycastTarget && !g->IsDestroying() && g->Enabled() && g->ContainsWorldPoint(world)) {
             top = o;
             break;
@@ -75,7 +75,7 @@ Vector2 EventSystem::ScreenSize() const {
 
 EventSystem* EventSystem::Current() {
     if (!Engine::HasCurrent()) return nullptr;
-    return dynamic_cast<EventSystem*>(Engine::Current().Input());
+    return FastCast<EventSystem>(Engine::Current().Input());
 }
 
 void EventSystem::SetScreenSize(int width, int height) {
@@ -97,6 +97,7 @@ Object* EventSystem::Raycast(Vector2 screen) const {
 
 void EventSystem::DispatchQueued() {
     m_keysThisFrame.clear();
+    if (m_queue.empty()) return;  // most frames: no deque to make
     // Handlers may queue more (a test helper, a replay): those wait for the next frame.
     std::deque<InputEvent> events;
     events.swap(m_queue);

@@ -18,6 +18,8 @@ public:
     Color color = Color::White();
     bool raycastTarget = true;  // takes part in pointer hit tests
 
+    Graphic* AsGraphic() override { return this; }
+
     // The four world corners: bottom-left, bottom-right, top-right, top-left.
     void WorldCorners(Vector2 out[4]) const;
     bool ContainsWorldPoint(Vector2 p) const;

@@ -27,9 +27,11 @@ float Dt() {
     return engine::GameTime().unscaledDeltaTime;
 }
 
-engine::SpritePtr SpriteOf(engine::Object* piece) {
+// The picture a piece shows, null when it has none; read in place, not copied.
+const engine::SpritePtr& SpriteOf(engine::Object* piece) {
+    static const engine::SpritePtr kNone;
     auto* img = piece ? piece->GetComponent<engine::Image>() : nullptr;
-    return img ? img->sprite : nullptr;
+    return img ? img->sprite : kNone;
 }
 
 // Scales `o` in from nothing with a small overshoot, or out to nothing.
@@ -91,8 +93,8 @@ void TrayView::Update() {
     const float left = queen ? 0 : -pitch * (rules::kPiecesPerSide - 1) / 2.0f;
     for (size_t i = 0; i < shown.size(); ++i) {
         engine::Image* icon = IconAt(i);
-        engine::SpritePtr sprite = SpriteOf(shown[i]);
-        if (icon->sprite != sprite) icon->sprite = std::move(sprite);
+        const engine::SpritePtr& sprite = SpriteOf(shown[i]);
+        if (icon->sprite != sprite) icon->sprite = sprite;
         engine::Object& o = icon->GetObject();
         if (!o.ActiveSelf()) o.SetActive(true);
         const engine::Vector3 at{queen ? x0 : left + pitch * static_cast<float>(i), 0, 0};

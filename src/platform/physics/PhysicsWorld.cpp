@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -47,7 +48,54 @@ float b2Timer::GetMilliseconds() const {
 // but two circles runs the library's own body of the function unchanged. With
 // fused multiply-add available the compiler may fuse b2Mul, which the library
 // (built for plain x86-64) does not: then every pair takes the library's way.
+//
+// A circle against a polygon (a border's box under a guard ring or the striker
+// being placed) is answered here only well clear of the edge of touching. The
+// library's distance query returns the distance between a point of the polygon
+// and the circle's centre, so never less than the true distance, and for a convex
+// polygon it finds the nearest point up to rounding (a few units in the last
+// place). The true distance is worked out below the same way (zero inside); when
+// it is further than a thousandth of the table's scale from the sum of the radii,
+// both sides of that band give the same answer, and inside the band the library
+// answers.
 // tests/platform/physics/ShapeOverlapTest.cpp holds it to the library's answers.
+namespace {
+
+// Set when a circle and a polygon are clearly apart or clearly overlapping:
+// `overlap` is then the answer.
+bool ClearCircleAndPolygon(const b2CircleShape& circle, const b2Transform& xfC, const b2PolygonShape& polygon,
+                           const b2Transform& xfP, bool& overlap) {
+    const b2Vec2 c = b2MulT(xfP, b2Mul(xfC, circle.m_p));  // the centre in the polygon's frame
+    const int32 n = polygon.m_count;
+    float separation = -FLT_MAX;
+    for (int32 i = 0; i < n; ++i)
+        separation = b2Max(separation, b2Dot(polygon.m_normals[i], c - polygon.m_vertices[i]));
+    float distance = 0.0f;
+    if (separation > 0.0f) {
+        distance = FLT_MAX;
+        for (int32 i = 0; i < n; ++i) {
+            const b2Vec2 a = polygon.m_vertices[i], e = polygon.m_vertices[i + 1 < n ? i + 1 : 0] - a;
+            const float ee = b2Dot(e, e);
+            const float t = ee > 0.0f ? b2Clamp(b2Dot(c - a, e) / ee, 0.0f, 1.0f) : 0.0f;
+            distance = b2Min(distance, b2Distance(c, a + t * e));
+        }
+    }
+    if (!std::isfinite(distance) || !std::isfinite(separation)) return false;
+    const float reach = circle.m_radius + polygon.m_radius;
+    const float band = 1e-3f * (1.0f + std::fabs(c.x) + std::fabs(c.y) + reach);
+    if (distance > reach + band) {
+        overlap = false;
+        return true;
+    }
+    if (distance < reach - band) {
+        overlap = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool b2TestOverlap(const b2Shape* shapeA, int32 indexA, const b2Shape* shapeB, int32 indexB,
                    const b2Transform& xfA, const b2Transform& xfB) {
 #if !defined(__FMA__) && !defined(__FMA4__)
@@ -63,6 +111,16 @@ bool b2TestOverlap(const b2Shape* shapeA, int32 indexA, const b2Shape* shapeB, i
         return distance < 10.0f * b2_epsilon;
     }
 #endif
+    bool overlap = false;
+    const b2Shape::Type ta = shapeA->GetType(), tb = shapeB->GetType();
+    if (ta == b2Shape::e_circle && tb == b2Shape::e_polygon &&
+        ClearCircleAndPolygon(*static_cast<const b2CircleShape*>(shapeA), xfA,
+                              *static_cast<const b2PolygonShape*>(shapeB), xfB, overlap))
+        return overlap;
+    if (ta == b2Shape::e_polygon && tb == b2Shape::e_circle &&
+        ClearCircleAndPolygon(*static_cast<const b2CircleShape*>(shapeB), xfB,
+                              *static_cast<const b2PolygonShape*>(shapeA), xfA, overlap))
+        return overlap;
     b2DistanceInput input;
     input.proxyA.Set(shapeA, indexA);
     input.proxyB.Set(shapeB, indexB);

@@ -137,8 +137,59 @@ TEST(ShapeOverlap, TwoCirclesAnswerAsTheLibraryDoes) {
     EXPECT_LT(nearEdgeOverlapping, nearEdge * 4 / 5);
 }
 
-// Anything but two circles takes the library's own way: polygons and edges,
-// against circles and against each other, overlapping or not.
+// A circle and a polygon are answered without the library only well clear of the
+// edge of touching: circles put at the sum of the radii and a little more or less
+// from a turned box's edges and corners (inside the band the library answers, and
+// either side of it the answer must not change), centres inside, far away, and
+// on bodies far from the origin, with the polygon first or second.
+TEST(ShapeOverlap, CirclesAndPolygonsAnswerAsTheLibraryDoes) {
+    Overlap library = LibraryOverlap();
+    ASSERT_NE(library, nullptr);
+    engine::Random random(4242);
+    Tally t;
+    for (int i = 0; i < 30000; ++i) {
+        b2PolygonShape box;
+        const float hx = random.Range(0.02f, 3.0f), hy = random.Range(0.02f, 3.0f);
+        box.SetAsBox(hx, hy, {random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f)},
+                     random.Range(-3.0f, 3.0f));
+        const float scale = i % 5 == 0 ? 2000.0f : 10.0f;
+        const b2Transform xp =
+            At(random.Range(-scale, scale), random.Range(-scale, scale), random.Range(-180.0f, 180.0f));
+        b2CircleShape circle = Circle(random.Range(0.005f, 1.5f), {random.Range(-0.5f, 0.5f), 0.3f});
+        const float reach = circle.m_radius + box.m_radius;
+        // A spot on the box's outline in its own frame, and the way out from it.
+        const int k = random.Range(0, box.m_count);
+        const b2Vec2 a = box.m_vertices[k], b = box.m_vertices[(k + 1) % box.m_count];
+        b2Vec2 spot, out;
+        if (i % 3 == 0) {  // a corner: any way out between its two edges' normals
+            const float w = random.Value();
+            spot = b;
+            out = (1 - w) * box.m_normals[k] + w * box.m_normals[(k + 1) % box.m_count];
+            out.Normalize();
+        } else {
+            spot = a + random.Value() * (b - a);
+            out = box.m_normals[k];
+        }
+        const float gaps[] = {0.0f, 1e-4f, -1e-4f, 2e-3f, -2e-3f, 0.02f, -0.02f, 0.3f, -0.3f};
+        const int pick = random.Range(0, 11);
+        float gap = pick < 9 ? gaps[pick] : random.Range(-reach - hx - hy, 3.0f);
+        if (pick < 7)
+            gap *= 1.0f + std::fabs(xp.p.x) / 100.0f;  // the band grows with the distance from the origin
+        const b2Vec2 centre = b2Mul(xp, spot + (reach + gap) * out);
+        const b2Rot q(random.Range(-3.0f, 3.0f));
+        const b2Transform xc(centre - b2Mul(q, circle.m_p), q);
+        if (i % 2 == 0)
+            Compare(library, circle, box, xc, xp, t, "circle first, case " + std::to_string(i));
+        else
+            Compare(library, box, circle, xp, xc, t, "polygon first, case " + std::to_string(i));
+    }
+    EXPECT_EQ(t.differ, 0) << t.firstDifference;
+    EXPECT_GT(t.overlapping, 8000);
+    EXPECT_GT(t.apart, 8000);
+}
+
+// Anything else takes the library's own way: polygons and edges, against
+// circles and against each other, overlapping or not.
 TEST(ShapeOverlap, OtherShapesAnswerAsTheLibraryDoes) {
     Overlap library = LibraryOverlap();
     ASSERT_NE(library, nullptr);

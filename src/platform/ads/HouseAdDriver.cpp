@@ -1,5 +1,6 @@
 #include "platform/ads/HouseAdDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -85,10 +86,14 @@ void HouseAdDriver::Update() {
     network->Tick(GameTime().unscaledDeltaTime);
     KeepOnTop();
     // The canvas of the adverts follows the camera, as the scene's own canvas does.
+    // Written only when they change: a write marks everything below for its
+    // world values to be worked out again.
     Vector3 at{0, 0, 0};
     if (Camera* cam = Camera::Main()) at = cam->GetObject().Position();
-    GetObject().SetLocalPosition({at.x, at.y, 0});
-    GetObject().SetLocalScale({kCanvasToWorld, kCanvasToWorld, 1});
+    Object& self = GetObject();
+    const Vector3 place{at.x, at.y, 0}, scale{kCanvasToWorld, kCanvasToWorld, 1};
+    if (!(self.LocalPosition() == place)) self.SetLocalPosition(place);
+    if (!(self.LocalScale() == scale)) self.SetLocalScale(scale);
     SyncBanners();
     SyncFullScreen();
 }
@@ -105,19 +110,20 @@ void HouseAdDriver::KeepOnTop() {
 }
 
 void HouseAdDriver::SyncBanners() {
-    struct Strip {
-        BannerAnchor anchor;
-        int creative;
-    };
-    std::map<HouseAdNetwork::SlotId, Strip> wanted;
+    // In slot order (the slots are a map); kept to reuse its storage.
+    auto& wanted = m_wanted;
+    wanted.clear();
     {
         std::lock_guard<std::mutex> lock(network->m_mutex);
         for (auto& [id, s] : network->m_slots)
             if (s.format == AdFormat::Banner && s.state == HouseAdNetwork::State::Ready && s.bannerVisible)
-                wanted[id] = {s.anchor, static_cast<int>(id % std::size(kBannerCreatives))};
+                wanted.push_back({id, {s.anchor, static_cast<int>(id % std::size(kBannerCreatives))}});
     }
+    auto isWanted = [&wanted](HouseAdNetwork::SlotId id) {
+        return std::any_of(wanted.begin(), wanted.end(), [id](const auto& w) { return w.first == id; });
+    };
     for (auto it = m_banners.begin(); it != m_banners.end();) {
-        if (!wanted.count(it->first) || !it->second) {
+        if (!isWanted(it->first) || !it->second) {
             if (Object* o = it->second.Get()) o->Destroy();
             it = m_banners.erase(it);
         } else {
@@ -137,7 +143,8 @@ void HouseAdDriver::SyncBanners() {
             o->GetComponent<Button>()->pressedScale = 1;
             m_banners[id].Reset(o);
         }
-        o->SetLocalPosition(BannerCentre(strip.anchor));
+        const Vector3 centre = BannerCentre(strip.anchor);
+        if (!(o->LocalPosition() == centre)) o->SetLocalPosition(centre);
     }
 }
 

@@ -6,6 +6,8 @@
 // progress) and the banner strips. A full-screen advert covers the screen with
 // a backdrop that swallows every press; a banner only its own strip.
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Handle.h"
@@ -45,6 +47,11 @@ private:
     Ref<Object> m_closeWait;
     Text* m_closeWaitText = nullptr;
     std::map<HouseAdNetwork::SlotId, Ref<Object>> m_banners;
+    struct Strip {
+        BannerAnchor anchor;
+        int creative;
+    };
+    std::vector<std::pair<HouseAdNetwork::SlotId, Strip>> m_wanted;  // this frame's banners, in slot order
 };
 
 }  // namespace engine::ads

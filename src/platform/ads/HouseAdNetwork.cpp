@@ -291,10 +291,13 @@ void HouseAdNetwork::Tick(double seconds) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_clock += std::max(0.0, seconds);
-        auto split = std::stable_partition(m_timers.begin(), m_timers.end(),
-                                           [this](const Timer& t) { return t.due > m_clock; });
-        due.assign(std::make_move_iterator(split), std::make_move_iterator(m_timers.end()));
-        m_timers.erase(split, m_timers.end());
+        // Most ticks nothing is due: then the partition would only copy the list.
+        auto notDue = [this](const Timer& t) { return t.due > m_clock; };
+        if (!std::all_of(m_timers.begin(), m_timers.end(), notDue)) {
+            auto split = std::stable_partition(m_timers.begin(), m_timers.end(), notDue);
+            due.assign(std::make_move_iterator(split), std::make_move_iterator(m_timers.end()));
+            m_timers.erase(split, m_timers.end());
+        }
 
         auto it = m_slots.find(m_shownSlot);
         if (m_shownSlot != 0 && it != m_slots.end()) {

@@ -5,6 +5,9 @@
 #include <png.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -42,6 +45,17 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
+RsvgHandle* ParseSvg(std::string_view bytes, const std::string& asset) {
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
+    if (!handle) {
+        spdlog::warn("cannot read the SVG '{}': {}", asset, error ? error->message : "unknown error");
+        if (error) FreeError(error);
+    }
+    return handle;
+}
+
 // Parsed once per asset: a board redraws its SVG at every new size.
 RsvgHandle* SvgFor(const std::string& asset) {
     static std::map<std::string, std::unique_ptr<RsvgHandle, HandleDeleter>> parsed;
@@ -49,17 +63,10 @@ RsvgHandle* SvgFor(const std::string& asset) {
     if (!LazyLibrary::Svg().Load()) return nullptr;  // said once; no SVG is drawn this run
     std::string_view bytes = Assets::Get(asset);
     RsvgHandle* handle = nullptr;
-    if (!bytes.empty()) {
-        GError* error = nullptr;
-        handle =
-            rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
-        if (!handle) {
-            spdlog::warn("cannot read the SVG '{}': {}", asset, error ? error->message : "unknown error");
-            if (error) FreeError(error);
-        }
-    } else {
+    if (!bytes.empty())
+        handle = ParseSvg(bytes, asset);
+    else
         spdlog::warn("no asset '{}' to draw", asset);
-    }
     parsed[asset].reset(handle);  // a failure is remembered too: warned once
     return handle;
 }
@@ -79,9 +86,126 @@ bool SvgSize(RsvgHandle* h, double& w, double& hgt) {
     return true;
 }
 
+// Large pictures are drawn a strip of rows at a time. librsvg keeps several
+// surfaces the size of the whole picture alive while it runs a filter (the
+// filtered element, each named result, the one being made: six for a
+// board's grain, 24 MB for a 1024-pixel board on top of its 4 MB), so a
+// picture drawn whole costs about seven times its own size at its peak.
+// Each strip is the same document seen through a viewBox of just its rows,
+// so librsvg's surfaces are the strip's size; since every filter our
+// pictures use on a large picture reads only the pixel it makes (noise,
+// colour matrices, composites, images), the strips join into the picture
+// drawn whole, to within rounding.
+
+// The filter primitives that make each pixel from that pixel alone: a
+// picture using any other (a blur, an offset, a tile, a lighting) reads
+// beyond a strip's rows and is drawn whole.
+bool OnlyLocalFilters(std::string_view svg) {
+    static constexpr std::string_view kLocal[] = {"feBlend",     "feColorMatrix", "feComponentTransfer",
+                                                  "feComposite", "feFlood",       "feFuncA",
+                                                  "feFuncB",     "feFuncG",       "feFuncR",
+                                                  "feImage",     "feMerge",       "feMergeNode",
+                                                  "feTurbulence"};
+    for (size_t at = svg.find("<fe"); at != std::string_view::npos; at = svg.find("<fe", at + 1)) {
+        size_t end = at + 1;
+        while (end < svg.size() && std::isalpha(static_cast<unsigned char>(svg[end]))) ++end;
+        const std::string_view name = svg.substr(at + 1, end - at - 1);
+        if (std::find(std::begin(kLocal), std::end(kLocal), name) == std::end(kLocal)) return false;
+    }
+    // CSS filter functions that read around the pixel.
+    return svg.find("blur(") == std::string_view::npos && svg.find("drop-shadow(") == std::string_view::npos;
+}
+
+// Where the document's root element starts: the place to open the strip's
+// own viewport. npos when there is none to find.
+size_t RootStart(std::string_view svg) {
+    for (size_t at = svg.find("<svg"); at != std::string_view::npos; at = svg.find("<svg", at + 1)) {
+        const char next = at + 4 < svg.size() ? svg[at + 4] : '\0';
+        if (next == ' ' || next == '\n' || next == '\r' || next == '\t' || next == '>') return at;
+    }
+    return std::string_view::npos;
+}
+
+std::string Number(double v) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
+}
+
+}  // namespace
+
+int StripRows(const std::string& asset, int width, int height, size_t stripBytes) {
+    if (asset.empty() || width <= 0 || height <= 0) return 0;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    if (stripBytes / rowBytes >= static_cast<size_t>(height)) return 0;
+    const int rows = static_cast<int>(std::max<size_t>(1, stripBytes / rowBytes));
+    // Only a document with a size of its own in pixels can be placed in the
+    // strip's viewport as it is placed in the picture's.
+    static std::map<std::string, bool> drawable;
+    auto it = drawable.find(asset);
+    if (it == drawable.end()) {
+        RsvgHandle* svg = SvgFor(asset);
+        double w = 0, h = 0;
+        const std::string_view bytes = Assets::Get(asset);
+        const bool ok = svg && rsvg_handle_get_intrinsic_size_in_pixels(svg, &w, &h) && w > 0 && h > 0 &&
+                        OnlyLocalFilters(bytes) && RootStart(bytes) != std::string_view::npos;
+        it = drawable.emplace(asset, ok).first;
+    }
+    return it->second ? rows : 0;
+}
+
+namespace {
+
+// Draws the SVG into `out` (premultiplied ARGB32, w x h) strip by strip,
+// `rows` rows each, the document's iw x ih stretched to fill it.
+bool RenderStrips(const std::string& asset, double iw, double ih, cairo_surface_t* out, int rows) {
+    const int w = cairo_image_surface_get_width(out), h = cairo_image_surface_get_height(out);
+    const int stride = cairo_image_surface_get_stride(out);
+    const std::string_view bytes = Assets::Get(asset);
+    const size_t root = RootStart(bytes);
+    cairo_surface_flush(out);
+    unsigned char* data = cairo_image_surface_get_data(out);
+    bool ok = true;
+    std::string doc;
+    for (int y0 = 0; y0 < h && ok; y0 += rows) {
+        const int th = std::min(rows, h - y0);
+        // The outer viewport is the strip in pixels; its viewBox, the strip's
+        // rows in the document's units; the document sits inside at its own size.
+        doc.assign(bytes.substr(0, root));
+        doc += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
+               std::to_string(th) + "\" viewBox=\"0 " + Number(y0 * ih / h) + " " + Number(iw) + " " +
+               Number(th * ih / h) + "\" preserveAspectRatio=\"none\">";
+        doc += bytes.substr(root);
+        doc += "</svg>";
+        std::unique_ptr<RsvgHandle, HandleDeleter> strip(ParseSvg(doc, asset));
+        SurfacePtr target(cairo_image_surface_create_for_data(data + static_cast<size_t>(y0) * stride,
+                                                              CAIRO_FORMAT_ARGB32, w, th, stride));
+        if (!strip || cairo_surface_status(target.get()) != CAIRO_STATUS_SUCCESS) {
+            ok = false;
+            break;
+        }
+        cairo_t* cr = cairo_create(target.get());
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);  // see RenderSurface
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(th)};
+        GError* error = nullptr;
+        ok = rsvg_handle_render_document(strip.get(), cr, &viewport, &error);
+        if (!ok) {
+            spdlog::warn("cannot draw the SVG '{}': {}", asset, error ? error->message : "unknown error");
+            if (error) FreeError(error);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(target.get());
+    }
+    cairo_surface_mark_dirty(out);
+    return ok;
+}
+
 // A premultiplied ARGB32 cairo surface of the sprite stretched to w x h:
 // cairo's own, or drawn into `into` (w * h * 4 bytes, rows w * 4 apart).
-SurfacePtr RenderSurface(const Sprite& sprite, int w, int h, unsigned char* into = nullptr) {
+SurfacePtr RenderSurface(const Sprite& sprite, int w, int h, unsigned char* into = nullptr,
+                         size_t stripBytes = kSvgStripBytes) {
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
     if (!LazyLibrary::Svg().Load()) return nullptr;  // cairo comes with it
     SurfacePtr out(into ? cairo_image_surface_create_for_data(into, CAIRO_FORMAT_ARGB32, w, h, w * 4)
@@ -101,6 +225,11 @@ SurfacePtr RenderSurface(const Sprite& sprite, int w, int h, unsigned char* into
         if (RsvgHandle* svg = SvgFor(sprite.asset)) {
             double iw, ih;
             SvgSize(svg, iw, ih);
+            if (const int rows = StripRows(sprite.asset, w, h, stripBytes); rows > 0) {
+                cairo_destroy(cr);
+                if (!RenderStrips(sprite.asset, iw, ih, out.get(), rows)) return nullptr;
+                return out;
+            }
             cairo_scale(cr, w / iw, h / ih);
             RsvgRectangle viewport{0, 0, iw, ih};
             GError* error = nullptr;
@@ -262,14 +391,15 @@ bool SpriteIntrinsicSize(const Sprite& sprite, float& width, float& height) {
     return true;
 }
 
-bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba) {
+bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba,
+                     size_t stripBytes) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
     // Drawn straight into the caller's buffer and turned into straight RGBA
     // where it lies: a separate cairo surface would be one more copy of the
     // picture at the moment librsvg's own layers are alive (a board's filters
     // take several surfaces its size).
     rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    SurfacePtr s = RenderSurface(sprite, width, height, rgba.data());
+    SurfacePtr s = RenderSurface(sprite, width, height, rgba.data(), stripBytes);
     if (!s) {
         rgba.clear();
         return false;

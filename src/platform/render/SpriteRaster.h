@@ -1,6 +1,7 @@
 #pragma once
 // Sprites to pixels, with no window or renderer: SVG assets through librsvg
 // and cairo at the exact size asked, run-time pixel sprites scaled by cairo.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,9 +14,22 @@ namespace engine {
 // or the run-time pixel size. False when the sprite has nothing to show.
 bool SpriteIntrinsicSize(const Sprite& sprite, float& width, float& height);
 
+// Bytes of a strip of a large SVG picture drawn at a time (see StripRows).
+constexpr size_t kSvgStripBytes = size_t{256} << 10;
+
 // Straight (not premultiplied) RGBA8, row by row, width * height * 4 bytes,
 // stretched to fill the size. False (and a warning) for a broken asset.
-bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba);
+// `stripBytes` bounds the strips an SVG is drawn in (SIZE_MAX: whole).
+bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba,
+                     size_t stripBytes = kSvgStripBytes);
+
+// The rows of the picture drawn at a time when the SVG asset is drawn at
+// width x height: a large picture is drawn in strips of at most stripBytes,
+// so librsvg's own surfaces (several the size of what it draws, while a
+// filter runs) stay the strip's size. 0 when it is drawn whole: a picture of
+// one strip or less, or an SVG with no size in pixels or with a filter that
+// reads around the pixel (a blur, an offset, a tile).
+int StripRows(const std::string& asset, int width, int height, size_t stripBytes = kSvgStripBytes);
 
 // Rasterises the sprite at width x height and writes a PNG. The file is
 // written beside the target and renamed over it, so a failed write leaves

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -460,6 +462,129 @@ TEST(SpriteRaster, APictureIsTheSameWhateverTheBufferHeldBefore) {
     std::vector<uint8_t> refused(16, 7);
     EXPECT_FALSE(RasterizeSprite(*logo, 0, 80, refused));
     EXPECT_FALSE(RasterizeSprite(*logo, 96, 100000, refused));
+}
+
+namespace {
+
+const char* const kBoards[] = {"carrom/board_classic.svg", "carrom/board_rosewood.svg",
+                               "carrom/board_maple.svg",   "carrom/board_teak.svg",
+                               "carrom/board_emerald.svg", "carrom/board_slate.svg"};
+
+// The largest difference of one premultiplied channel between two straight
+// RGBA pictures of one size, and how many pixels differ by more than one step.
+struct Difference {
+    int most = 0;
+    size_t pixelsOverOne = 0;
+};
+Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    Difference d;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        int worst = std::abs(a[i + 3] - b[i + 3]);
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(a[i + c] * a[i + 3] / 255 - b[i + c] * b[i + 3] / 255));
+        d.most = std::max(d.most, worst);
+        d.pixelsOverOne += worst > 1;
+    }
+    return d;
+}
+
+}  // namespace
+
+TEST(SpriteRaster, ALargePictureDrawnInStripsIsThePictureDrawnWhole) {
+    // librsvg keeps several surfaces the size of what it draws while a filter
+    // runs, so large pictures are drawn a strip of rows at a time: the strips
+    // must join into the picture drawn whole (no seam, no row lost or moved,
+    // stretched as the whole is), and no strip may pass its byte budget.
+    struct Case {
+        const char* asset;
+        int width, height;
+        size_t stripBytes;
+    } cases[] = {
+        {"carrom/board_classic.svg", 600, 600, kSvgStripBytes},
+        {"carrom/board_classic.svg", 600, 600, 600 * 4 * 7},  // 86 strips of 7 rows
+        {"carrom/board_maple.svg", 700, 700, kSvgStripBytes},
+        {"carrom/board_emerald.svg", 640, 640, kSvgStripBytes},
+        {"carrom/board_slate.svg", 480, 720, kSvgStripBytes},  // stretched
+        {"dev/logo.svg", 900, 500, 900 * 4 * 33},              // stretched, no filter at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.asset) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        SpritePtr sprite = LoadSprite(c.asset);
+        ASSERT_TRUE(sprite);
+        const int rows = StripRows(c.asset, c.width, c.height, c.stripBytes);
+        ASSERT_GT(rows, 0) << "drawn in strips";
+        EXPECT_LE(static_cast<size_t>(rows) * c.width * 4, c.stripBytes);
+        EXPECT_EQ(StripRows(c.asset, c.width, c.height, SIZE_MAX), 0);
+        std::vector<uint8_t> strips, whole;
+        ASSERT_TRUE(RasterizeSprite(*sprite, c.width, c.height, strips, c.stripBytes));
+        ASSERT_TRUE(RasterizeSprite(*sprite, c.width, c.height, whole, SIZE_MAX));
+        ASSERT_EQ(strips.size(), whole.size());
+        const Difference d = Compare(strips, whole);
+        // Rounding moves a few pixels of the noise by a step or two (the
+        // turbulence's sharp creases by up to five): a seam, or a strip a row
+        // off, moves thousands along the lines.
+        EXPECT_LE(d.most, 8);
+        EXPECT_LE(d.pixelsOverOne, strips.size() / 4 / 1000) << "at most 0.1% of the pixels off by two steps";
+    }
+    // Every board, at the sizes a window asks for, is drawn in strips.
+    for (const char* board : kBoards)
+        for (int side : {400, 1024, 1900}) {
+            const int rows = StripRows(board, side, side);
+            EXPECT_GT(rows, 0) << board << " " << side;
+            EXPECT_LE(static_cast<size_t>(rows) * side * 4, kSvgStripBytes) << board << " " << side;
+        }
+    // Drawn whole: a filter that reads around its pixel (a blur), and a
+    // picture no larger than a strip.
+    EXPECT_EQ(StripRows("ui/popup_panel.svg", 1024, 1024), 0);
+    EXPECT_EQ(StripRows("carrom/board_classic.svg", 256, 256), 0);
+}
+
+TEST(SpriteRaster, EachBoardsGrainLooksAsItDidWhenItsBandsWereMovedInTheFilter) {
+    // The wood boards' grain was three bands of one noise moved into place by
+    // feOffset inside the filter, the stone boards' speckle one noise square
+    // repeated by feTile: both read far outside a strip's rows. They are now
+    // made where they are drawn. The grain's brightness and spread on a patch
+    // of each band (luma mean and deviation at 520 px, away from the lines)
+    // are those the previous filters drew; a lost band or grain shows at once
+    // (the bare board is 6 to 22 steps lighter and its patches about flat).
+    struct Band {
+        double mean, deviation;
+    };
+    struct Case {
+        const char* board;
+        Band bands[3];
+    } cases[] = {
+        {"carrom/board_classic.svg", {{205.2, 16.2}, {207.1, 15.0}, {194.7, 13.3}}},
+        {"carrom/board_rosewood.svg", {{153.1, 10.3}, {154.9, 9.1}, {145.7, 7.4}}},
+        {"carrom/board_maple.svg", {{181.2, 17.8}, {175.2, 16.1}, {172.2, 13.8}}},
+        {"carrom/board_teak.svg", {{161.4, 17.9}, {155.4, 15.3}, {149.6, 12.6}}},
+        {"carrom/board_emerald.svg", {{143.2, 7.4}, {142.7, 5.2}, {133.0, 5.0}}},
+        {"carrom/board_slate.svg", {{133.7, 7.4}, {133.2, 4.7}, {123.5, 4.5}}},
+    };
+    constexpr int kSide = 520, kX0 = 51, kX1 = 76;
+    constexpr int kRows[3][2] = {{67, 155}, {218, 301}, {364, 416}};
+    for (const Case& c : cases) {
+        SpritePtr board = LoadSprite(c.board);
+        ASSERT_TRUE(board) << c.board;
+        std::vector<uint8_t> rgba;
+        ASSERT_GT(StripRows(c.board, kSide, kSide), 0) << c.board;
+        ASSERT_TRUE(RasterizeSprite(*board, kSide, kSide, rgba)) << c.board;
+        for (int b = 0; b < 3; ++b) {
+            std::vector<double> luma;
+            for (int y = kRows[b][0]; y < kRows[b][1]; ++y)
+                for (int x = kX0; x < kX1; ++x) {
+                    const uint8_t* p = &rgba[(static_cast<size_t>(y) * kSide + x) * 4];
+                    luma.push_back((299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000.0);
+                }
+            double mean = 0, spread = 0;
+            for (double v : luma) mean += v;
+            mean /= luma.size();
+            for (double v : luma) spread += (v - mean) * (v - mean);
+            spread = std::sqrt(spread / luma.size());
+            EXPECT_NEAR(mean, c.bands[b].mean, 1.0) << c.board << " band " << b;
+            EXPECT_NEAR(spread, c.bands[b].deviation, 0.8) << c.board << " band " << b;
+        }
+    }
 }
 
 TEST(SpriteText, TheFoulBannersTextDrawsWithNoLeakReportedAtExit) {

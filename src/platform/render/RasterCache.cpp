@@ -90,9 +90,11 @@ bool WriteCached(const std::string& path, uint64_t key, int width, int height,
     h.width = static_cast<uint32_t>(width);
     h.height = static_cast<uint32_t>(height);
     h.key = key;
-    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-    bytes.append(reinterpret_cast<const char*>(rgba.data()), rgba.size());
-    return WriteFileAtomically(path, bytes);
+    // The pixels are written from where they are: a copy behind the header
+    // would be one more picture-sized block while the picture is being made.
+    return WriteFileAtomically(path,
+                               {std::string_view(reinterpret_cast<const char*>(&h), sizeof h),
+                                std::string_view(reinterpret_cast<const char*>(rgba.data()), rgba.size())});
 }
 
 }  // namespace

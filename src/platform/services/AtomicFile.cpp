@@ -81,6 +81,11 @@ bool IsNewPathOrRegularFile(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string* error) {
+    return WriteFileAtomically(path, {std::string_view(contents)}, error);
+}
+
+bool WriteFileAtomically(const std::string& path, std::initializer_list<std::string_view> parts,
+                         std::string* error) {
     if (!IsNewPathOrRegularFile(path)) {
         errno = EEXIST;
         if (error) *error = path + " exists and is not a regular file; it is left alone";
@@ -97,17 +102,19 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, s
     }
     if (fd < 0) return Fail(error, "cannot create " + temp);
 
-    const char* p = contents.data();
-    size_t left = contents.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return Abandon(fd, temp, error, "cannot write " + temp);
+    for (std::string_view part : parts) {
+        const char* p = part.data();
+        size_t left = part.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = EIO;
+                return Abandon(fd, temp, error, "cannot write " + temp);
+            }
+            p += n;
+            left -= static_cast<size_t>(n);
         }
-        p += n;
-        left -= static_cast<size_t>(n);
     }
     if (::fsync(fd) != 0) return Abandon(fd, temp, error, "cannot flush " + temp);
     if (::close(fd) != 0) return Abandon(-1, temp, error, "cannot close " + temp);

@@ -7,7 +7,9 @@
 // Every file the game creates is opened without following a symlink and
 // closed on exec, and temporaries are created exclusively: a name planted in
 // the folder beforehand is never written through.
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -15,6 +17,10 @@ namespace engine {
 // An existing target that is not a regular file (a device, a folder, a pipe)
 // is refused, never replaced.
 bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string* error = nullptr);
+// The same with the contents in parts, written one after the other: a large
+// body need not be copied behind its header first.
+bool WriteFileAtomically(const std::string& path, std::initializer_list<std::string_view> parts,
+                         std::string* error = nullptr);
 
 // Reads a whole file; false when it does not exist or cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& contents);

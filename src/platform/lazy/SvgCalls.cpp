@@ -40,3 +40,6 @@ CARROM_LAZY_CALL(Svg, void, cairo_surface_destroy, (cairo_surface_t * surface), 
 CARROM_LAZY_CALL(Svg, void, cairo_surface_flush, (cairo_surface_t * surface), (surface))
 CARROM_LAZY_CALL(Svg, void, cairo_surface_mark_dirty, (cairo_surface_t * surface), (surface))
 CARROM_LAZY_CALL(Svg, cairo_status_t, cairo_surface_status, (cairo_surface_t * surface), (surface))
+CARROM_LAZY_CALL(Svg, void, cairo_rectangle, (cairo_t * cr, double x, double y, double width, double height),
+                 (cr, x, y, width, height))
+CARROM_LAZY_CALL(Svg, void, cairo_clip, (cairo_t * cr), (cr))

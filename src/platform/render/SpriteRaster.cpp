@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -89,31 +90,74 @@ bool SvgSize(RsvgHandle* h, double& w, double& hgt) {
 // Large pictures are drawn a strip of rows at a time. librsvg keeps several
 // surfaces the size of the whole picture alive while it runs a filter (the
 // filtered element, each named result, the one being made: six for a
-// board's grain, 24 MB for a 1024-pixel board on top of its 4 MB), so a
-// picture drawn whole costs about seven times its own size at its peak.
-// Each strip is the same document seen through a viewBox of just its rows,
-// so librsvg's surfaces are the strip's size; since every filter our
-// pictures use on a large picture reads only the pixel it makes (noise,
-// colour matrices, composites, images), the strips join into the picture
-// drawn whole, to within rounding.
+// board's grain, 24 MB for a 1024-pixel board on top of its 4 MB; a pop-up
+// panel's shadow blur 46 MB at 1200x1466), so a picture drawn whole costs
+// several times its own size at its peak. Each strip is the same document
+// seen through a viewBox of just its rows, so librsvg's surfaces are the
+// strip's size. A filter that makes each pixel from that pixel alone (noise,
+// colour matrices, composites, images) gives the same pixels in a strip; a
+// blur reads the rows around, so a strip is drawn with that many rows more
+// above and below (its halo) and only its own rows are kept. Any other filter
+// (an offset, a tile, a lighting) reads further, and its picture is drawn
+// whole. The strips join into the picture drawn whole, to within rounding.
 
-// The filter primitives that make each pixel from that pixel alone: a
-// picture using any other (a blur, an offset, a tile, a lighting) reads
-// beyond a strip's rows and is drawn whole.
-bool OnlyLocalFilters(std::string_view svg) {
+// What a document allows: strips at all, and the blur's reach in its units.
+struct StripSafety {
+    bool strips = false;
+    double blur = 0;  // the largest stdDeviation
+};
+
+double LargestBlur(std::string_view svg) {
+    double most = 0;
+    constexpr std::string_view kAttribute = "stdDeviation=\"";
+    for (size_t at = svg.find(kAttribute); at != std::string_view::npos; at = svg.find(kAttribute, at + 1)) {
+        const char* p = svg.data() + at + kAttribute.size();
+        const char* end = svg.data() + svg.size();
+        while (p < end && *p != '"') {  // one number, or two (x and y)
+            while (p < end && (*p == ' ' || *p == ',')) ++p;
+            double v = 0;
+            const auto [next, ec] = std::from_chars(p, end, v);
+            if (ec != std::errc()) return -1;
+            most = std::max(most, v);
+            p = next;
+        }
+    }
+    return most;
+}
+
+StripSafety SafetyOf(std::string_view svg) {
     static constexpr std::string_view kLocal[] = {"feBlend",     "feColorMatrix", "feComponentTransfer",
                                                   "feComposite", "feFlood",       "feFuncA",
                                                   "feFuncB",     "feFuncG",       "feFuncR",
                                                   "feImage",     "feMerge",       "feMergeNode",
                                                   "feTurbulence"};
+    bool blurs = false;
     for (size_t at = svg.find("<fe"); at != std::string_view::npos; at = svg.find("<fe", at + 1)) {
         size_t end = at + 1;
         while (end < svg.size() && std::isalpha(static_cast<unsigned char>(svg[end]))) ++end;
         const std::string_view name = svg.substr(at + 1, end - at - 1);
-        if (std::find(std::begin(kLocal), std::end(kLocal), name) == std::end(kLocal)) return false;
+        if (name == "feGaussianBlur")
+            blurs = true;
+        else if (std::find(std::begin(kLocal), std::end(kLocal), name) == std::end(kLocal))
+            return {};
     }
     // CSS filter functions that read around the pixel.
-    return svg.find("blur(") == std::string_view::npos && svg.find("drop-shadow(") == std::string_view::npos;
+    if (svg.find("blur(") != std::string_view::npos || svg.find("drop-shadow(") != std::string_view::npos)
+        return {};
+    StripSafety safety{true, 0};
+    if (blurs) {
+        // A blur's reach is its deviation in its element's units: known in the
+        // picture's pixels only while nothing between scales (no scaling
+        // transform, no second viewBox, no units of a bounding box).
+        for (std::string_view scales : {"scale(", "matrix(", "skew", "primitiveUnits"})
+            if (svg.find(scales) != std::string_view::npos) return {};
+        const size_t viewBox = svg.find("viewBox");
+        if (viewBox != std::string_view::npos && svg.find("viewBox", viewBox + 1) != std::string_view::npos)
+            return {};
+        safety.blur = LargestBlur(svg);
+        if (safety.blur < 0) return {};
+    }
+    return safety;
 }
 
 // Where the document's root element starts: the place to open the strip's
@@ -134,31 +178,43 @@ std::string Number(double v) {
 
 }  // namespace
 
-int StripRows(const std::string& asset, int width, int height, size_t stripBytes) {
-    if (asset.empty() || width <= 0 || height <= 0) return 0;
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    if (stripBytes / rowBytes >= static_cast<size_t>(height)) return 0;
-    const int rows = static_cast<int>(std::max<size_t>(1, stripBytes / rowBytes));
+StripPlan PlanStrips(const std::string& asset, int width, int height, size_t stripBytes) {
+    if (asset.empty() || width <= 0 || height <= 0) return {};
     // Only a document with a size of its own in pixels can be placed in the
     // strip's viewport as it is placed in the picture's.
-    static std::map<std::string, bool> drawable;
-    auto it = drawable.find(asset);
-    if (it == drawable.end()) {
+    static std::map<std::string, StripSafety> known;
+    auto it = known.find(asset);
+    if (it == known.end()) {
         RsvgHandle* svg = SvgFor(asset);
         double w = 0, h = 0;
         const std::string_view bytes = Assets::Get(asset);
-        const bool ok = svg && rsvg_handle_get_intrinsic_size_in_pixels(svg, &w, &h) && w > 0 && h > 0 &&
-                        OnlyLocalFilters(bytes) && RootStart(bytes) != std::string_view::npos;
-        it = drawable.emplace(asset, ok).first;
+        StripSafety safety;
+        if (svg && rsvg_handle_get_intrinsic_size_in_pixels(svg, &w, &h) && w > 0 && h > 0 &&
+            RootStart(bytes) != std::string_view::npos)
+            safety = SafetyOf(bytes);
+        it = known.emplace(asset, safety).first;
     }
-    return it->second ? rows : 0;
+    if (!it->second.strips) return {};
+    double iw = 0, ih = 0;
+    rsvg_handle_get_intrinsic_size_in_pixels(SvgFor(asset), &iw, &ih);
+    // A blur reaches about three deviations (librsvg's three box passes
+    // a little less); four, and two pixels for rounding, are kept.
+    const int halo =
+        it->second.blur > 0 ? static_cast<int>(std::ceil(4 * it->second.blur * height / ih)) + 2 : 0;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    // Each strip drawn is at most stripBytes, or twice the halo over its own
+    // rows when the halo alone is more.
+    const size_t drawn = std::max(stripBytes / rowBytes, static_cast<size_t>(4) * halo);
+    const size_t rows = std::max<size_t>(1, drawn - 2 * static_cast<size_t>(halo));
+    if (rows >= static_cast<size_t>(height)) return {};
+    return {static_cast<int>(rows), halo};
 }
 
 namespace {
 
-// Draws the SVG into `out` (premultiplied ARGB32, w x h) strip by strip,
-// `rows` rows each, the document's iw x ih stretched to fill it.
-bool RenderStrips(const std::string& asset, double iw, double ih, cairo_surface_t* out, int rows) {
+// Draws the SVG into `out` (premultiplied ARGB32, w x h) strip by strip, the
+// document's iw x ih stretched to fill it.
+bool RenderStrips(const std::string& asset, double iw, double ih, cairo_surface_t* out, StripPlan plan) {
     const int w = cairo_image_surface_get_width(out), h = cairo_image_surface_get_height(out);
     const int stride = cairo_image_surface_get_stride(out);
     const std::string_view bytes = Assets::Get(asset);
@@ -167,24 +223,30 @@ bool RenderStrips(const std::string& asset, double iw, double ih, cairo_surface_
     unsigned char* data = cairo_image_surface_get_data(out);
     bool ok = true;
     std::string doc;
-    for (int y0 = 0; y0 < h && ok; y0 += rows) {
-        const int th = std::min(rows, h - y0);
+    for (int y0 = 0; y0 < h && ok; y0 += plan.rows) {
+        const int y1 = std::min(h, y0 + plan.rows);
+        // Drawn with the halo, kept without it: the clip leaves the rows of
+        // the strips on either side as they are.
+        const int top = std::max(0, y0 - plan.halo), bottom = std::min(h, y1 + plan.halo);
+        const int th = bottom - top;
         // The outer viewport is the strip in pixels; its viewBox, the strip's
         // rows in the document's units; the document sits inside at its own size.
         doc.assign(bytes.substr(0, root));
         doc += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
-               std::to_string(th) + "\" viewBox=\"0 " + Number(y0 * ih / h) + " " + Number(iw) + " " +
+               std::to_string(th) + "\" viewBox=\"0 " + Number(top * ih / h) + " " + Number(iw) + " " +
                Number(th * ih / h) + "\" preserveAspectRatio=\"none\">";
         doc += bytes.substr(root);
         doc += "</svg>";
         std::unique_ptr<RsvgHandle, HandleDeleter> strip(ParseSvg(doc, asset));
-        SurfacePtr target(cairo_image_surface_create_for_data(data + static_cast<size_t>(y0) * stride,
+        SurfacePtr target(cairo_image_surface_create_for_data(data + static_cast<size_t>(top) * stride,
                                                               CAIRO_FORMAT_ARGB32, w, th, stride));
         if (!strip || cairo_surface_status(target.get()) != CAIRO_STATUS_SUCCESS) {
             ok = false;
             break;
         }
         cairo_t* cr = cairo_create(target.get());
+        cairo_rectangle(cr, 0, y0 - top, w, y1 - y0);
+        cairo_clip(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);  // see RenderSurface
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -225,9 +287,9 @@ SurfacePtr RenderSurface(const Sprite& sprite, int w, int h, unsigned char* into
         if (RsvgHandle* svg = SvgFor(sprite.asset)) {
             double iw, ih;
             SvgSize(svg, iw, ih);
-            if (const int rows = StripRows(sprite.asset, w, h, stripBytes); rows > 0) {
+            if (const StripPlan plan = PlanStrips(sprite.asset, w, h, stripBytes); plan.rows > 0) {
                 cairo_destroy(cr);
-                if (!RenderStrips(sprite.asset, iw, ih, out.get(), rows)) return nullptr;
+                if (!RenderStrips(sprite.asset, iw, ih, out.get(), plan)) return nullptr;
                 return out;
             }
             cairo_scale(cr, w / iw, h / ih);

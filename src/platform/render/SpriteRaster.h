@@ -14,7 +14,7 @@ namespace engine {
 // or the run-time pixel size. False when the sprite has nothing to show.
 bool SpriteIntrinsicSize(const Sprite& sprite, float& width, float& height);
 
-// Bytes of a strip of a large SVG picture drawn at a time (see StripRows).
+// Bytes of a strip of a large SVG picture drawn at a time (see PlanStrips).
 constexpr size_t kSvgStripBytes = size_t{256} << 10;
 
 // Straight (not premultiplied) RGBA8, row by row, width * height * 4 bytes,
@@ -23,13 +23,19 @@ constexpr size_t kSvgStripBytes = size_t{256} << 10;
 bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba,
                      size_t stripBytes = kSvgStripBytes);
 
-// The rows of the picture drawn at a time when the SVG asset is drawn at
-// width x height: a large picture is drawn in strips of at most stripBytes,
-// so librsvg's own surfaces (several the size of what it draws, while a
-// filter runs) stay the strip's size. 0 when it is drawn whole: a picture of
-// one strip or less, or an SVG with no size in pixels or with a filter that
-// reads around the pixel (a blur, an offset, a tile).
-int StripRows(const std::string& asset, int width, int height, size_t stripBytes = kSvgStripBytes);
+// How a large SVG picture is drawn in strips, so that librsvg's own surfaces
+// (several the size of what it draws, while a filter runs) are a strip's
+// size: `rows` of the picture at a time, each drawn with `halo` rows more
+// above and below where a blur reads them. A strip drawn is at most
+// stripBytes, or four halos when that is more. rows 0: drawn whole (a
+// picture of one strip or less, an SVG with no size in pixels, or with a
+// filter that reads further than a halo: an offset, a tile, a lighting, a
+// blur under a scaling transform).
+struct StripPlan {
+    int rows = 0;
+    int halo = 0;
+};
+StripPlan PlanStrips(const std::string& asset, int width, int height, size_t stripBytes = kSvgStripBytes);
 
 // Rasterises the sprite at width x height and writes a PNG. The file is
 // written beside the target and renamed over it, so a failed write leaves

@@ -494,49 +494,57 @@ TEST(SpriteRaster, ALargePictureDrawnInStripsIsThePictureDrawnWhole) {
     // librsvg keeps several surfaces the size of what it draws while a filter
     // runs, so large pictures are drawn a strip of rows at a time: the strips
     // must join into the picture drawn whole (no seam, no row lost or moved,
-    // stretched as the whole is), and no strip may pass its byte budget.
+    // stretched as the whole is, a blur reaching across strips), and no strip
+    // drawn may pass its byte budget (or four halos, when that is more).
     struct Case {
         const char* asset;
         int width, height;
         size_t stripBytes;
+        bool blurs;
     } cases[] = {
-        {"carrom/board_classic.svg", 600, 600, kSvgStripBytes},
-        {"carrom/board_classic.svg", 600, 600, 600 * 4 * 7},  // 86 strips of 7 rows
-        {"carrom/board_maple.svg", 700, 700, kSvgStripBytes},
-        {"carrom/board_emerald.svg", 640, 640, kSvgStripBytes},
-        {"carrom/board_slate.svg", 480, 720, kSvgStripBytes},  // stretched
-        {"dev/logo.svg", 900, 500, 900 * 4 * 33},              // stretched, no filter at all
+        {"carrom/board_classic.svg", 600, 600, kSvgStripBytes, false},
+        {"carrom/board_classic.svg", 600, 600, 600 * 4 * 7, false},  // 86 strips of 7 rows
+        {"carrom/board_maple.svg", 700, 700, kSvgStripBytes, false},
+        {"carrom/board_emerald.svg", 640, 640, kSvgStripBytes, false},
+        {"carrom/board_slate.svg", 480, 720, kSvgStripBytes, false},  // stretched
+        {"dev/logo.svg", 900, 500, 900 * 4 * 33, false},              // stretched, no filter at all
+        {"ui/popup_panel.svg", 900, 1100, kSvgStripBytes, true},      // a shadow blur and a grain
+        {"ui/popup_panel.svg", 600, 1100, 600 * 4 * 5, true},         // stretched; halos over tiny strips
+        {"ui/hint_card.svg", 1280, 560, kSvgStripBytes, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.asset) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
         SpritePtr sprite = LoadSprite(c.asset);
         ASSERT_TRUE(sprite);
-        const int rows = StripRows(c.asset, c.width, c.height, c.stripBytes);
-        ASSERT_GT(rows, 0) << "drawn in strips";
-        EXPECT_LE(static_cast<size_t>(rows) * c.width * 4, c.stripBytes);
-        EXPECT_EQ(StripRows(c.asset, c.width, c.height, SIZE_MAX), 0);
+        const StripPlan plan = PlanStrips(c.asset, c.width, c.height, c.stripBytes);
+        ASSERT_GT(plan.rows, 0) << "drawn in strips";
+        EXPECT_EQ(plan.halo > 0, c.blurs);
+        EXPECT_LE(static_cast<size_t>(plan.rows + 2 * plan.halo) * c.width * 4,
+                  std::max(c.stripBytes, static_cast<size_t>(4 * plan.halo) * c.width * 4));
+        EXPECT_EQ(PlanStrips(c.asset, c.width, c.height, SIZE_MAX).rows, 0);
         std::vector<uint8_t> strips, whole;
         ASSERT_TRUE(RasterizeSprite(*sprite, c.width, c.height, strips, c.stripBytes));
         ASSERT_TRUE(RasterizeSprite(*sprite, c.width, c.height, whole, SIZE_MAX));
         ASSERT_EQ(strips.size(), whole.size());
         const Difference d = Compare(strips, whole);
         // Rounding moves a few pixels of the noise by a step or two (the
-        // turbulence's sharp creases by up to five): a seam, or a strip a row
-        // off, moves thousands along the lines.
+        // turbulence's sharp creases by up to five): a seam, a strip a row
+        // off or a blur cut at a strip's edge moves thousands.
         EXPECT_LE(d.most, 8);
         EXPECT_LE(d.pixelsOverOne, strips.size() / 4 / 1000) << "at most 0.1% of the pixels off by two steps";
     }
     // Every board, at the sizes a window asks for, is drawn in strips.
     for (const char* board : kBoards)
         for (int side : {400, 1024, 1900}) {
-            const int rows = StripRows(board, side, side);
-            EXPECT_GT(rows, 0) << board << " " << side;
-            EXPECT_LE(static_cast<size_t>(rows) * side * 4, kSvgStripBytes) << board << " " << side;
+            const StripPlan plan = PlanStrips(board, side, side);
+            EXPECT_GT(plan.rows, 0) << board << " " << side;
+            EXPECT_EQ(plan.halo, 0) << board << " " << side;
+            EXPECT_LE(static_cast<size_t>(plan.rows) * side * 4, kSvgStripBytes) << board << " " << side;
         }
-    // Drawn whole: a filter that reads around its pixel (a blur), and a
-    // picture no larger than a strip.
-    EXPECT_EQ(StripRows("ui/popup_panel.svg", 1024, 1024), 0);
-    EXPECT_EQ(StripRows("carrom/board_classic.svg", 256, 256), 0);
+    // Drawn whole: a blur under a scaling transform (its reach in pixels is
+    // not known), and a picture no larger than a strip.
+    EXPECT_EQ(PlanStrips("snakeladder/die_2.svg", 1024, 1024).rows, 0);
+    EXPECT_EQ(PlanStrips("carrom/board_classic.svg", 256, 256).rows, 0);
 }
 
 TEST(SpriteRaster, EachBoardsGrainLooksAsItDidWhenItsBandsWereMovedInTheFilter) {
@@ -567,7 +575,7 @@ TEST(SpriteRaster, EachBoardsGrainLooksAsItDidWhenItsBandsWereMovedInTheFilter) 
         SpritePtr board = LoadSprite(c.board);
         ASSERT_TRUE(board) << c.board;
         std::vector<uint8_t> rgba;
-        ASSERT_GT(StripRows(c.board, kSide, kSide), 0) << c.board;
+        ASSERT_GT(PlanStrips(c.board, kSide, kSide).rows, 0) << c.board;
         ASSERT_TRUE(RasterizeSprite(*board, kSide, kSide, rgba)) << c.board;
         for (int b = 0; b < 3; ++b) {
             std::vector<double> luma;

@@ -216,6 +216,32 @@ void SdlRenderer::Build() {
         // (high-density displays), so scale into it.
         Vector2 screen = Camera::ScreenSize();
         float sx = outW / screen.x, sy = outH / screen.y;
+        // The camera learns the window's new size from its resize event; the
+        // output can take the new size a moment before (SDL resizes it as it
+        // reads the window system's events). A frame drawn for the old size
+        // into the new output stretches every picture by their ratio (a
+        // background 1920x3392 and a board 1856 pixels wide, 40 MB drawn in
+        // one frame, for a 1920x1080 window): the camera takes the output's
+        // size in points for this frame instead, at the density of the last
+        // frame that agreed (and the size it heard of again after it).
+        struct ScreenForFrame {
+            Vector2 heard{};
+            bool lent = false;
+            ~ScreenForFrame() {
+                if (lent) Camera::SetScreenSize(static_cast<int>(heard.x), static_cast<int>(heard.y));
+            }
+        } lend;
+        if (std::abs(sx - sy) > 0.02f * std::max(sx, sy)) {
+            lend.heard = screen;
+            lend.lent = true;
+            Camera::SetScreenSize(static_cast<int>(std::lround(outW / m_density)),
+                                  static_cast<int>(std::lround(outH / m_density)));
+            screen = Camera::ScreenSize();
+            sx = outW / screen.x;
+            sy = outH / screen.y;
+        } else {
+            m_density = (sx + sy) / 2;
+        }
         Vector3 origin = camera->WorldToScreenPoint({0, 0, 0});
         float ppu = camera->PixelsPerUnit();
         m_bx = ppu * sx;

@@ -187,6 +187,7 @@ private:
     // world -> output pixels: x' = ax + bx * x, y' = ay + by * y
     float m_ax = 0, m_bx = 1, m_ay = 0, m_by = -1;
     float m_pixelsPerUnit = 1;  // output pixels per world unit
+    float m_density = 1;        // output pixels per screen point, as of the last frame that agreed
     uint64_t m_frame = 0;
     size_t m_cacheBytes = 0;
     size_t m_cacheBudget = kDefaultPictureCacheBytes;

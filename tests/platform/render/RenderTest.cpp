@@ -430,6 +430,39 @@ TEST_F(RenderTest, AFrameOverTheBudgetKeepsItsPicturesAndAnEvictedSizeComesBackA
     renderer->SetPictureCacheBudget(kDefaultPictureCacheBytes);
 }
 
+TEST_F(RenderTest, AFrameDrawnBeforeTheResizeEventReachesTheCameraIsDrawnForTheOutput) {
+    // The output can take a window's new size a moment before the camera
+    // hears of it. Drawn for the old size, the frame stretched every picture
+    // by the ratio of the two: a full-screen background three times the
+    // window's width, tens of megabytes in one frame. The frame is drawn with
+    // the output's size in points (at the density of the last frame that
+    // agreed), so it is the one the new size draws, picture for picture; the
+    // camera keeps what it heard until its own event comes.
+    auto* back = Rect(canvas, "Background", {0, 0}, {Camera::kCanvasWidth, Camera::kCanvasHeight});
+    back->sprite = LoadSprite("dev/logo.svg");
+    struct Case {
+        int scale;           // output pixels per point
+        int staleW, staleH;  // what the camera still holds
+    } cases[] = {{1, 162, 960}, {1, 540, 400}, {2, 1080, 960}, {2, 300, 1800}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "density " << c.scale << ", stale " << c.staleW << "x" << c.staleH);
+        renderer = InstallOffscreenRenderer(eng, 540, 960, c.scale);
+        ASSERT_NE(renderer, nullptr);
+        std::vector<uint8_t> agreed, late;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer->ReadFrame(agreed, w, h));
+        const size_t drawn = renderer->LastStats().drawnBytes;
+        ASSERT_GT(drawn, 0u);
+        events->SetScreenSize(c.staleW, c.staleH);
+        ASSERT_TRUE(renderer->ReadFrame(late, w, h));
+        EXPECT_EQ(events->ScreenSize(), (Vector2{float(c.staleW), float(c.staleH)}));
+        EXPECT_EQ(renderer->LastStats().texturesMade, 0) << "no picture at a stretched size";
+        EXPECT_EQ(renderer->LastStats().drawnBytes, drawn);
+        EXPECT_TRUE(late == agreed);
+    }
+}
+
 TEST(SpriteRaster, APictureIsTheSameWhateverTheBufferHeldBefore) {
     // Pictures are drawn straight into the caller's buffer: what it held, and
     // how big it was, must not show through.

@@ -6,9 +6,10 @@
 // lifted (the cache as it was: every size kept for seconds), and prints the
 // resident memory after the first second and the peak, and their ratio.
 //
-//   bench_window_memory [--minutes M] [--seed S] [--budget MB] [--in-process]
+//   bench_window_memory [--minutes M] [--seed S] [--budget MB] [--screen WxH] [--in-process]
 //
-// (default 1 game minute at the default budget). --in-process runs only the
+// (default 1 game minute at the default budget; window sizes from 320x480 up
+// to the screen, 1400x1900 unless told: --screen 1920x1080 is a desktop's). --in-process runs only the
 // bounded setting, in this process, so a heap profiler started on the bench
 // (heaptrack) sees the game's allocations.
 #include <SDL.h>
@@ -52,7 +53,11 @@ struct Result {
 };
 
 // One run in this process; 0 on success.
-int RunOnce(size_t budget, double minutes, unsigned seed, Result& r) {
+struct Screen {
+    int width = 1400, height = 1900;
+};
+
+int RunOnce(size_t budget, double minutes, unsigned seed, Screen screen, Result& r) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     engine::WindowSettings settings;
     settings.vsync = false;
@@ -77,7 +82,7 @@ int RunOnce(size_t budget, double minutes, unsigned seed, Result& r) {
     es.SetScreenSize(settings.width, settings.height);
 
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> width(320, 1400), height(480, 1900);
+    std::uniform_int_distribution<int> width(320, screen.width), height(480, screen.height);
     const long frames = static_cast<long>(minutes * 60 * 60);
     for (long f = 0; f < frames && !eng.QuitRequested(); ++f) {
         if (f > 0 && f % 30 == 0) {
@@ -99,14 +104,14 @@ int RunOnce(size_t budget, double minutes, unsigned seed, Result& r) {
 }
 
 // Runs one setting in a child; the child writes its result down a pipe.
-bool RunInChild(size_t budget, double minutes, unsigned seed, Result& r) {
+bool RunInChild(size_t budget, double minutes, unsigned seed, Screen screen, Result& r) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
         Result mine;
-        int rc = RunOnce(budget, minutes, seed, mine);
+        int rc = RunOnce(budget, minutes, seed, screen, mine);
         if (write(fds[1], &mine, sizeof mine) != static_cast<ssize_t>(sizeof mine)) rc = 1;
         _exit(rc);
     }
@@ -125,7 +130,14 @@ int main(int argc, char** argv) {
     unsigned seed = 7;
     bool inProcess = false;
     size_t budget = engine::kDefaultPictureCacheBytes;
+    Screen screen;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc &&
+            (std::sscanf(argv[++i], "%dx%d", &screen.width, &screen.height) != 2 || screen.width < 320 ||
+             screen.height < 480)) {
+            std::fprintf(stderr, "--screen takes WxH, at least 320x480\n");
+            return 2;
+        }
         if (std::strcmp(argv[i], "--in-process") == 0) inProcess = true;
         if (std::strcmp(argv[i], "--budget") == 0 && i + 1 < argc)
             budget = static_cast<size_t>(std::atof(argv[++i]) * (1 << 20));
@@ -148,16 +160,17 @@ int main(int argc, char** argv) {
     };
     Result bounded, unbounded;
     if (inProcess) {
-        if (RunOnce(budget, minutes, seed, bounded) != 0) return 1;
+        if (RunOnce(budget, minutes, seed, screen, bounded) != 0) return 1;
         show("cache bounded, in process", bounded);
         return 0;
     }
-    if (!RunInChild(budget, minutes, seed, bounded) ||
-        !RunInChild(std::numeric_limits<size_t>::max(), minutes, seed, unbounded)) {
+    if (!RunInChild(budget, minutes, seed, screen, bounded) ||
+        !RunInChild(std::numeric_limits<size_t>::max(), minutes, seed, screen, unbounded)) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
     }
-    std::printf("window run, software renderer, %.1f game minute(s), a new size every 0.5 s\n", minutes);
+    std::printf("window run, software renderer, %.1f game minute(s), a new size up to %dx%d every 0.5 s\n",
+                minutes, screen.width, screen.height);
     char boundedName[40];
     std::snprintf(boundedName, sizeof boundedName, "cache bounded (%.0f MB)",
                   static_cast<double>(budget) / (1 << 20));

@@ -64,7 +64,7 @@ std::string LibraryIdentity(const std::string& path) {
     return out.str();
 }
 
-bool ReadCached(const std::string& path, uint64_t key, int width, int height, std::vector<uint8_t>& rgba) {
+bool ReadCached(const std::string& path, uint64_t key, int width, int height, uint8_t* rgba) {
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return false;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
@@ -72,17 +72,13 @@ bool ReadCached(const std::string& path, uint64_t key, int width, int height, st
     bool ok = std::fread(&h, sizeof h, 1, in) == 1 && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
               h.key == key && h.width == static_cast<uint32_t>(width) &&
               h.height == static_cast<uint32_t>(height);
-    if (ok) {
-        rgba.resize(bytes);
-        // Exactly the pixels and nothing after them: a file cut short or grown is not trusted.
-        ok = std::fread(rgba.data(), 1, bytes, in) == bytes && std::fgetc(in) == EOF;
-    }
+    // Exactly the pixels and nothing after them: a file cut short or grown is not trusted.
+    if (ok) ok = std::fread(rgba, 1, bytes, in) == bytes && std::fgetc(in) == EOF;
     std::fclose(in);
     return ok;
 }
 
-bool WriteCached(const std::string& path, uint64_t key, int width, int height,
-                 const std::vector<uint8_t>& rgba) {
+bool WriteCached(const std::string& path, uint64_t key, int width, int height, const uint8_t* rgba) {
     // Like every file of ours: an exclusive temporary beside it (never through a
     // link planted at its name), renamed over it, so a reader never sees half a file.
     Header h{};
@@ -92,9 +88,9 @@ bool WriteCached(const std::string& path, uint64_t key, int width, int height,
     h.key = key;
     // The pixels are written from where they are: a copy behind the header
     // would be one more picture-sized block while the picture is being made.
-    return WriteFileAtomically(path,
-                               {std::string_view(reinterpret_cast<const char*>(&h), sizeof h),
-                                std::string_view(reinterpret_cast<const char*>(rgba.data()), rgba.size())});
+    return WriteFileAtomically(path, {std::string_view(reinterpret_cast<const char*>(&h), sizeof h),
+                                      std::string_view(reinterpret_cast<const char*>(rgba),
+                                                       static_cast<size_t>(width) * height * 4)});
 }
 
 }  // namespace
@@ -204,20 +200,28 @@ std::string RasterCache::PathFor(const Sprite& sprite, int width, int height) co
 }
 
 bool RasterCache::Rasterize(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0) return RasterizeSprite(sprite, width, height, rgba);
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (Rasterize(sprite, width, height, rgba.data())) return true;
+    rgba.clear();
+    return false;
+}
+
+bool RasterCache::Rasterize(const Sprite& sprite, int width, int height, uint8_t* into) {
     // Small pictures too: drawing one needs librsvg loaded (tens of milliseconds
     // at launch), reading one back does not.
     const bool cacheable = !m_folder.empty() && !sprite.asset.empty() && width > 0 && height > 0;
-    if (!cacheable) return RasterizeSprite(sprite, width, height, rgba);
+    if (!cacheable) return RasterizeSprite(sprite, width, height, into);
     const uint64_t key = KeyOf(sprite.asset, width, height, RendererVersion());
     const std::string path = PathFor(sprite, width, height);
-    if (ReadCached(path, key, width, height, rgba)) {
+    if (ReadCached(path, key, width, height, into)) {
         ++m_stats.hits;
         // Used now: the budget removes the longest unused pictures first.
         ::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
         return true;
     }
     ++m_stats.misses;
-    if (!RasterizeSprite(sprite, width, height, rgba)) return false;
+    if (!RasterizeSprite(sprite, width, height, into)) return false;
     if (!m_folderMade) {
         std::error_code ec;
         std::filesystem::create_directories(m_folder, ec);
@@ -227,11 +231,11 @@ bool RasterCache::Rasterize(const Sprite& sprite, int width, int height, std::ve
         for (const PictureFile& f : PictureFiles(m_folder)) m_diskBytes += f.bytes;
         m_diskCounted = true;
     }
-    if (m_folderMade && WriteCached(path, key, width, height, rgba)) {
+    if (m_folderMade && WriteCached(path, key, width, height, into)) {
         ++m_stats.writes;
         // A picture written over an older file of the same name counts twice
         // until the next trim recounts the folder: the budget errs on the safe side.
-        m_diskBytes += sizeof(Header) + rgba.size();
+        m_diskBytes += sizeof(Header) + static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
         KeepWithinBudget(path);
     } else
         spdlog::debug("the picture cache cannot write {}", path);

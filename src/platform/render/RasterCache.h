@@ -28,8 +28,10 @@ public:
     static constexpr uint64_t kDefaultDiskBudget = 64ull << 20;
     explicit RasterCache(std::string folder, uint64_t diskBudget = kDefaultDiskBudget);
 
-    // RasterizeSprite, through the cache.
+    // RasterizeSprite, through the cache: into a vector, or into a buffer of
+    // the caller's (width * height * 4 bytes).
     bool Rasterize(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba);
+    bool Rasterize(const Sprite& sprite, int width, int height, uint8_t* into);
 
     // The cache of this process: "pictures" in the user's cache folder.
     static RasterCache& Default();

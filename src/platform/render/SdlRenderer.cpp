@@ -106,6 +106,9 @@ private:
 SdlRenderer::SdlRenderer(std::shared_ptr<RenderDevice> device)
     : m_device(std::move(device)), m_sdl(m_device->Renderer()), m_fonts(std::make_unique<FontLibrary>()) {
     SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    m_texturesInMemory = m_sdl && SDL_GetRendererInfo(m_sdl, &info) == 0 && info.name &&
+                         std::strcmp(info.name, "software") == 0;
     PinAllocatorThresholds();
 }
 
@@ -397,17 +400,12 @@ void SdlRenderer::Flush() {
 
 // --- Textures ----------------------------------------------------------------
 
-SDL_Texture* SdlRenderer::MakeTexture(void* rgba, int width, int height, int pitch) {
-    // ARGB8888 is what SDL's renderers draw into, so blits need no conversion
-    // (the software renderer's converting blitters are several times slower).
-    SDL_Texture* t =
-        SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
-    if (!t) {
-        spdlog::warn("cannot make a {}x{} texture: {}", width, height, SDL_GetError());
-        return nullptr;
-    }
-    // Converted where they are: a second buffer the size of the picture (kept
-    // or not) would be another full-window copy at the moment memory peaks.
+namespace {
+
+// Straight RGBA8 rows to ARGB8888 where they are: a second buffer the size
+// of the picture (kept or not) would be another full-window copy at the
+// moment memory peaks.
+void RgbaToArgb(void* rgba, int width, int height, int pitch) {
     auto* rows = static_cast<uint8_t*>(rgba);
     for (int y = 0; y < height; ++y) {
         uint8_t* p = rows + static_cast<size_t>(y) * static_cast<size_t>(pitch);
@@ -423,14 +421,62 @@ SDL_Texture* SdlRenderer::MakeTexture(void* rgba, int width, int height, int pit
 #endif
         }
     }
+}
+
+}  // namespace
+
+SDL_Texture* SdlRenderer::MakeTexture(void* rgba, int width, int height, int pitch) {
+    // ARGB8888 is what SDL's renderers draw into, so blits need no conversion
+    // (the software renderer's converting blitters are several times slower).
+    SDL_Texture* t =
+        SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!t) {
+        spdlog::warn("cannot make a {}x{} texture: {}", width, height, SDL_GetError());
+        return nullptr;
+    }
+    RgbaToArgb(rgba, width, height, pitch);
     SDL_UpdateTexture(t, nullptr, rgba, pitch);
+    ReadyTexture(t);
+    return t;
+}
+
+SDL_Texture* SdlRenderer::DrawnTexture(const Sprite& sprite, int width, int height, bool& tried) {
+    // The software renderer's texture is an SDL surface in memory, its rows
+    // open while locked: the picture goes straight there, not through a
+    // buffer of its own and a copy (a full-window background is 10 MB at
+    // 1400x1900, twice that for a moment). Other renderers keep a streaming
+    // texture's pixels beside the texture for good, so they upload instead.
+    tried = false;
+    if (!m_texturesInMemory) return nullptr;
+    SDL_Texture* t =
+        SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!t) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0 || pitch != width * 4) {
+        if (pixels) SDL_UnlockTexture(t);
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    tried = true;
+    const bool ok = RasterCache::Default().Rasterize(sprite, width, height, static_cast<uint8_t*>(pixels));
+    if (ok) RgbaToArgb(pixels, width, height, pitch);
+    SDL_UnlockTexture(t);
+    if (!ok) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    ReadyTexture(t);
+    return t;
+}
+
+void SdlRenderer::ReadyTexture(SDL_Texture* t) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     ++m_stats.texturesMade;
     // Pictures are told apart by this number, never by address: a new texture
     // may be given a freed one's.
     SDL_SetTextureUserData(t, reinterpret_cast<void*>(static_cast<uintptr_t>(++m_pictures)));
-    return t;
 }
 
 void SdlRenderer::Touch(CachedTexture& entry) {
@@ -459,8 +505,10 @@ SDL_Texture* SdlRenderer::SpriteTexture(const SpritePtr& sprite, float pixelWidt
         const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         if (m_cacheBytes + need > CacheLimit()) TrimToBudget(need);
         std::vector<uint8_t> rgba;
+        bool tried = false;
         if (vector) {
-            if (RasterCache::Default().Rasterize(*sprite, w, h, rgba))
+            entry.texture = DrawnTexture(*sprite, w, h, tried);
+            if (!tried && RasterCache::Default().Rasterize(*sprite, w, h, rgba))
                 entry.texture = MakeTexture(rgba.data(), w, h, w * 4);
         } else if (sprite->pixels.size() >= static_cast<size_t>(w) * h * 4) {
             rgba.assign(sprite->pixels.begin(), sprite->pixels.begin() + static_cast<ptrdiff_t>(w) * h * 4);

@@ -152,6 +152,10 @@ private:
     // Uploads straight RGBA8 rows; they are turned into the texture's format
     // in place, so `rgba` is the caller's scratch.
     SDL_Texture* MakeTexture(void* rgba, int width, int height, int pitch);
+    // The SVG sprite drawn (or read back from disk) straight into a new
+    // texture's own pixels; nullptr when that cannot be done here.
+    SDL_Texture* DrawnTexture(const Sprite& sprite, int width, int height, bool& tried);
+    void ReadyTexture(SDL_Texture* t);
     // Marks a cached picture drawn in this frame.
     void Touch(CachedTexture& entry);
     void Evict();
@@ -187,7 +191,9 @@ private:
     // world -> output pixels: x' = ax + bx * x, y' = ay + by * y
     float m_ax = 0, m_bx = 1, m_ay = 0, m_by = -1;
     float m_pixelsPerUnit = 1;  // output pixels per world unit
-    float m_density = 1;        // output pixels per screen point, as of the last frame that agreed
+    // The software renderer's textures are plain memory, open to be drawn into.
+    bool m_texturesInMemory = false;
+    float m_density = 1;  // output pixels per screen point, as of the last frame that agreed
     uint64_t m_frame = 0;
     size_t m_cacheBytes = 0;
     size_t m_cacheBudget = kDefaultPictureCacheBytes;

@@ -453,22 +453,16 @@ bool SpriteIntrinsicSize(const Sprite& sprite, float& width, float& height) {
     return true;
 }
 
-bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba,
-                     size_t stripBytes) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+bool RasterizeSprite(const Sprite& sprite, int width, int height, uint8_t* into, size_t stripBytes) {
+    if (!into || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
     // Drawn straight into the caller's buffer and turned into straight RGBA
     // where it lies: a separate cairo surface would be one more copy of the
-    // picture at the moment librsvg's own layers are alive (a board's filters
-    // take several surfaces its size).
-    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    SurfacePtr s = RenderSurface(sprite, width, height, rgba.data(), stripBytes);
-    if (!s) {
-        rgba.clear();
-        return false;
-    }
-    s.reset();  // the pixels stay in `rgba`
+    // picture at the moment librsvg's own layers are alive.
+    SurfacePtr s = RenderSurface(sprite, width, height, into, stripBytes);
+    if (!s) return false;
+    s.reset();  // the pixels stay in `into`
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    uint8_t* out = rgba.data();
+    uint8_t* out = into;
     for (size_t i = 0; i < pixels; ++i, out += 4) {
         uint32_t v;  // native-endian premultiplied ARGB
         std::memcpy(&v, out, sizeof v);
@@ -483,6 +477,15 @@ bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<ui
         out[3] = static_cast<uint8_t>(a);
     }
     return true;
+}
+
+bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba,
+                     size_t stripBytes) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (RasterizeSprite(sprite, width, height, rgba.data(), stripBytes)) return true;
+    rgba.clear();
+    return false;
 }
 
 bool SavePng(const Sprite& sprite, int width, int height, const std::string& path) {

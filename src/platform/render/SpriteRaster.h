@@ -22,6 +22,10 @@ constexpr size_t kSvgStripBytes = size_t{256} << 10;
 // `stripBytes` bounds the strips an SVG is drawn in (SIZE_MAX: whole).
 bool RasterizeSprite(const Sprite& sprite, int width, int height, std::vector<uint8_t>& rgba,
                      size_t stripBytes = kSvgStripBytes);
+// The same into a buffer of the caller's, width * height * 4 bytes (a
+// texture's own pixels, so the picture is never in memory twice).
+bool RasterizeSprite(const Sprite& sprite, int width, int height, uint8_t* into,
+                     size_t stripBytes = kSvgStripBytes);
 
 // How a large SVG picture is drawn in strips, so that librsvg's own surfaces
 // (several the size of what it draws, while a filter runs) are a strip's

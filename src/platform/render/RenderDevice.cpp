@@ -63,6 +63,12 @@ void RenderDevice::OutputSize(int& width, int& height) const {
     if (m_renderer) SDL_GetRendererOutputSize(m_renderer, &width, &height);
 }
 
+uint32_t RenderDevice::OutputFormat() const {
+    if (m_surface) return m_surface->format->format;
+    if (m_window) return SDL_GetWindowPixelFormat(m_window);
+    return SDL_PIXELFORMAT_UNKNOWN;
+}
+
 void RenderDevice::LargestScreen(int& width, int& height) {
     width = height = 0;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {

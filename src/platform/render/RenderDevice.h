@@ -6,6 +6,7 @@
 // off-screen picture is asked for.
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,8 @@ public:
     bool Offscreen() const { return m_offscreen; }
     // The drawable size in pixels.
     void OutputSize(int& width, int& height) const;
+    // The pixel format the output is drawn in (SDL_PIXELFORMAT_UNKNOWN when unknown).
+    uint32_t OutputFormat() const;
     // The largest usable area of any screen, in points; zeros when unknown.
     static void LargestScreen(int& width, int& height);
 

@@ -109,6 +109,9 @@ SdlRenderer::SdlRenderer(std::shared_ptr<RenderDevice> device)
     SDL_RendererInfo info;
     m_texturesInMemory = m_sdl && SDL_GetRendererInfo(m_sdl, &info) == 0 && info.name &&
                          std::strcmp(info.name, "software") == 0;
+    const uint32_t output = m_device->OutputFormat();
+    if (m_texturesInMemory && (output == SDL_PIXELFORMAT_RGB888 || output == SDL_PIXELFORMAT_ARGB8888))
+        m_opaqueFormat = output;
     PinAllocatorThresholds();
 }
 
@@ -285,17 +288,26 @@ void SdlRenderer::Raster() {
     if (l.clipped) SDL_RenderSetClipRect(m_sdl, &l.clip);
     for (const Batch& b : l.batches) {
         if (!b.copy) {
+            // Vertices may fade an opaque picture too: geometry always blends.
+            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+            if (b.texture && SDL_GetTextureBlendMode(b.texture, &mode) == 0 && mode == SDL_BLENDMODE_NONE)
+                SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
             SDL_RenderGeometry(m_sdl, b.texture, l.vertices.data() + b.firstVertex, b.vertexCount,
                                l.indices.data() + b.firstIndex, b.indexCount);
+            if (mode == SDL_BLENDMODE_NONE) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_NONE);
             continue;
         }
         // A tint changes the texture's blit set-up, which SDL then rebuilds, so
         // untinted pictures (most of them) leave it alone.
         SDL_Color c = b.color;
         bool tinted = c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         if (tinted) {
             SDL_SetTextureColorMod(b.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(b.texture, c.a);
+            // An opaque picture copied unblended still fades with its tint.
+            SDL_GetTextureBlendMode(b.texture, &blend);
+            if (blend == SDL_BLENDMODE_NONE) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
         }
         if (!b.mirrored && std::fabs(b.angle) < 1e-3)
             SDL_RenderCopyF(m_sdl, b.texture, nullptr, &b.dst);  // upright: no rotation pass
@@ -305,6 +317,7 @@ void SdlRenderer::Raster() {
         if (tinted) {
             SDL_SetTextureColorMod(b.texture, 255, 255, 255);
             SDL_SetTextureAlphaMod(b.texture, 255);
+            if (blend == SDL_BLENDMODE_NONE) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_NONE);
         }
     }
     if (l.clipped) SDL_RenderSetClipRect(m_sdl, nullptr);
@@ -446,10 +459,18 @@ SDL_Texture* SdlRenderer::DrawnTexture(const Sprite& sprite, int width, int heig
     // buffer of its own and a copy (a full-window background is 10 MB at
     // 1400x1900, twice that for a moment). Other renderers keep a streaming
     // texture's pixels beside the texture for good, so they upload instead.
+    //
+    // SDL stretches a blended picture through a temporary surface the size of
+    // where it lands (8 MB for that background, every frame); an opaque one
+    // in the output's format, copied without blending, it stretches straight
+    // into the output. An SVG whose picture came out opaque is made so from
+    // then on (checked again each time: another size could show an edge).
     tried = false;
     if (!m_texturesInMemory) return nullptr;
+    const bool opaque = m_opaqueFormat != 0 && m_opaqueAssets.count(sprite.asset) > 0;
     SDL_Texture* t =
-        SDL_CreateTexture(m_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        SDL_CreateTexture(m_sdl, opaque ? m_opaqueFormat : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888),
+                          SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!t) return nullptr;
     void* pixels = nullptr;
     int pitch = 0;
@@ -459,14 +480,28 @@ SDL_Texture* SdlRenderer::DrawnTexture(const Sprite& sprite, int width, int heig
         return nullptr;
     }
     tried = true;
-    const bool ok = RasterCache::Default().Rasterize(sprite, width, height, static_cast<uint8_t*>(pixels));
-    if (ok) RgbaToArgb(pixels, width, height, pitch);
+    auto* rgba = static_cast<uint8_t*>(pixels);
+    const bool ok = RasterCache::Default().Rasterize(sprite, width, height, rgba);
+    bool allOpaque = ok;
+    if (ok) {
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        for (size_t i = 0; i < count && allOpaque; ++i) allOpaque = rgba[i * 4 + 3] == 255;
+        RgbaToArgb(pixels, width, height, pitch);
+    }
     SDL_UnlockTexture(t);
     if (!ok) {
         SDL_DestroyTexture(t);
         return nullptr;
     }
+    if (opaque && !allOpaque) {
+        // Not opaque at this size after all: made again as a blended picture.
+        m_opaqueAssets.erase(sprite.asset);
+        SDL_DestroyTexture(t);
+        return DrawnTexture(sprite, width, height, tried);
+    }
+    if (allOpaque && m_opaqueFormat != 0) m_opaqueAssets.insert(sprite.asset);
     ReadyTexture(t);
+    if (opaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     return t;
 }
 

@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -193,6 +194,12 @@ private:
     float m_pixelsPerUnit = 1;  // output pixels per world unit
     // The software renderer's textures are plain memory, open to be drawn into.
     bool m_texturesInMemory = false;
+    // The output's own format when it lays its pixels out as ARGB8888 does
+    // (0 otherwise), and the SVGs whose pictures have come out opaque: those
+    // are made in that format and copied without blending, which SDL's
+    // software renderer stretches straight into the output.
+    uint32_t m_opaqueFormat = 0;
+    std::set<std::string> m_opaqueAssets;
     float m_density = 1;  // output pixels per screen point, as of the last frame that agreed
     uint64_t m_frame = 0;
     size_t m_cacheBytes = 0;

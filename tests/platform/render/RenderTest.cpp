@@ -463,6 +463,42 @@ TEST_F(RenderTest, AFrameDrawnBeforeTheResizeEventReachesTheCameraIsDrawnForTheO
     }
 }
 
+TEST_F(RenderTest, AnOpaquePictureCopiedWithoutBlendingLooksAsItDidBlended) {
+    // Once an SVG's picture has come out opaque, the software renderer makes
+    // its next ones in the output's format and copies them without blending
+    // (SDL then stretches them with no surface of its own in between). The
+    // frame must be the one the blended copy gave, faded by a tint as before,
+    // and a picture that has an edge after all is blended again.
+    auto* back = Rect(canvas, "Backdrop", {0, 0}, {1000, 1700});  // stretched: 500x850 px of 512x896
+    back->sprite = LoadSprite("dev/background.svg");
+    auto* logo = Rect(canvas, "Logo", {0, 0}, {700, 700});
+    logo->sprite = LoadSprite("dev/logo.svg");
+    auto frame = [&](std::vector<uint8_t>& pixels) {
+        int w = 0, h = 0;
+        EXPECT_TRUE(renderer->ReadFrame(pixels, w, h));
+        return renderer->LastStats().texturesMade;
+    };
+    auto evictAll = [&] {
+        back->GetObject().SetActive(false);
+        logo->GetObject().SetActive(false);
+        renderer->Draw();                    // nothing drawn: every picture may go
+        renderer->SetPictureCacheBudget(0);  // and goes
+        back->GetObject().SetActive(true);
+        logo->GetObject().SetActive(true);
+        renderer->SetPictureCacheBudget(kDefaultPictureCacheBytes);
+    };
+    for (float alpha : {1.0f, 0.5f}) {
+        SCOPED_TRACE(testing::Message() << "tint alpha " << alpha);
+        back->color = Color{1, 1, 1, alpha};
+        evictAll();
+        std::vector<uint8_t> first, again;
+        EXPECT_EQ(frame(first), 2);  // the background's first picture: blended, found opaque
+        evictAll();
+        EXPECT_EQ(frame(again), 2);  // made again, now unblended
+        EXPECT_TRUE(again == first);
+    }
+}
+
 TEST(SpriteRaster, APictureIsTheSameWhateverTheBufferHeldBefore) {
     // Pictures are drawn straight into the caller's buffer: what it held, and
     // how big it was, must not show through.

@@ -2,16 +2,19 @@
 // step-by-step sweep (moving the striker through the slider and asking for
 // every collider on each ray) is kept here as the reference. On the opening
 // table and on scattered ones, both must choose the same slider place, target
-// and struck object, leave the slider and striker alike, and leave Box2D in a
-// state from which the same shot plays out to the same bits.
+// and struck object, leave the slider and striker alike, and leave Box2D in
+// the same state to the bit (bodies, the broad phase's tree, the contacts
+// the next step makes), from which the same shot plays out to the same bits.
 #include <box2d/box2d.h>
 
 #include <cstring>
 #include <sstream>
 
 #include "../carrom/PlayingFixture.h"
+#include "../support/Box2DState.h"
 #include "carrom/Tags.h"
 #include "computer/Computer.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace {
 
@@ -120,6 +123,7 @@ class LineSearchTest : public PlayingTest {
 protected:
     struct Run {
         std::string search;  // what the search chose and how it left the slider and striker
+        std::string world;   // Box2D as the search left it, and after the shot's first frame
         std::string table;   // every body after the same shot from there
     };
 
@@ -197,6 +201,9 @@ protected:
         Bits(search, bs->_prevStrikerVal);
         search << bs->_isUsingSlider;
 
+        b2World& box2d = engine::PhysicsWorld::Find(E())->Native();
+        std::string world = box2d_state::Of(box2d);
+
         // The same shot from there: a push at the target (or straight down) and two seconds of play.
         engine::Vector2 from = StrikerPos().XY();
         engine::Vector2 at = s.tokan ? s.tokan->GetObject().Position().XY() : from + engine::Vector2{0, -1};
@@ -204,11 +211,13 @@ protected:
         striker()->isAddedForce = true;
         bs->isAddedForce = true;
         striker()->rb->SetVelocity((at - from).Normalized() * 30.0f);
-        Frames(120);
+        Frames(1);
+        world += "after a frame\n" + box2d_state::Of(box2d);
+        Frames(119);
         std::ostringstream bodies;
         for (Tokan* t : bs->AllTokans) Bits(bodies, t->GetObject().Position().XY());
         Bits(bodies, StrikerPos().XY());
-        return {search.str(), bodies.str()};
+        return {search.str(), world, bodies.str()};
     }
 };
 
@@ -218,6 +227,7 @@ TEST_F(LineSearchTest, ChoosesAsTheStepByStepSearchDidOnTheOpeningAndScatteredTa
         Run ours = Play(table, false);
         Run reference = Play(table, true);
         EXPECT_EQ(ours.search, reference.search) << "table " << table;
+        EXPECT_EQ(ours.world, reference.world) << "table " << table << ": Box2D is left otherwise";
         EXPECT_EQ(ours.table, reference.table) << "table " << table << ": the same shot ends elsewhere";
         searched += ours.search.rfind("slider", 0) != 0;
         accepted += ours.search.rfind("accepted", 0) == 0;
@@ -235,6 +245,7 @@ TEST_F(LineSearchTest, ASecondSearchInTheMatchOwesNothingToTheFirst) {
         Run ours = Play(table, false, true);
         Run reference = Play(table, true, true);
         EXPECT_EQ(ours.search, reference.search) << "table " << table;
+        EXPECT_EQ(ours.world, reference.world) << "table " << table << ": Box2D is left otherwise";
         EXPECT_EQ(ours.table, reference.table) << "table " << table << ": the same shot ends elsewhere";
     }
 }

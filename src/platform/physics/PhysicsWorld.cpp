@@ -14,7 +14,9 @@
 #include <cassert>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 // --- Box2D's profiling clock, switched off ------------------------------------
 //
@@ -314,6 +316,7 @@ void PhysicsWorld::SyncBody(Rigidbody2D& rb) {
 
 void PhysicsWorld::AddBody(Rigidbody2D& rb) {
     assert(!m_world->IsLocked());
+    SettlePlacedBody();
     if (rb.m_world) return;
     b2BodyDef def;
     def.type = b2_dynamicBody;
@@ -351,6 +354,7 @@ void PhysicsWorld::AddBody(Rigidbody2D& rb) {
 
 void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
     assert(!m_world->IsLocked());
+    SettlePlacedBody();
     if (rb.m_world != this) return;
     std::vector<TriggerPair> ended;
     std::vector<Collider2D*> moving = rb.m_colliders;
@@ -371,6 +375,7 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
 void PhysicsWorld::ApplyMass(Rigidbody2D& rb) {
     b2Body* body = rb.m_body;
     if (!body) return;
+    SettlePlacedBody();
     // Box2D spreads mass by fixture area (all densities are 1); keep that
     // distribution and centre, and scale mass and inertia to the set mass.
     body->ResetMassData();
@@ -394,6 +399,7 @@ ColliderShape PhysicsWorld::ShapeInBodyFrame(const Collider2D& c, const b2Body& 
 }
 
 void PhysicsWorld::CreateFixture(Collider2D& c) {
+    SettlePlacedBody();
     if (c.m_attached) SyncBody(*c.m_attached);  // code may have moved the body's object this frame
     b2Body* body = c.m_attached ? c.m_attached->m_body : m_static;
     ColliderShape s = ShapeInBodyFrame(c, *body);
@@ -429,6 +435,7 @@ void PhysicsWorld::CreateFixture(Collider2D& c) {
 
 void PhysicsWorld::DestroyFixture(Collider2D& c) {
     if (!c.m_fixture) return;
+    SettlePlacedBody();
     c.m_fixture->GetBody()->DestroyFixture(c.m_fixture);
     c.m_fixture = nullptr;
 }
@@ -562,6 +569,7 @@ void PhysicsWorld::CollectTriggerPairs() {
 // --- The step ------------------------------------------------------------------
 
 void PhysicsWorld::SyncIn() {
+    SettlePlacedBody();
     for (Rigidbody2D* rb : m_bodies) SyncBody(*rb);
     for (Collider2D* c : m_colliders) {
         uint64_t v = c->GetObject().TransformVersion();
@@ -699,13 +707,80 @@ PhysicsWorld::Bounds PhysicsWorld::BodyBounds(const Rigidbody2D& body) const {
     return bounds;
 }
 
+namespace {
+// A fixture's proxy for one child. b2Fixture keeps its proxies to itself but
+// hands out each one's box by reference, and the box is the first member of
+// the plain struct b2FixtureProxy, so its address is the proxy's.
+b2FixtureProxy* ProxyOf(const b2Fixture& f, int32 child) {
+    static_assert(std::is_standard_layout_v<b2FixtureProxy> && offsetof(b2FixtureProxy, aabb) == 0);
+    return const_cast<b2FixtureProxy*>(reinterpret_cast<const b2FixtureProxy*>(&f.GetAABB(child)));
+}
+}  // namespace
+
 void PhysicsWorld::PlaceBodyForQueries(Rigidbody2D& rb, Vector2 position) {
     if (!rb.m_body || rb.m_world != this || m_world->IsLocked()) return;
+    b2Body* body = rb.m_body;
     // As SyncBody, with the object where it would be.
-    rb.m_body->SetTransform(ToB2(position), rb.GetObject().Angle() * kDeg2Rad);
+    const float angle = rb.GetObject().Angle() * kDeg2Rad;
     rb.m_writtenX = position.x;
     rb.m_writtenY = position.y;
-    rb.m_writtenAngle = rb.m_body->GetAngle();
+    rb.m_writtenAngle = angle;  // what b2Body::GetAngle reads after SetTransform
+    // A body's rotation is always Box2D's b2Rot of its angle, so at the same
+    // angle it stands already; a disabled body has no proxies to move, and a
+    // place that is not finite is left to the library as it comes.
+    if (std::bit_cast<uint32_t>(angle) != std::bit_cast<uint32_t>(body->GetAngle()) || !body->IsEnabled() ||
+        !std::isfinite(position.x) || !std::isfinite(position.y)) {
+        if (m_placed.body == &rb) m_placed.body = nullptr;  // this move writes all a settle would
+        SettlePlacedBody();
+        body->SetTransform(ToB2(position), angle);
+        return;
+    }
+    if (m_placed.body != &rb) {
+        SettlePlacedBody();
+        m_placed.proxies.clear();
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+            for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i)
+                m_placed.proxies.push_back({ProxyOf(*f, i), f->GetShape()});
+        m_placed.body = &rb;
+    }
+    m_placed.at = position;
+    m_placed.angle = angle;
+    // What b2Body::SetTransform then does for each fixture (b2Fixture::
+    // Synchronize from the new transform to itself): each proxy's box at the
+    // place, and the proxy moved in the broad phase, which takes it out of the
+    // tree and puts it back (buffering the move) unless the box still fits.
+    // A circle's box is worked out here as the library does (where the
+    // compiler could fuse what the library does not, the library does it).
+    const b2Transform xf(ToB2(position), body->GetTransform().q);
+    b2BroadPhase& broadPhase = const_cast<b2ContactManager&>(m_world->GetContactManager()).m_broadPhase;
+    for (const Placed::Proxy& p : m_placed.proxies) {
+        b2AABB box;
+#if !defined(__FMA__) && !defined(__FMA4__)
+        if (p.shape->GetType() == b2Shape::e_circle) {
+            // b2CircleShape::ComputeAABB, with the same operations in the same order.
+            const auto* circle = static_cast<const b2CircleShape*>(p.shape);
+            const b2Vec2 centre = xf.p + b2Mul(xf.q, circle->m_p);
+            box.lowerBound.Set(centre.x - circle->m_radius, centre.y - circle->m_radius);
+            box.upperBound.Set(centre.x + circle->m_radius, centre.y + circle->m_radius);
+        } else
+#endif
+        {
+            p.shape->ComputeAABB(&box, xf, p.proxy->childIndex);
+        }
+        p.proxy->aabb.Combine(box, box);
+        const b2Vec2 displacement = box.GetCenter() - box.GetCenter();
+        broadPhase.MoveProxy(p.proxy->proxyId, p.proxy->aabb, displacement);
+    }
+}
+
+void PhysicsWorld::SettlePlaced() const {
+    assert(!m_world->IsLocked() && "a placed body settles outside the step");
+    Rigidbody2D& rb = *m_placed.body;
+    m_placed.body = nullptr;
+    // Box2D's own move to the last place: it writes the transform and the
+    // sweep, and works out each proxy's box again, which is the box the tree
+    // holds already, so nothing moves in the tree and no move is buffered.
+    rb.m_body->SetTransform(ToB2(m_placed.at), m_placed.angle);
 }
 
 namespace {
@@ -741,6 +816,7 @@ void PhysicsWorld::CastRay(Vector2 origin, Vector2 direction, const Bounds& boun
 }
 
 void PhysicsWorld::Cast(Vector2 origin, Vector2 dir, float length, RayVisitor& visitor) {
+    SettlePlacedBody();
     // Box2D reports nothing for a ray starting inside a shape; such a collider is a hit at the origin.
     struct PointQuery final : b2QueryCallback {
         b2Vec2 point;
@@ -797,6 +873,7 @@ PhysicsWorld::ShapeSnapshot PhysicsWorld::Snapshot(const Rigidbody2D* except) co
 }
 
 void PhysicsWorld::Snapshot(const Rigidbody2D* except, ShapeSnapshot& shot) const {
+    SettlePlacedBody();
     shot.m_x.clear();
     shot.m_y.clear();
     shot.m_rr.clear();
@@ -996,6 +1073,7 @@ void PhysicsWorld::RecordRay(Vector2 origin, Vector2 end, const std::vector<Rayc
 }
 
 std::vector<DebugShape> PhysicsWorld::DebugShapes() const {
+    SettlePlacedBody();
     std::vector<DebugShape> out;
     for (const Collider2D* c : m_colliders) {
         const b2Fixture* f = c->m_fixture;

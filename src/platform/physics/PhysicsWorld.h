@@ -17,7 +17,9 @@
 
 class b2Body;
 class b2Fixture;
+class b2Shape;
 class b2World;
+struct b2FixtureProxy;
 
 namespace engine {
 
@@ -98,7 +100,20 @@ public:
     // search that tries many places for one body leaves Box2D exactly as
     // moving the object to each place and querying would; moving the object to
     // the place finally chosen brings the two together again.
+    //
+    // Each place moves the body's proxies in the broad phase at once, as
+    // b2Body::SetTransform would (the same boxes, the same tree updates and
+    // moves buffered), but the body's own transform is written only when
+    // something asks for the body (SettlePlacedBody): a search of many places
+    // pays for the transform, its rotation and the fixtures' walk once.
     void PlaceBodyForQueries(Rigidbody2D& rb, Vector2 position);
+    // Writes the transform of a body placed for queries. Everything here that
+    // reads or changes bodies does it first (a cast through the tree too, which
+    // may meet the placed body), and so do Rigidbody2D's reads; a cast over a
+    // snapshot need not (the body it excepts is the one that moves).
+    void SettlePlacedBody() const {
+        if (m_placed.body) SettlePlaced();
+    }
 
     // Every fixture of the world as it stands, but those on one body: a search
     // in which only that body moves between its casts (the striker's places)
@@ -142,7 +157,10 @@ public:
     std::vector<DebugShape> DebugShapes() const;
     Vector2 Gravity() const;
     void SetGravity(Vector2 g);
-    b2World& Native() { return *m_world; }
+    b2World& Native() {
+        SettlePlacedBody();
+        return *m_world;
+    }
 
 private:
     class Listener;
@@ -176,6 +194,7 @@ private:
 
     void SyncIn();
     void SyncBody(Rigidbody2D& rb);
+    void SettlePlaced() const;
     void WriteBack();
     void CollectTriggerPairs();
     void Dispatch();
@@ -203,6 +222,20 @@ private:
     std::vector<PendingCollision> m_collisions, m_dispatching;
     std::vector<RayRecord> m_rays;  // ring of the last kRecordedRays
     size_t m_nextRay = 0;
+    // The body placed for queries whose transform is still to be written, and
+    // its proxies in fixture order (nothing may change its fixtures meanwhile:
+    // whatever would settles it first).
+    struct Placed {
+        Rigidbody2D* body = nullptr;
+        Vector2 at;
+        float angle = 0;
+        struct Proxy {
+            b2FixtureProxy* proxy;
+            const b2Shape* shape;
+        };
+        std::vector<Proxy> proxies;
+    };
+    mutable Placed m_placed;
 };
 
 }  // namespace engine

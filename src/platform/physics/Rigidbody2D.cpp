@@ -82,6 +82,7 @@ void Rigidbody2D::SetGravityScale(float scale) {
 void Rigidbody2D::SetFreezeRotation(bool freeze) {
     m_freezeRotation = freeze;
     if (!m_body) return;
+    m_world->SettlePlacedBody();       // the mass centre is worked out from the transform
     m_body->SetFixedRotation(freeze);  // recomputes mass from the fixtures...
     m_world->ApplyMass(*this);         // ...so the mass set directly goes back on
 }
@@ -98,8 +99,14 @@ void Rigidbody2D::AddForce(Vector2 force) {
 Vector2 Rigidbody2D::Position() const {
     // Until the next step a code move is only on the object.
     if (!m_body || GetObject().TransformVersion() != m_syncedVersion) return GetObject().Position().XY();
+    m_world->SettlePlacedBody();
     b2Vec2 p = m_body->GetPosition();
     return {p.x, p.y};
+}
+
+void* Rigidbody2D::NativeBody() const {
+    if (m_world) m_world->SettlePlacedBody();
+    return m_body;
 }
 
 }  // namespace engine

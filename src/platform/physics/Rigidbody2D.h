@@ -52,7 +52,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    void* NativeBody() const { return m_body; }  // b2Body*, for the physics layer only
+    void* NativeBody() const;  // b2Body*, for the physics layer only
 
 private:
     friend class PhysicsWorld;

@@ -676,17 +676,6 @@ bool PhysicsWorld::Moving() const {
 
 // --- Queries -------------------------------------------------------------------
 
-void PhysicsWorld::Bounds::Add(const Bounds& b) {
-    if (!b.any) return;
-    if (!any) {
-        *this = b;
-        return;
-    }
-    // As b2AABB::Combine.
-    lower = FromB2(b2Min(ToB2(lower), ToB2(b.lower)));
-    upper = FromB2(b2Max(ToB2(upper), ToB2(b.upper)));
-}
-
 namespace {
 void AddBox(PhysicsWorld::Bounds& bounds, const b2AABB& box) {
     bounds.Add({FromB2(box.lowerBound), FromB2(box.upperBound), true});
@@ -784,16 +773,22 @@ void PhysicsWorld::SettlePlaced() const {
 }
 
 namespace {
-bool UsableRay(Vector2 origin, Vector2 direction, float distance) {
+[[gnu::cold, gnu::noinline]] void WarnUnusableRay() {
+    spdlog::warn("physics: a ray needs a finite origin, a direction and a distance; none cast");
+}
+
+// Checked before every cast, so inline (a search casts a hundred rays and more).
+[[gnu::always_inline]] inline bool UsableRay(Vector2 origin, Vector2 direction, float distance) {
     if (direction.SqrLength() > 0 && std::isfinite(origin.x) && std::isfinite(origin.y) &&
         !std::isnan(distance))
         return true;
-    spdlog::warn("physics: a ray needs a finite origin, a direction and a distance; none cast");
+    WarnUnusableRay();
     return false;
 }
 
 // Box2D wants a finite segment: end it where it leaves everything there is.
-float RayLength(Vector2 origin, const PhysicsWorld::Bounds& bounds, float distance) {
+[[gnu::always_inline]] inline float RayLength(Vector2 origin, const PhysicsWorld::Bounds& bounds,
+                                              float distance) {
     if (!bounds.any) return 0;
     // The farthest corner's distance: the root of the largest square, as the root rounds monotonically.
     const Vector2 lower = bounds.lower - origin, upper = bounds.upper - origin;
@@ -960,32 +955,35 @@ void PhysicsWorld::CastRay(const ShapeSnapshot& shapes, Vector2 origin, Vector2 
     uint64_t* insideBits = shapes.m_insideBits.data();
     uint64_t* mayHitBits = shapes.m_mayHitBits.data();
     const Lanes px = {p1.x, p1.x, p1.x, p1.x}, py = {p1.y, p1.y, p1.y, p1.y};
-    uint64_t anyInside = 0, inWord = 0, hitWord = 0;
-    for (size_t i = 0; i < padded; i += ShapeSnapshot::kLanes) {
-        Lanes x, y, radius2;
-        std::memcpy(&x, xs + i, sizeof x);
-        std::memcpy(&y, ys + i, sizeof y);
-        std::memcpy(&radius2, rrs + i, sizeof radius2);
-        const Lanes sx = px - x, sy = py - y;
-        const Lanes ss = sx * sx + sy * sy;
-        const LaneMask in = ss <= radius2;
-        const Lanes b = ss - radius2;
-        const Lanes c = sx * r.x + sy * r.y;
-        const Lanes sigma = c * c - rr * b;
-        const LaneMask mayHit = ~in & (sigma >= 0.0f) & (c <= 0.0f);
-        std::memcpy(sigmas + i, &sigma, sizeof sigma);
-        std::memcpy(cs + i, &c, sizeof c);
-        const unsigned shift = i % 64;
-        inWord |= static_cast<uint64_t>(LaneBits(in)) << shift;
-        hitWord |= static_cast<uint64_t>(LaneBits(mayHit)) << shift;
-        if (shift == 64 - ShapeSnapshot::kLanes || i + ShapeSnapshot::kLanes == padded) {
-            insideBits[i / 64] = inWord;
-            mayHitBits[i / 64] = hitWord;
-            anyInside |= inWord;
-            inWord = hitWord = 0;
-        }
-    }
+    const Lanes rx = {r.x, r.x, r.x, r.x}, ry = {r.y, r.y, r.y, r.y}, rrLanes = {rr, rr, rr, rr};
     const size_t words = (padded + 63) / 64;
+    uint64_t anyInside = 0;
+    for (size_t w = 0; w < words; ++w) {
+        // One word of bits: up to 64 circles, a lane group at a time.
+        const size_t begin = w * 64, end = std::min(padded, begin + 64);
+        uint64_t inWord = 0, hitWord = 0;
+        unsigned shift = 0;
+        for (size_t i = begin; i < end; i += ShapeSnapshot::kLanes, shift += ShapeSnapshot::kLanes) {
+            Lanes x, y, radius2;
+            std::memcpy(&x, xs + i, sizeof x);
+            std::memcpy(&y, ys + i, sizeof y);
+            std::memcpy(&radius2, rrs + i, sizeof radius2);
+            const Lanes sx = px - x, sy = py - y;
+            const Lanes ss = sx * sx + sy * sy;
+            const LaneMask in = ss <= radius2;
+            const Lanes b = ss - radius2;
+            const Lanes c = sx * rx + sy * ry;
+            const Lanes sigma = c * c - rrLanes * b;
+            const LaneMask mayHit = ~in & (sigma >= 0.0f) & (c <= 0.0f);
+            std::memcpy(sigmas + i, &sigma, sizeof sigma);
+            std::memcpy(cs + i, &c, sizeof c);
+            inWord |= static_cast<uint64_t>(LaneBits(in)) << shift;
+            hitWord |= static_cast<uint64_t>(LaneBits(mayHit)) << shift;
+        }
+        insideBits[w] = inWord;
+        mayHitBits[w] = hitWord;
+        anyInside |= inWord;
+    }
 
     // The colliders over the origin first, as Cast's point query finds them.
     if (anyInside)
@@ -994,13 +992,22 @@ void PhysicsWorld::CastRay(const ShapeSnapshot& shapes, Vector2 origin, Vector2 
                 if (!visitor.AtOrigin(
                         *shapes.m_circleColliders[w * 64 + static_cast<size_t>(__builtin_ctzll(bits))]))
                     return;
-    shapes.m_otherInside.assign(shapes.m_others.size(), 0);
+    // The other shapes over the origin: a bit each for the first 64 (a table
+    // has a handful), a flag each in the snapshot's room for any beyond.
+    uint64_t otherInside = 0;
+    bool moreInside = false;
     for (size_t j = 0; j < shapes.m_others.size(); ++j) {
         const ShapeSnapshot::Other& o = shapes.m_others[j];
         // Outside its box (which holds the shape's rounding too) no shape holds the point.
         if (p1.x < o.lower.x || p1.x > o.upper.x || p1.y < o.lower.y || p1.y > o.upper.y) continue;
         if (!o.fixture->TestPoint(p1)) continue;
-        shapes.m_otherInside[j] = 1;
+        if (j < 64) {
+            otherInside |= uint64_t{1} << j;
+        } else {
+            if (!moreInside) shapes.m_otherInside.assign(shapes.m_others.size(), 0);
+            moreInside = true;
+            shapes.m_otherInside[j] = 1;
+        }
         if (!visitor.AtOrigin(*o.collider)) return;
     }
     if (!(length > 0)) return;
@@ -1023,7 +1030,7 @@ void PhysicsWorld::CastRay(const ShapeSnapshot& shapes, Vector2 origin, Vector2 
     }
     for (size_t j = 0; j < shapes.m_others.size(); ++j) {
         const ShapeSnapshot::Other& o = shapes.m_others[j];
-        if (shapes.m_otherInside[j]) continue;
+        if (j < 64 ? (otherInside >> j & 1) != 0 : moreInside && shapes.m_otherInside[j]) continue;
         // A hit lies on the segment as far as it is still wanted, and in the shape's box.
         if (!SegmentMayMeet(p1, p1 + input.maxFraction * r, o.lower, o.upper)) continue;
         b2RayCastOutput out;

@@ -69,7 +69,16 @@ public:
     struct Bounds {
         Vector2 lower, upper;
         bool any = false;
-        void Add(const Bounds& b);
+        void Add(const Bounds& b) {
+            if (!b.any) return;
+            if (!any) {
+                *this = b;
+                return;
+            }
+            // As b2AABB::Combine (b2Min and b2Max: the left one unless the right one is beyond it).
+            lower = {lower.x < b.lower.x ? lower.x : b.lower.x, lower.y < b.lower.y ? lower.y : b.lower.y};
+            upper = {upper.x > b.upper.x ? upper.x : b.upper.x, upper.y > b.upper.y ? upper.y : b.upper.y};
+        }
     };
     class RayVisitor {
     public:
@@ -142,7 +151,7 @@ public:
         // discriminant and s.r.
         mutable std::vector<uint64_t> m_insideBits, m_mayHitBits;
         mutable std::vector<float> m_sigma, m_c;
-        mutable std::vector<uint8_t> m_otherInside;
+        mutable std::vector<uint8_t> m_otherInside;  // the other shapes beyond the 64th
     };
     ShapeSnapshot Snapshot(const Rigidbody2D* except) const;
     // The same, into a snapshot taken before (its room is used again).

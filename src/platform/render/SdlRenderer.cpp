@@ -206,12 +206,39 @@ SDL_FPoint SdlRenderer::ToPixels(Vector2 w) const {
 
 void SdlRenderer::Build() {
     ++m_frame;
+    int outW = 0, outH = 0;
+    m_device->OutputSize(outW, outH);
+    // A new output size makes most pictures again at their new sizes, and the
+    // old sizes would only be evicted one by one as room is needed: the frame
+    // is walked once first without making anything, to learn which pictures
+    // it still draws, and every other one goes before the new ones are made.
+    if ((outW != m_builtWidth || outH != m_builtHeight) && m_cacheBytes > 0) {
+        m_probing = true;
+        Walk(outW, outH);
+        m_probing = false;
+        EvictUndrawn();
+    }
+    m_builtWidth = outW;
+    m_builtHeight = outH;
+    Walk(outW, outH);
+    if (m_frame % 60 == 0) Evict();
+    m_fonts->Trim(kKeptFontSizes);
+    if (m_evictedBytes > 0) {
+        TrimFreedMemory();
+        m_evictedBytes = 0;
+    }
+    m_stats.cachedTextures = m_sprites.size() + m_texts.size();
+    m_stats.cachedBytes = m_cacheBytes;
+    m_stats.openFonts = m_fonts->OpenFonts();
+    m_lastDrawnBytes = m_stats.drawnBytes;
+}
+
+void SdlRenderer::Walk(int outW, int outH) {
+    ++m_walks;
     m_stats = {};
     m_list.Clear();
     m_batchTexture = nullptr;
     m_batchVertex = m_batchIndex = 0;
-    int outW = 0, outH = 0;
-    m_device->OutputSize(outW, outH);
     m_list.width = outW;
     m_list.height = outH;
     Camera* camera = Camera::Main();
@@ -268,16 +295,6 @@ void SdlRenderer::Build() {
         if (debugOverlay) debugOverlay(painter);
         Flush();
     }
-    if (m_frame % 60 == 0) Evict();
-    m_fonts->Trim(kKeptFontSizes);
-    if (m_evictedBytes > 0) {
-        TrimFreedMemory();
-        m_evictedBytes = 0;
-    }
-    m_stats.cachedTextures = m_sprites.size() + m_texts.size();
-    m_stats.cachedBytes = m_cacheBytes;
-    m_stats.openFonts = m_fonts->OpenFonts();
-    m_lastDrawnBytes = m_stats.drawnBytes;
 }
 
 void SdlRenderer::Raster() {
@@ -515,8 +532,9 @@ void SdlRenderer::ReadyTexture(SDL_Texture* t) {
 }
 
 void SdlRenderer::Touch(CachedTexture& entry) {
-    if (entry.lastFrame == m_frame) return;
+    if (entry.lastFrame == m_frame && entry.lastWalk == m_walks) return;
     entry.lastFrame = m_frame;
+    entry.lastWalk = m_walks;
     m_stats.drawnBytes += entry.bytes;
 }
 
@@ -529,6 +547,7 @@ SDL_Texture* SdlRenderer::SpriteTexture(const SpritePtr& sprite, float pixelWidt
     if (w <= 0 || h <= 0) return nullptr;
     auto key = std::make_tuple(sprite.get(), sprite->version, w, h);
     auto it = m_sprites.find(key);
+    if (it == m_sprites.end() && m_probing) return nullptr;
     if (it == m_sprites.end()) {
         CachedTexture entry;
         entry.keepAlive = sprite;
@@ -551,6 +570,7 @@ SDL_Texture* SdlRenderer::SpriteTexture(const SpritePtr& sprite, float pixelWidt
         }
         it = m_sprites.emplace(key, std::move(entry)).first;  // a failure is cached too: no retry each frame
         it->second.lastFrame = m_frame;
+        it->second.lastWalk = m_walks;
         Admit(it->second);
         m_stats.drawnBytes += it->second.bytes;
     }
@@ -609,10 +629,10 @@ void SdlRenderer::SetPictureCacheBudget(size_t bytes) {
     m_stats.cachedBytes = m_cacheBytes;
 }
 
-void SdlRenderer::Evict() {
-    auto sweep = [this](auto& cache) {
+void SdlRenderer::EvictIf(const std::function<bool(const CachedTexture&)>& stale) {
+    auto sweep = [&](auto& cache) {
         for (auto it = cache.begin(); it != cache.end();) {
-            if (m_frame - it->second.lastFrame > kEvictAfterFrames) {
+            if (stale(it->second)) {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
                 m_cacheBytes -= it->second.bytes;
                 m_evictedBytes += it->second.bytes;
@@ -624,6 +644,14 @@ void SdlRenderer::Evict() {
     };
     sweep(m_sprites);
     sweep(m_texts);
+}
+
+void SdlRenderer::Evict() {
+    EvictIf([this](const CachedTexture& t) { return m_frame - t.lastFrame > kEvictAfterFrames; });
+}
+
+void SdlRenderer::EvictUndrawn() {
+    EvictIf([this](const CachedTexture& t) { return t.lastFrame != m_frame; });
 }
 
 // --- Images ------------------------------------------------------------------
@@ -711,6 +739,7 @@ void SdlRenderer::DrawText(const Text& t) {
                       static_cast<char>('0' + static_cast<int>(t.align)) + '|' + std::to_string(base.r) +
                       ',' + std::to_string(base.g) + ',' + std::to_string(base.b) + '|' + t.text;
     auto it = m_texts.find(key);
+    if (it == m_texts.end() && m_probing) return;
     if (it == m_texts.end()) {
         CachedTexture entry;
         Color opaque = t.color;
@@ -733,6 +762,7 @@ void SdlRenderer::DrawText(const Text& t) {
         }
         it = m_texts.emplace(std::move(key), std::move(entry)).first;
         it->second.lastFrame = m_frame;
+        it->second.lastWalk = m_walks;
         Admit(it->second);
         m_stats.drawnBytes += it->second.bytes;
     }

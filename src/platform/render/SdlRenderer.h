@@ -109,6 +109,7 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         uint64_t lastFrame = 0;
+        uint64_t lastWalk = 0;  // the walk of the frame that last drew it (Walk)
         size_t bytes = 0;
         SpritePtr keepAlive;  // the sprite outlives its cache entry
     };
@@ -140,8 +141,12 @@ private:
         bool Same(const DrawList& other) const;
     };
 
-    // Walks the scene into m_list; makes any picture it needs on the way.
+    // Walks the scene into m_list, first without making anything when the
+    // output's size has changed (see EvictUndrawn); makes any picture it needs.
     void Build();
+    // One walk of the scene into m_list; a picture not in the cache is made,
+    // or, while probing, left out.
+    void Walk(int outW, int outH);
     // Rasterises m_list into the back buffer.
     void Raster();
     void DrawObject(Object* o);
@@ -159,7 +164,12 @@ private:
     void ReadyTexture(SDL_Texture* t);
     // Marks a cached picture drawn in this frame.
     void Touch(CachedTexture& entry);
+    // Evicts the pictures unused for a few seconds.
     void Evict();
+    // Evicts every picture the frame being built does not draw (as its first
+    // walk found): after a resize, the sizes no longer shown.
+    void EvictUndrawn();
+    void EvictIf(const std::function<bool(const CachedTexture&)>& stale);
     // Counts a new entry in and evicts the least recently drawn ones while
     // the cache is over its budget.
     void Admit(CachedTexture& entry);
@@ -202,6 +212,9 @@ private:
     std::set<std::string> m_opaqueAssets;
     float m_density = 1;  // output pixels per screen point, as of the last frame that agreed
     uint64_t m_frame = 0;
+    uint64_t m_walks = 0;
+    bool m_probing = false;                   // walking to learn what the frame draws
+    int m_builtWidth = 0, m_builtHeight = 0;  // the output's size for the last frame built
     size_t m_cacheBytes = 0;
     size_t m_cacheBudget = kDefaultPictureCacheBytes;
     size_t m_evictedBytes = 0;    // since the free pages were last given back

@@ -430,6 +430,54 @@ TEST_F(RenderTest, AFrameOverTheBudgetKeepsItsPicturesAndAnEvictedSizeComesBackA
     renderer->SetPictureCacheBudget(kDefaultPictureCacheBytes);
 }
 
+TEST_F(RenderTest, AfterAResizeThePictureCacheHoldsOnlyWhatTheNewSizeDraws) {
+    // A resized window made its pictures again at the new size while the old
+    // sizes stayed, up to the budget, and went only one by one as room was
+    // needed: the memory peaked with both. The first frame at a new size
+    // keeps what it still draws and nothing else; a picture hidden a moment
+    // ago goes too (it is made again when shown).
+    SDL_Window* window = renderer->Device().Window();
+    if (!window) GTEST_SKIP() << "the off-screen renderer has no window to resize here";
+    auto* panel = Rect(canvas, "Panel", {0, 0}, {600, 600});
+    panel->sprite = LoadSprite("dev/panel.svg");
+    auto* popup = Rect(canvas, "Popup", {0, 500}, {400, 200});
+    popup->sprite = LoadSprite("dev/logo.svg");
+    auto* label = eng.CreateObject("Label", canvas)->AddComponent<Text>();
+    label->size = {1000, 200};
+    label->text = "<color=#00ff00>III</color>";
+
+    struct Case {
+        int width, height;
+        bool sameScale;  // the canvas keeps its pixels per unit (only the margins change)
+    } cases[] = {{540, 1200, true}, {700, 1300, false}, {400, 700, false}, {540, 960, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        popup->GetObject().SetActive(true);
+        renderer->Draw();
+        popup->GetObject().SetActive(false);
+        renderer->Draw();
+        const size_t before = renderer->LastStats().drawnBytes;
+        ASSERT_GT(renderer->PictureCacheBytes(), before) << "the hidden picture is still cached";
+
+        SDL_SetWindowSize(window, c.width, c.height);
+        events->SetScreenSize(c.width, c.height);
+        int w = 0, h = 0;
+        renderer->Device().OutputSize(w, h);
+        ASSERT_EQ(w, c.width);
+        renderer->Draw();
+        const RenderStats& s = renderer->LastStats();
+        EXPECT_EQ(s.cachedBytes, s.drawnBytes) << "nothing but this frame's pictures";
+        if (c.sameScale) {
+            EXPECT_EQ(s.texturesMade, 0) << "the pictures still shown are kept";
+            EXPECT_EQ(s.drawnBytes, before);
+        } else {
+            EXPECT_EQ(s.texturesMade, 2) << "the panel and the text at their new sizes";
+        }
+        renderer->Draw();
+        EXPECT_EQ(renderer->LastStats().texturesMade, 0) << "a steady window makes nothing again";
+    }
+}
+
 TEST_F(RenderTest, AFrameDrawnBeforeTheResizeEventReachesTheCameraIsDrawnForTheOutput) {
     // The output can take a window's new size a moment before the camera
     // hears of it. Drawn for the old size, the frame stretched every picture

@@ -63,6 +63,15 @@ void RenderDevice::OutputSize(int& width, int& height) const {
     if (m_renderer) SDL_GetRendererOutputSize(m_renderer, &width, &height);
 }
 
+SDL_Surface* RenderDevice::SoftwareTarget() const {
+    if (m_surface) return m_surface;
+    SDL_RendererInfo info;
+    if (!m_window || !m_renderer || SDL_GetRendererInfo(m_renderer, &info) != 0 || !info.name ||
+        std::strcmp(info.name, "software") != 0)
+        return nullptr;
+    return SDL_GetWindowSurface(m_window);
+}
+
 uint32_t RenderDevice::OutputFormat() const {
     if (m_surface) return m_surface->format->format;
     if (m_window) return SDL_GetWindowPixelFormat(m_window);

@@ -49,6 +49,10 @@ public:
     void OutputSize(int& width, int& height) const;
     // The pixel format the output is drawn in (SDL_PIXELFORMAT_UNKNOWN when unknown).
     uint32_t OutputFormat() const;
+    // The surface SDL's software renderer draws into (the window's own, or the
+    // bare target); null for other renderers. Valid until the window changes
+    // size: taken again for each use, after SDL_RenderFlush.
+    SDL_Surface* SoftwareTarget() const;
     // The largest usable area of any screen, in points; zeros when unknown.
     static void LargestScreen(int& width, int& height);
 

@@ -314,6 +314,7 @@ void SdlRenderer::Raster() {
             if (mode == SDL_BLENDMODE_NONE) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_NONE);
             continue;
         }
+        if (!b.mirrored && std::fabs(b.angle) < 1e-3 && CopyStretched(b)) continue;
         // A tint changes the texture's blit set-up, which SDL then rebuilds, so
         // untinted pictures (most of them) leave it alone.
         SDL_Color c = b.color;
@@ -338,6 +339,40 @@ void SdlRenderer::Raster() {
         }
     }
     if (l.clipped) SDL_RenderSetClipRect(m_sdl, nullptr);
+}
+
+bool SdlRenderer::CopyStretched(const Batch& b) {
+    // SDL's software renderer stretches a blended picture into a temporary
+    // surface the size of where it lands and blends that in: for the board
+    // at 1400x1900, 6 MB made and freed every frame, at the moment memory
+    // peaks. A picture drawn into memory (DrawnTexture) is resampled and
+    // blended here instead, straight into the output, in one pass; so is an
+    // opaque one copied unblended (SDL would stretch that without a
+    // temporary, but resample it otherwise, and a picture must look the same
+    // whichever way it is copied). A colour tint, or a copy at the picture's
+    // own size, is left to SDL.
+    if (!m_texturesInMemory || b.color.r != 255 || b.color.g != 255 || b.color.b != 255) return false;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    uint32_t format = 0;
+    int access = 0, w = 0, h = 0;
+    if (SDL_GetTextureBlendMode(b.texture, &mode) != 0 ||
+        SDL_QueryTexture(b.texture, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING)
+        return false;
+    const bool opaque = mode == SDL_BLENDMODE_NONE && format == m_opaqueFormat;
+    if (!opaque && (mode != SDL_BLENDMODE_BLEND || format != SDL_PIXELFORMAT_ARGB8888)) return false;
+    // Where SDL would put it: its copies truncate the rectangle to whole pixels.
+    const SDL_Rect to{static_cast<int>(b.dst.x), static_cast<int>(b.dst.y), static_cast<int>(b.dst.w),
+                      static_cast<int>(b.dst.h)};
+    if (to.w == w && to.h == h) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_RenderFlush(m_sdl) != 0 || SDL_LockTexture(b.texture, nullptr, &pixels, &pitch) != 0)
+        return false;
+    SDL_Surface* target = m_device->SoftwareTarget();
+    const bool done = target && BlendStretched(static_cast<const uint32_t*>(pixels), w, h, pitch, target, to,
+                                               m_list.clipped ? &m_list.clip : nullptr, b.color.a, opaque);
+    SDL_UnlockTexture(b.texture);
+    return done;
 }
 
 void SdlRenderer::DrawObject(Object* o) {
@@ -453,7 +488,106 @@ void RgbaToArgb(void* rgba, int width, int height, int pitch) {
     }
 }
 
+// Source positions for each output pixel along one axis: the two source
+// pixels either side of the output pixel's centre and the weight of the
+// second (0..256), edges held at the first and last pixel.
+struct Tap {
+    int first, second, weight;
+};
+void Taps(int srcSize, int dstSize, int from, int to, std::vector<Tap>& taps) {
+    taps.clear();
+    for (int i = from; i < to; ++i) {
+        // (i + 0.5) * src / dst - 0.5, in 1/256ths
+        const int64_t pos =
+            ((2 * static_cast<int64_t>(i) + 1) * srcSize * 256) / (2 * static_cast<int64_t>(dstSize)) - 128;
+        if (pos <= 0) {
+            taps.push_back({0, 0, 0});
+        } else if (pos >= static_cast<int64_t>(srcSize - 1) * 256) {
+            taps.push_back({srcSize - 1, srcSize - 1, 0});
+        } else {
+            const int at = static_cast<int>(pos >> 8);
+            taps.push_back({at, at + 1, static_cast<int>(pos & 255)});
+        }
+    }
+}
+
+// a + (b - a) * w / 256 in each of the four bytes (w 0..256).
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t rb = (((a & 0x00ff00ffu) * (256 - w) + (b & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+    const uint32_t ag = (((a >> 8) & 0x00ff00ffu) * (256 - w) + ((b >> 8) & 0x00ff00ffu) * w) & 0xff00ff00u;
+    return rb | ag;
+}
+
 }  // namespace
+
+bool BlendStretched(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, SDL_Surface* dst,
+                    const SDL_Rect& to, const SDL_Rect* clip, uint8_t alpha, bool opaque) {
+    if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || to.w <= 0 || to.h <= 0) return false;
+    const uint32_t format = dst->format->format;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+    SDL_Rect area{0, 0, dst->w, dst->h}, visible;
+    if (clip && !SDL_IntersectRect(&area, clip, &area)) return true;
+    if (!SDL_IntersectRect(&area, &to, &visible) || alpha == 0) return true;
+    if (SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) != 0) return false;
+    thread_local std::vector<Tap> columns, rows;
+    thread_local std::vector<uint32_t> upper, lower;  // source rows resampled across
+    Taps(srcWidth, to.w, visible.x - to.x, visible.x + visible.w - to.x, columns);
+    Taps(srcHeight, to.h, visible.y - to.y, visible.y + visible.h - to.y, rows);
+    upper.resize(static_cast<size_t>(visible.w));
+    lower.resize(static_cast<size_t>(visible.w));
+    int upperRow = -1, lowerRow = -1;
+    auto across = [&](int row, std::vector<uint32_t>& into) {
+        const auto* in = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) +
+                                                           static_cast<size_t>(row) * srcPitch);
+        for (size_t x = 0; x < into.size(); ++x) {
+            const Tap& c = columns[x];
+            into[x] = Mix(in[c.first], in[c.second], static_cast<uint32_t>(c.weight));
+        }
+    };
+    const uint32_t solid = opaque ? 0xff000000u : 0;
+    for (int y = 0; y < visible.h; ++y) {
+        // Straight (not premultiplied) channels resampled, across then down,
+        // then blended by their alpha: as SDL's linear stretch and blend do.
+        // An enlarged picture reuses each row resampled across.
+        const Tap& r = rows[static_cast<size_t>(y)];
+        if (r.first != upperRow) {
+            if (r.first == lowerRow) {
+                std::swap(upper, lower);
+                std::swap(upperRow, lowerRow);
+            } else {
+                across(r.first, upper);
+                upperRow = r.first;
+            }
+        }
+        if (r.second != lowerRow && r.second != upperRow) {
+            across(r.second, lower);
+            lowerRow = r.second;
+        }
+        const std::vector<uint32_t>& second = r.second == upperRow ? upper : lower;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) +
+                                                static_cast<size_t>(visible.y + y) * dst->pitch) +
+                    visible.x;
+        const uint32_t down = static_cast<uint32_t>(r.weight);
+        for (int x = 0; x < visible.w; ++x) {
+            const uint32_t s =
+                Mix(upper[static_cast<size_t>(x)], second[static_cast<size_t>(x)], down) | solid;
+            uint32_t a = s >> 24;
+            if (alpha != 255) {
+                a = (a * alpha + 127) / 255;
+            } else if (a == 255) {
+                out[x] = s;
+                continue;
+            }
+            if (a == 0) continue;
+            // The destination's alpha becomes a + d * (1 - a), as the colours do with 255 for a source.
+            out[x] = Mix(out[x], s | 0xff000000u, a + (a >> 7));
+        }
+    }
+    if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
+    return true;
+}
+
+namespace {}  // namespace
 
 SDL_Texture* SdlRenderer::MakeTexture(void* rgba, int width, int height, int pitch) {
     // ARGB8888 is what SDL's renderers draw into, so blits need no conversion

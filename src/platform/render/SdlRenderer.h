@@ -149,6 +149,9 @@ private:
     void Walk(int outW, int outH);
     // Rasterises m_list into the back buffer.
     void Raster();
+    // An upright copy that needs stretching, drawn by BlendStretched when it
+    // can be; false to leave it to SDL.
+    bool CopyStretched(const Batch& b);
     void DrawObject(Object* o);
     void DrawImage(const Image& image);
     void DrawText(const Text& text);
@@ -221,6 +224,15 @@ private:
     size_t m_lastDrawnBytes = 0;  // what the last whole frame drew
     RenderStats m_stats;
 };
+
+// `src` (ARGB8888 rows, straight alpha; `opaque`: its alpha taken as 255)
+// stretched onto `to` in `dst` (ARGB8888 or RGB888), resampled linearly and
+// blended by its alpha times `alpha`, only inside `clip` (when given) and the
+// surface: what SDL's software renderer does for a blended stretched copy,
+// without its temporary surface the size of `to`. False when the formats do
+// not suit.
+bool BlendStretched(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, SDL_Surface* dst,
+                    const SDL_Rect& to, const SDL_Rect* clip, uint8_t alpha, bool opaque = false);
 
 // Outlines of every collider and the last rays (Physics2D::DebugShapes):
 // bodies green, static walls blue, triggers yellow, rays red.

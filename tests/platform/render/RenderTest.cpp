@@ -547,6 +547,96 @@ TEST_F(RenderTest, AnOpaquePictureCopiedWithoutBlendingLooksAsItDidBlended) {
     }
 }
 
+TEST(BlendStretched, DrawsWhatSdlsStretchAndBlendDrawWithoutTheirTemporary) {
+    // The software renderer stretches and blends large pictures itself,
+    // straight into the output, where SDL stretched them into a surface the
+    // size of where they land first. The pixels must be SDL's: the same
+    // placement to the pixel (a half-pixel slip shows as a wide seam at
+    // every edge), the same blend, and nothing outside the clip touched.
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(RasterizeSprite(*LoadSprite("dev/logo.svg"), 96, 80, rgba));
+    std::vector<uint32_t> src(96 * 80);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = uint32_t(rgba[i * 4 + 3]) << 24 | uint32_t(rgba[i * 4]) << 16 |
+                 uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+    struct Case {
+        const char* name;
+        SDL_Rect to;
+        bool clipped;
+        SDL_Rect clip;
+        uint8_t alpha;
+        bool opaque;
+        uint32_t format;
+    } cases[] = {
+        {"enlarged", {10, 12, 150, 131}, false, {}, 255, false, SDL_PIXELFORMAT_ARGB8888},
+        {"shrunk", {30, 20, 61, 47}, false, {}, 255, false, SDL_PIXELFORMAT_RGB888},
+        {"wider only", {5, 5, 180, 80}, false, {}, 255, false, SDL_PIXELFORMAT_ARGB8888},
+        {"faded", {10, 12, 150, 131}, false, {}, 128, false, SDL_PIXELFORMAT_RGB888},
+        {"clipped", {10, 12, 150, 131}, true, {40, 50, 70, 60}, 255, false, SDL_PIXELFORMAT_ARGB8888},
+        {"off the left and top", {-37, -21, 150, 131}, false, {}, 255, false, SDL_PIXELFORMAT_RGB888},
+        {"off the right and bottom", {120, 100, 150, 131}, false, {}, 200, false, SDL_PIXELFORMAT_ARGB8888},
+        {"opaque, faded", {10, 12, 150, 131}, false, {}, 100, true, SDL_PIXELFORMAT_RGB888},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto surface = [&] {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 160, 32, c.format);
+            for (int y = 0; y < s->h; ++y)  // a backdrop that shows how it was blended
+                for (int x = 0; x < s->w; ++x)
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
+                        0xff000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x + y) & 255);
+            return s;
+        };
+        SDL_Surface *ours = surface(), *sdls = surface(), *before = surface();
+        ASSERT_TRUE(BlendStretched(src.data(), 96, 80, 96 * 4, ours, c.to, c.clipped ? &c.clip : nullptr,
+                                   c.alpha, c.opaque));
+
+        // SDL's way: the picture (its alpha made 255 when opaque) stretched
+        // into a surface of its own, then blended in.
+        std::vector<uint32_t> shown(src);
+        if (c.opaque)
+            for (uint32_t& p : shown) p |= 0xff000000u;
+        SDL_Surface* picture =
+            SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), 96, 80, 32, 96 * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* stretched =
+            SDL_CreateRGBSurfaceWithFormat(0, c.to.w, c.to.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_EQ(SDL_SoftStretchLinear(picture, nullptr, stretched, nullptr), 0) << SDL_GetError();
+        SDL_SetSurfaceBlendMode(stretched, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(stretched, c.alpha);
+        SDL_SetClipRect(sdls, c.clipped ? &c.clip : nullptr);
+        SDL_Rect at = c.to;
+        ASSERT_EQ(SDL_BlitSurface(stretched, nullptr, sdls, &at), 0);
+
+        int worst = 0, changed = 0, outside = 0;
+        const SDL_Rect all{0, 0, 200, 160};
+        SDL_Rect inside;
+        SDL_IntersectRect(&c.to, c.clipped ? &c.clip : &all, &inside);
+        SDL_IntersectRect(&inside, &all, &inside);
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 200; ++x) {
+                auto at = [&](SDL_Surface* s) {
+                    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                             y * s->pitch)[x];
+                };
+                const uint32_t a = at(ours), b = at(sdls);
+                const SDL_Point p{x, y};
+                if (!SDL_PointInRect(&p, &inside)) {
+                    outside += a != at(before);
+                    continue;
+                }
+                changed += a != at(before);
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+                if (c.format == SDL_PIXELFORMAT_ARGB8888)
+                    worst = std::max(worst, std::abs(int(a >> 24) - int(b >> 24)));
+            }
+        EXPECT_LE(worst, 4) << "as SDL draws it, but for rounding";
+        EXPECT_EQ(outside, 0) << "pixels changed outside the clip";
+        EXPECT_GT(changed, inside.w * inside.h / 4) << "the picture is drawn";
+        for (SDL_Surface* s : {ours, sdls, before, picture, stretched}) SDL_FreeSurface(s);
+    }
+}
+
 TEST(SpriteRaster, APictureIsTheSameWhateverTheBufferHeldBefore) {
     // Pictures are drawn straight into the caller's buffer: what it held, and
     // how big it was, must not show through.

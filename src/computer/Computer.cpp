@@ -532,9 +532,10 @@ struct Computer::LinePlan {
         if (a.ray.direction.SqrLength() == 0) a.ray.direction = seat.forward;
         if (world) {
             const engine::PhysicsWorld::Bounds bounds = RayBounds();
-            // Once the striker has made its real move, only its body moves: the
-            // rest of the world is pictured once and cast over without the tree.
-            if (body && objectMoved && !shapesTaken) {
+            // Only the striker moves in the search (its real moves touch its own
+            // collider and body, which the picture leaves out), so the rest of the
+            // world is pictured at the first place and cast over without the tree.
+            if (body && !shapesTaken) {
                 world->Snapshot(body, shapes);
                 shapesTaken = true;
             }

@@ -3,8 +3,9 @@
 // into an off-screen window that takes a new random size every half second
 // of game time. Each setting runs in a child process of its own (so each has
 // its own peak), with the picture cache at its budget and with the budget
-// lifted (the cache as it was: every size kept for seconds), and prints the
-// resident memory after the first second and the peak, and their ratio.
+// lifted (every size kept for seconds, but for the old sizes the renderer
+// drops at each resize), and prints the resident memory after the first
+// second and the peak, and their ratio.
 //
 //   bench_window_memory [--minutes M] [--seed S] [--budget MB] [--screen WxH] [--in-process]
 //
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
     std::snprintf(boundedName, sizeof boundedName, "cache bounded (%.0f MB)",
                   static_cast<double>(budget) / (1 << 20));
     show(boundedName, bounded);
-    show("cache unbounded (as before)", unbounded);
+    show("cache unbounded", unbounded);
     if (bounded.peakKb > 0 && bounded.made > 0) {
         std::printf("peak memory, unbounded / bounded: %.2f\n",
                     static_cast<double>(unbounded.peakKb) / static_cast<double>(bounded.peakKb));

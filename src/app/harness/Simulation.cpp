@@ -37,8 +37,9 @@ bool InList(const std::vector<engine::Object*>& list, const engine::Object* o) {
 
 // A piece between places: dropping, flying, or on its way back to the centre.
 bool InTransit(Tokan* t) {
+    static const std::string kReset = "ResetTokan";  // asked for every piece, every frame of a wait
     engine::Object& o = t->GetObject();
-    return engine::Tweens().IsTweening(&o) || t->IsInvoking("ResetTokan") || t->RunningSequences() > 0;
+    return engine::Tweens().IsTweening(&o) || t->IsInvoking(kReset) || t->RunningSequences() > 0;
 }
 
 bool AnyInTransit(BoardScript* bs) {
@@ -245,7 +246,7 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
         if (inShot && now - shotStart > opt.maxShotSeconds)
             fail("a shot did not resolve within 30 simulated seconds");
         // Checked once the resolution's penalties, returns and flights are all done.
-        if (awaitingCheck && !AnyInTransit(bs) && !bs->isAddedForce && bs->RunningSequences() == 0) {
+        if (awaitingCheck && !bs->isAddedForce && bs->RunningSequences() == 0 && !AnyInTransit(bs)) {
             awaitingCheck = false;
             if (std::string s = CheckPieces(bs); !s.empty()) fail(s);
             if (std::string s = CheckScores(bs, opt.mode); !s.empty()) fail(s);
@@ -267,8 +268,8 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
         else if (matchOverAt < 0)
             matchOverAt = now;
         // After the end, let every flight land, then check once more and stop.
-        if (matchOverAt >= 0 && !AnyInTransit(bs) && !bs->isAddedForce && bs->RunningSequences() == 0 &&
-            now - matchOverAt > 0.5) {
+        if (matchOverAt >= 0 && now - matchOverAt > 0.5 && !bs->isAddedForce && bs->RunningSequences() == 0 &&
+            !AnyInTransit(bs)) {
             if (std::string s = CheckPieces(bs); !s.empty()) fail(s);
             if (std::string s = CheckScores(bs, opt.mode); !s.empty()) fail(s);
             if (!bs->WinnerPopup->ActiveSelf()) fail("the match ended without the winner pop-up");

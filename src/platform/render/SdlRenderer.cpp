@@ -25,6 +25,7 @@ namespace {
 
 constexpr uint64_t kEvictAfterFrames = 240;  // about 4 s at 60 fps
 constexpr int kMaxTextureSide = 4096;
+constexpr float kOwnFillPixels = 256 * 1024;  // where the temporary would be 1 MB or more
 
 uint8_t Byte(float v) {
     return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
@@ -314,6 +315,13 @@ void SdlRenderer::Raster() {
             if (mode == SDL_BLENDMODE_NONE) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_NONE);
             continue;
         }
+        if (!b.texture) {
+            if (b.dst.w >= 1 && b.dst.h >= 1) {
+                SDL_SetRenderDrawColor(m_sdl, b.color.r, b.color.g, b.color.b, b.color.a);
+                SDL_RenderFillRectF(m_sdl, &b.dst);
+            }
+            continue;
+        }
         if (!b.mirrored && std::fabs(b.angle) < 1e-3 && CopyStretched(b)) continue;
         // A tint changes the texture's blit set-up, which SDL then rebuilds, so
         // untinted pictures (most of them) leave it alone.
@@ -410,6 +418,7 @@ void SdlRenderer::PushQuad(SDL_Texture* texture, const Vector2 world[4], const V
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {ToPixels(world[i]), c, {uv[i].x, uv[i].y}};
     if (texture && m_device->Software() && uv == kFullUv && CopyRectangle(texture, v)) return;
+    if (!texture && m_device->Software() && FillRectangle(v)) return;
     static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
     Push(texture, v, 4, kIdx, 6);
     ++m_stats.quads;
@@ -436,6 +445,34 @@ bool SdlRenderer::CopyRectangle(SDL_Texture* texture, const SDL_Vertex v[4]) {
     b.dst = dst;
     b.angle = std::atan2(e1y, e1x) * kRad2Deg;
     b.mirrored = mirrored;
+    b.color = v[0].color;
+    m_list.batches.push_back(b);
+    ++m_stats.drawCalls;
+    ++m_stats.quads;
+    return true;
+}
+
+bool SdlRenderer::FillRectangle(const SDL_Vertex v[4]) {
+    // A plain rectangle filled through SDL's software triangle filler, blended,
+    // is drawn into a temporary surface the size of each triangle's bounds and
+    // blended in from there: a pop-up's dim over the whole window took 8 MB
+    // at 1400x1900, every frame it showed. SDL fills an upright rectangle in
+    // place.
+    SDL_FPoint p0 = v[0].position, p1 = v[1].position, p3 = v[3].position, p2 = v[2].position;
+    const float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e3x = p3.x - p0.x, e3y = p3.y - p0.y;
+    const float size = std::fabs(e1x) + std::fabs(e1y) + std::fabs(e3x) + std::fabs(e3y);
+    const bool upright = std::fabs(e1y) + std::fabs(e3x) <= 1e-4f * size;
+    const bool across = std::fabs(e1x) + std::fabs(e3y) <= 1e-4f * size;
+    if (size <= 0 || (!upright && !across)) return false;
+    const float x0 = std::ceil(std::min(p0.x, p2.x)), x1 = std::ceil(std::max(p0.x, p2.x));
+    const float y0 = std::ceil(std::min(p0.y, p2.y)), y1 = std::ceil(std::max(p0.y, p2.y));
+    // Only large ones: a small rectangle's temporary costs little, and the two
+    // fillers may differ by a pixel at an edge (a thin line would show it).
+    if ((x1 - x0) * (y1 - y0) < kOwnFillPixels) return false;
+    Flush();
+    Batch b;
+    b.copy = true;  // no texture: a fill
+    b.dst = {x0, y0, x1 - x0, y1 - y0};
     b.color = v[0].color;
     m_list.batches.push_back(b);
     ++m_stats.drawCalls;

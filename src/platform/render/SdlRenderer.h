@@ -121,7 +121,7 @@ private:
     struct Batch {
         SDL_Texture* texture = nullptr;
         uint64_t picture = 0;  // the texture's number (MakeTexture); 0 for none
-        bool copy = false;
+        bool copy = false;     // a whole picture on `dst`, or with no texture a fill of `dst`
         int firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
         SDL_FRect dst{};
         double angle = 0;
@@ -188,6 +188,8 @@ private:
     void PushQuad(SDL_Texture* texture, const Vector2 world[4], const Vector2 uv[4], Color color);
     void Flush();
     bool CopyRectangle(SDL_Texture* texture, const SDL_Vertex v[4]);
+    // An untextured upright rectangle as a fill of its own (software renderer).
+    bool FillRectangle(const SDL_Vertex v[4]);
     SDL_FPoint ToPixels(Vector2 world) const;
 
     std::shared_ptr<RenderDevice> m_device;  // first member: destroyed last

@@ -511,6 +511,35 @@ TEST_F(RenderTest, AFrameDrawnBeforeTheResizeEventReachesTheCameraIsDrawnForTheO
     }
 }
 
+TEST_F(RenderTest, ALargeDimOverThePictureBlendsAsItsTrianglesDid) {
+    // A pop-up's dim over the whole window went through SDL's triangle filler,
+    // which blends each triangle from a temporary surface the size of its
+    // bounds (10 MB at 1400x1900, every frame); an upright one is filled in
+    // place now. Turned a hair, the same rectangle still takes the triangles:
+    // inside its edges the two must agree, whatever the picture beneath.
+    auto* back = Rect(canvas, "Picture", {0, 0}, {900, 1500});
+    back->sprite = LoadSprite("dev/logo.svg");
+    auto* dim = Rect(canvas, "Dim", {0, 0}, {1000, 1800});
+    for (float alpha : {0.6f, 0.94f}) {
+        SCOPED_TRACE(testing::Message() << "alpha " << alpha);
+        dim->color = Color{0.1f, 0.05f, 0.2f, alpha};
+        dim->GetObject().SetLocalEulerAngles({0, 0, 0});
+        std::vector<uint8_t> filled, triangles;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer->ReadFrame(filled, w, h));
+        dim->GetObject().SetLocalEulerAngles({0, 0, 0.05f});  // degrees: under a pixel at its corners
+        ASSERT_TRUE(renderer->ReadFrame(triangles, w, h));
+        int worst = 0;
+        for (int y = 40; y < h - 40; ++y)
+            for (int x = 40; x < w - 40; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const size_t i = (static_cast<size_t>(y) * w + x) * 4 + k;
+                    worst = std::max(worst, std::abs(int(filled[i]) - int(triangles[i])));
+                }
+        EXPECT_LE(worst, 2);
+    }
+}
+
 TEST_F(RenderTest, AnOpaquePictureCopiedWithoutBlendingLooksAsItDidBlended) {
     // Once an SVG's picture has come out opaque, the software renderer makes
     // its next ones in the output's format and copies them without blending

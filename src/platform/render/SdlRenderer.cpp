@@ -464,6 +464,12 @@ bool SdlRenderer::FillRectangle(const SDL_Vertex v[4]) {
     const bool upright = std::fabs(e1y) + std::fabs(e3x) <= 1e-4f * size;
     const bool across = std::fabs(e1x) + std::fabs(e3y) <= 1e-4f * size;
     if (size <= 0 || (!upright && !across)) return false;
+    // Only with its edges on pixel edges: there both fillers take the same
+    // pixels. An edge between pixels (the side of a letterboxed window) is
+    // left to the triangles, whose rule for the pixel it cuts is their own.
+    const float xs[4] = {p0.x, p2.x, p0.y, p2.y};
+    for (float e : xs)
+        if (std::fabs(e - std::round(e)) > 1e-3f) return false;
     const float x0 = std::ceil(std::min(p0.x, p2.x)), x1 = std::ceil(std::max(p0.x, p2.x));
     const float y0 = std::ceil(std::min(p0.y, p2.y)), y1 = std::ceil(std::max(p0.y, p2.y));
     // Only large ones: a small rectangle's temporary costs little, and the two

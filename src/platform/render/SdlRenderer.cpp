@@ -213,7 +213,8 @@ void SdlRenderer::Build() {
     // old sizes would only be evicted one by one as room is needed: the frame
     // is walked once first without making anything, to learn which pictures
     // it still draws, and every other one goes before the new ones are made.
-    if ((outW != m_builtWidth || outH != m_builtHeight) && m_cacheBytes > 0) {
+    // (A window minimised to no size draws nothing: its pictures stay for the restore.)
+    if ((outW != m_builtWidth || outH != m_builtHeight) && outW > 0 && outH > 0 && m_cacheBytes > 0) {
         m_probing = true;
         Walk(outW, outH);
         m_probing = false;
@@ -470,8 +471,8 @@ bool SdlRenderer::FillRectangle(const SDL_Vertex v[4]) {
     const float xs[4] = {p0.x, p2.x, p0.y, p2.y};
     for (float e : xs)
         if (std::fabs(e - std::round(e)) > 1e-3f) return false;
-    const float x0 = std::ceil(std::min(p0.x, p2.x)), x1 = std::ceil(std::max(p0.x, p2.x));
-    const float y0 = std::ceil(std::min(p0.y, p2.y)), y1 = std::ceil(std::max(p0.y, p2.y));
+    const float x0 = std::round(std::min(p0.x, p2.x)), x1 = std::round(std::max(p0.x, p2.x));
+    const float y0 = std::round(std::min(p0.y, p2.y)), y1 = std::round(std::max(p0.y, p2.y));
     // Only large ones: a small rectangle's temporary costs little, and the two
     // fillers may differ by a pixel at an edge (a thin line would show it).
     if ((x1 - x0) * (y1 - y0) < kOwnFillPixels) return false;
@@ -629,8 +630,6 @@ bool BlendStretched(const uint32_t* src, int srcWidth, int srcHeight, int srcPit
     if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
     return true;
 }
-
-namespace {}  // namespace
 
 SDL_Texture* SdlRenderer::MakeTexture(void* rgba, int width, int height, int pitch) {
     // ARGB8888 is what SDL's renderers draw into, so blits need no conversion

@@ -459,22 +459,24 @@ bool SdlRenderer::FillRectangle(const SDL_Vertex v[4]) {
     // blended in from there: a pop-up's dim over the whole window took 8 MB
     // at 1400x1900, every frame it showed. SDL fills an upright rectangle in
     // place.
-    SDL_FPoint p0 = v[0].position, p1 = v[1].position, p3 = v[3].position, p2 = v[2].position;
-    const float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e3x = p3.x - p0.x, e3y = p3.y - p0.y;
-    const float size = std::fabs(e1x) + std::fabs(e1y) + std::fabs(e3x) + std::fabs(e3y);
-    const bool upright = std::fabs(e1y) + std::fabs(e3x) <= 1e-4f * size;
-    const bool across = std::fabs(e1x) + std::fabs(e3y) <= 1e-4f * size;
-    if (size <= 0 || (!upright && !across)) return false;
-    // Only with its edges on pixel edges: there both fillers take the same
-    // pixels. An edge between pixels (the side of a letterboxed window) is
-    // left to the triangles, whose rule for the pixel it cuts is their own.
-    const float xs[4] = {p0.x, p2.x, p0.y, p2.y};
-    for (float e : xs)
-        if (std::fabs(e - std::round(e)) > 1e-3f) return false;
-    const float x0 = std::round(std::min(p0.x, p2.x)), x1 = std::round(std::max(p0.x, p2.x));
-    const float y0 = std::round(std::min(p0.y, p2.y)), y1 = std::round(std::max(p0.y, p2.y));
-    // Only large ones: a small rectangle's temporary costs little, and the two
-    // fillers may differ by a pixel at an edge (a thin line would show it).
+    if (!m_ownFills) return false;
+    // SDL's triangles take their corners to whole pixels, cut towards zero,
+    // and then every pixel whose centre lies inside. When the corners so cut
+    // make an upright rectangle, those are its pixels, and a fill of it in
+    // place takes the same ones wherever the edges lay (an edge inside a
+    // pixel is the side of a letterboxed window). SDL's own fill of a float
+    // rectangle cuts its width apart from its corner, which can lose a column.
+    float x[4], y[4];
+    for (int i = 0; i < 4; ++i) {
+        x[i] = std::trunc(v[i].position.x);
+        y[i] = std::trunc(v[i].position.y);
+    }
+    const bool upright = x[0] == x[3] && x[1] == x[2] && y[0] == y[1] && y[3] == y[2];
+    const bool across = x[0] == x[1] && x[3] == x[2] && y[0] == y[3] && y[1] == y[2];
+    if (!upright && !across) return false;
+    const float x0 = std::min(x[0], x[2]), x1 = std::max(x[0], x[2]);
+    const float y0 = std::min(y[0], y[2]), y1 = std::max(y[0], y[2]);
+    // Only large ones: a small rectangle's temporary costs little.
     if ((x1 - x0) * (y1 - y0) < kOwnFillPixels) return false;
     Flush();
     Batch b;

@@ -103,6 +103,9 @@ public:
     size_t PictureCacheBudget() const { return m_cacheBudget; }
     size_t PictureCacheBytes() const { return m_cacheBytes; }
     RenderDevice& Device() const { return *m_device; }
+    // Off: every large plain rectangle goes through SDL's triangle filler, as
+    // it did before FillRectangle (a reference to compare frames with).
+    void SetOwnFills(bool on) { m_ownFills = on; }
 
 private:
     struct CachedTexture {
@@ -209,6 +212,7 @@ private:
     float m_pixelsPerUnit = 1;  // output pixels per world unit
     // The software renderer's textures are plain memory, open to be drawn into.
     bool m_texturesInMemory = false;
+    bool m_ownFills = true;  // FillRectangle may fill in place
     // The output's own format when it lays its pixels out as ARGB8888 does
     // (0 otherwise), and the SVGs whose pictures have come out opaque: those
     // are made in that format and copied without blending, which SDL's

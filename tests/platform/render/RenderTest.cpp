@@ -540,6 +540,46 @@ TEST_F(RenderTest, ALargeDimOverThePictureBlendsAsItsTrianglesDid) {
     }
 }
 
+TEST_F(RenderTest, ALargeDimWhoseEdgesCutPixelsTakesTheSamePixelsAsItsTriangles) {
+    // Filled in place, a dim whose edge lies inside a pixel (a letterboxed
+    // window's side) must dim that pixel exactly when the triangles did: a
+    // column too few showed as a bright line down the board's frame. On white
+    // a pixel taken differently is 150 steps off.
+    camera->background = Color::White();
+    auto* dim = Rect(canvas, "Dim", {0, 0}, {0, 0});
+    dim->color = Color{0.1f, 0.05f, 0.2f, 0.6f};
+    struct Edges {
+        float left, right, bottom, top;  // output pixels, y down from the top
+    };
+    const Edges cases[] = {
+        {30.2f, 510.2f, 920.2f, 40.2f}, {29.5f, 510.5f, 919.5f, 40.5f}, {30.8f, 509.8f, 920.8f, 40.8f},
+        {30.2f, 510.8f, 920.5f, 40.0f}, {31.5f, 508.0f, 921.0f, 39.8f},
+    };
+    for (const Edges& e : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "x " << e.left << ".." << e.right << " y " << e.top << ".." << e.bottom);
+        // Screen(): a canvas unit is half a pixel, the canvas's centre the window's.
+        dim->GetObject().SetLocalPosition({e.left + e.right - 540, 960 - (e.top + e.bottom)});
+        dim->size = {2 * (e.right - e.left), 2 * (e.bottom - e.top)};
+        std::vector<uint8_t> filled, triangles;
+        int w = 0, h = 0;
+        renderer->SetOwnFills(true);
+        ASSERT_TRUE(renderer->ReadFrame(filled, w, h));
+        renderer->SetOwnFills(false);
+        ASSERT_TRUE(renderer->ReadFrame(triangles, w, h));
+        ASSERT_EQ(filled.size(), triangles.size());
+        int worst = 0, dimmed = 0;
+        for (size_t i = 0; i < filled.size(); i += 4) {
+            dimmed += filled[i] < 200;
+            for (size_t k = 0; k < 3; ++k)
+                worst = std::max(worst, std::abs(int(filled[i + k]) - int(triangles[i + k])));
+        }
+        EXPECT_LE(worst, 2);
+        EXPECT_NEAR(dimmed, (e.right - e.left) * (e.bottom - e.top), e.right - e.left + e.bottom - e.top + 2);
+    }
+    renderer->SetOwnFills(true);
+}
+
 TEST_F(RenderTest, AnOpaquePictureCopiedWithoutBlendingLooksAsItDidBlended) {
     // Once an SVG's picture has come out opaque, the software renderer makes
     // its next ones in the output's format and copies them without blending

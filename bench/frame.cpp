@@ -165,6 +165,54 @@ void BM_RenderFrameBareSdl(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrameBareSdl)->Unit(benchmark::kMicrosecond);
 
+// A large turned picture (the winner's rays at 1400x1900): the renderer's own
+// one-pass turn and blend against SDL's software renderer, which stretches it
+// into one surface and turns it into another before blending it in.
+struct TurnedCopy {
+    static constexpr int kPicture = 704, kLands = 690;
+    SDL_Surface* output = SDL_CreateRGBSurfaceWithFormat(0, 1400, 1900, 32, SDL_PIXELFORMAT_ARGB8888);
+    std::vector<uint32_t> picture = std::vector<uint32_t>(size_t{kPicture} * kPicture);
+    SDL_FRect to{355, 600, kLands, kLands};
+    TurnedCopy() {
+        std::vector<uint8_t> rgba;
+        if (RasterizeSprite(*LoadSprite("ui/rays.svg"), kPicture, kPicture, rgba))
+            for (size_t i = 0; i < picture.size(); ++i)
+                picture[i] = uint32_t(rgba[i * 4 + 3]) << 24 | uint32_t(rgba[i * 4]) << 16 |
+                             uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+        SDL_FillRect(output, nullptr, 0xff402010u);
+    }
+    ~TurnedCopy() { SDL_FreeSurface(output); }
+};
+
+void BM_TurnedCopyOurs(benchmark::State& state) {
+    TurnedCopy t;
+    double degrees = 0;
+    for (auto _ : state) {
+        BlendTurned(t.picture.data(), TurnedCopy::kPicture, TurnedCopy::kPicture, TurnedCopy::kPicture * 4,
+                    t.output, t.to, degrees += 0.4, false, nullptr, 255);
+        benchmark::DoNotOptimize(t.output->pixels);
+    }
+}
+BENCHMARK(BM_TurnedCopyOurs)->Unit(benchmark::kMicrosecond);
+
+void BM_TurnedCopySdl(benchmark::State& state) {
+    TurnedCopy t;
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(t.output);
+    SDL_Texture* texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                             TurnedCopy::kPicture, TurnedCopy::kPicture);
+    SDL_UpdateTexture(texture, nullptr, t.picture.data(), TurnedCopy::kPicture * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    double degrees = 0;
+    for (auto _ : state) {
+        SDL_RenderCopyExF(r, texture, nullptr, &t.to, degrees += 0.4, nullptr, SDL_FLIP_NONE);
+        SDL_RenderFlush(r);
+    }
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(r);
+}
+BENCHMARK(BM_TurnedCopySdl)->Unit(benchmark::kMicrosecond);
+
 // Prints what the console reporter prints, then the engine/bare ratio.
 
 }  // namespace
@@ -178,6 +226,10 @@ int main(int argc, char** argv) {
     auto bareIt = reporter.times.find("BM_RenderFrameBareSdl");
     if (engineIt != reporter.times.end() && bareIt != reporter.times.end() && bareIt->second > 0)
         std::printf("rendered frame, engine / bare SDL: %.2f\n", engineIt->second / bareIt->second);
+    auto oursIt = reporter.times.find("BM_TurnedCopyOurs");
+    auto sdlIt = reporter.times.find("BM_TurnedCopySdl");
+    if (oursIt != reporter.times.end() && sdlIt != reporter.times.end() && sdlIt->second > 0)
+        std::printf("turned copy of a 690x690 picture, ours / SDL's: %.2f\n", oursIt->second / sdlIt->second);
     if (auto it = reporter.times.find("BM_HeadlessFrame"); it != reporter.times.end())
         std::printf("headless frame of 2,000 objects and 200 tweens: %.1f us\n", it->second);
     benchmark::Shutdown();

@@ -324,6 +324,7 @@ void SdlRenderer::Raster() {
             continue;
         }
         if (!b.mirrored && std::fabs(b.angle) < 1e-3 && CopyStretched(b)) continue;
+        if ((b.mirrored || std::fabs(b.angle) >= 1e-3) && CopyTurned(b)) continue;
         // A tint changes the texture's blit set-up, which SDL then rebuilds, so
         // untinted pictures (most of them) leave it alone.
         SDL_Color c = b.color;
@@ -380,6 +381,34 @@ bool SdlRenderer::CopyStretched(const Batch& b) {
     SDL_Surface* target = m_device->SoftwareTarget();
     const bool done = target && BlendStretched(static_cast<const uint32_t*>(pixels), w, h, pitch, target, to,
                                                m_list.clipped ? &m_list.clip : nullptr, b.color.a, opaque);
+    SDL_UnlockTexture(b.texture);
+    return done;
+}
+
+bool SdlRenderer::CopyTurned(const Batch& b) {
+    // SDL's software renderer turns a picture in two passes, each into a
+    // surface of its own: stretched to the size it lands at, then turned
+    // into its bounds (the winner's rays at 1400x1900: 2 and 4 MB, every
+    // frame they turn). A large blended picture drawn into memory is turned
+    // and blended here instead, straight into the output. Small ones, and a
+    // tinted one, are left to SDL.
+    if (!m_texturesInMemory || b.color.r != 255 || b.color.g != 255 || b.color.b != 255) return false;
+    if (b.dst.w * b.dst.h < kOwnFillPixels) return false;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    uint32_t format = 0;
+    int access = 0, w = 0, h = 0;
+    if (SDL_GetTextureBlendMode(b.texture, &mode) != 0 ||
+        SDL_QueryTexture(b.texture, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        mode != SDL_BLENDMODE_BLEND || format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_RenderFlush(m_sdl) != 0 || SDL_LockTexture(b.texture, nullptr, &pixels, &pitch) != 0)
+        return false;
+    SDL_Surface* target = m_device->SoftwareTarget();
+    const bool done =
+        target && BlendTurned(static_cast<const uint32_t*>(pixels), w, h, pitch, target, b.dst, b.angle,
+                              b.mirrored, m_list.clipped ? &m_list.clip : nullptr, b.color.a);
     SDL_UnlockTexture(b.texture);
     return done;
 }
@@ -627,6 +656,71 @@ bool BlendStretched(const uint32_t* src, int srcWidth, int srcHeight, int srcPit
             if (a == 0) continue;
             // The destination's alpha becomes a + d * (1 - a), as the colours do with 255 for a source.
             out[x] = Mix(out[x], s | 0xff000000u, a + (a >> 7));
+        }
+    }
+    if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
+    return true;
+}
+
+bool BlendTurned(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, SDL_Surface* dst,
+                 const SDL_FRect& to, double degrees, bool mirrored, const SDL_Rect* clip, uint8_t alpha) {
+    if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || !(to.w > 0) || !(to.h > 0)) return false;
+    if (dst->format->format != SDL_PIXELFORMAT_ARGB8888 && dst->format->format != SDL_PIXELFORMAT_RGB888)
+        return false;
+    if (alpha == 0) return true;
+    // The picture fills `to`, is mirrored top to bottom, then turned clockwise
+    // (y runs down) about the middle of `to`. Each output pixel's centre is
+    // taken back into the picture and sampled between its four nearest pixels.
+    const double turn = degrees * (static_cast<double>(kPi) / 180.0), c = std::cos(turn), s = std::sin(turn);
+    const double cx = to.x + to.w * 0.5, cy = to.y + to.h * 0.5;
+    const double hw = to.w * 0.5, hh = to.h * 0.5;
+    const double ex = std::fabs(hw * c) + std::fabs(hh * s), ey = std::fabs(hw * s) + std::fabs(hh * c);
+    SDL_Rect area{0, 0, dst->w, dst->h}, visible;
+    if (clip && !SDL_IntersectRect(&area, clip, &area)) return true;
+    const int left = static_cast<int>(std::floor(cx - ex)), top = static_cast<int>(std::floor(cy - ey));
+    const SDL_Rect bounds{left, top, static_cast<int>(std::ceil(cx + ex)) - left,
+                          static_cast<int>(std::ceil(cy + ey)) - top};
+    if (!SDL_IntersectRect(&area, &bounds, &visible)) return true;
+    if (SDL_MUSTLOCK(dst) && SDL_LockSurface(dst) != 0) return false;
+    // Picture pixels per output pixel, and the picture's rows flipped when mirrored.
+    const double kx = srcWidth / static_cast<double>(to.w), ky = srcHeight / static_cast<double>(to.h);
+    const double flip = mirrored ? -1.0 : 1.0;
+    // Positions in 1/65536ths of a picture pixel, stepped along each row.
+    constexpr double kOne = 65536.0;
+    const auto dux = static_cast<int64_t>(std::llround(c * kx * kOne));
+    const auto dvx = static_cast<int64_t>(std::llround(-s * ky * flip * kOne));
+    const int64_t maxU =
+        static_cast<int64_t>(srcWidth) * 65536 - 32768;  // the right edge, half a pixel past the last centre
+    const int64_t maxV = static_cast<int64_t>(srcHeight) * 65536 - 32768;
+    for (int y = visible.y; y < visible.y + visible.h; ++y) {
+        const double px = visible.x + 0.5 - cx, py = y + 0.5 - cy;
+        const double u = (px * c + py * s + hw) * kx - 0.5;
+        const double v = ((-px * s + py * c) * flip + hh) * ky - 0.5;
+        int64_t fu = std::llround(u * kOne), fv = std::llround(v * kOne);
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) +
+                                                static_cast<size_t>(y) * dst->pitch);
+        for (int x = visible.x; x < visible.x + visible.w; ++x, fu += dux, fv += dvx) {
+            if (fu < -32768 || fv < -32768 || fu >= maxU || fv >= maxV) continue;
+            // The four pixels around the sample, held at the picture's edges.
+            const int64_t cu = std::max<int64_t>(fu, 0), cv = std::max<int64_t>(fv, 0);
+            const int u0 = static_cast<int>(cu >> 16), v0 = static_cast<int>(cv >> 16);
+            const int u1 = std::min(u0 + 1, srcWidth - 1), v1 = std::min(v0 + 1, srcHeight - 1);
+            const auto wu = static_cast<uint32_t>((cu >> 8) & 255),
+                       wv = static_cast<uint32_t>((cv >> 8) & 255);
+            const auto* r0 = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) +
+                                                               static_cast<size_t>(v0) * srcPitch);
+            const auto* r1 = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) +
+                                                               static_cast<size_t>(v1) * srcPitch);
+            const uint32_t p = Mix(Mix(r0[u0], r0[u1], wu), Mix(r1[u0], r1[u1], wu), wv);
+            uint32_t a = p >> 24;
+            if (alpha != 255) {
+                a = (a * alpha + 127) / 255;
+            } else if (a == 255) {
+                out[x] = p;
+                continue;
+            }
+            if (a == 0) continue;
+            out[x] = Mix(out[x], p | 0xff000000u, a + (a >> 7));
         }
     }
     if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);

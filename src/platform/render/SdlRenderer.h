@@ -155,6 +155,9 @@ private:
     // An upright copy that needs stretching, drawn by BlendStretched when it
     // can be; false to leave it to SDL.
     bool CopyStretched(const Batch& b);
+    // A large turned or mirrored copy, drawn by BlendTurned when it can be;
+    // false to leave it to SDL.
+    bool CopyTurned(const Batch& b);
     void DrawObject(Object* o);
     void DrawImage(const Image& image);
     void DrawText(const Text& text);
@@ -239,6 +242,15 @@ private:
 // not suit.
 bool BlendStretched(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, SDL_Surface* dst,
                     const SDL_Rect& to, const SDL_Rect* clip, uint8_t alpha, bool opaque = false);
+
+// `src` (ARGB8888 rows, straight alpha) filling `to`, mirrored top to bottom
+// when asked, turned `degrees` clockwise about the middle of `to`, resampled
+// linearly and blended by its alpha times `alpha` into `dst` (ARGB8888 or
+// RGB888), only inside `clip` (when given) and the surface: the picture
+// SDL's software renderer draws for a turned blended copy, without its two
+// temporary surfaces. False when the formats do not suit.
+bool BlendTurned(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, SDL_Surface* dst,
+                 const SDL_FRect& to, double degrees, bool mirrored, const SDL_Rect* clip, uint8_t alpha);
 
 // Outlines of every collider and the last rays (Physics2D::DebugShapes):
 // bodies green, static walls blue, triggers yellow, rays red.

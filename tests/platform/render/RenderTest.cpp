@@ -706,6 +706,112 @@ TEST(BlendStretched, DrawsWhatSdlsStretchAndBlendDrawWithoutTheirTemporary) {
     }
 }
 
+TEST(BlendTurned, DrawsWhatSdlsTurnedCopyDrawsWithoutItsTemporaries) {
+    // Large turned pictures (the winner's rays) are turned and blended here,
+    // straight into the output, where SDL stretched them into one surface and
+    // turned them into another. The picture must land where SDL puts it, the
+    // same way round, mirrored the same way and blended alike. A picture of
+    // smooth ramps (red across, green down, alpha across) shows any of those
+    // wrong as tens of steps; SDL samples half a pixel off the centres and
+    // resamples twice, worth a step or two on these ramps. At the rim the two
+    // may take a pixel differently.
+    constexpr int kW = 96, kH = 80, kSide = 240;
+    std::vector<uint32_t> src(kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            src[y * kW + x] = uint32_t(150 + 105 * x / (kW - 1)) << 24 | uint32_t(255 * x / (kW - 1)) << 16 |
+                              uint32_t(255 * y / (kH - 1)) << 8 | uint32_t(255 - 127 * x / (kW - 1));
+    struct Case {
+        const char* name;
+        SDL_FRect to;
+        double degrees;
+        bool mirrored;
+        bool clipped;
+        SDL_Rect clip;
+        uint8_t alpha;
+    } cases[] = {
+        {"a quarter turn and a bit", {40, 50, 150, 131}, 97, false, false, {}, 255},
+        {"a little, shrunk", {70, 80, 61, 47}, 12.5, false, false, {}, 255},
+        {"mirrored", {40, 50, 150, 131}, 33, true, false, {}, 255},
+        {"mirrored, turned back", {40, 50, 170, 120}, -141, true, false, {}, 255},
+        {"faded", {40, 50, 150, 131}, 213, false, false, {}, 128},
+        {"clipped", {40, 50, 150, 131}, 60, false, true, {60, 70, 90, 80}, 255},
+        {"off the edges", {-60, 150, 180, 140}, 300, false, false, {}, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto surface = [&] {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+            for (int y = 0; y < s->h; ++y)  // a backdrop that shows how it was blended
+                for (int x = 0; x < s->w; ++x)
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
+                        0xff000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x + y) & 255);
+            return s;
+        };
+        SDL_Surface *ours = surface(), *sdls = surface(), *before = surface();
+        ASSERT_TRUE(BlendTurned(src.data(), kW, kH, kW * 4, ours, c.to, c.degrees, c.mirrored,
+                                c.clipped ? &c.clip : nullptr, c.alpha));
+
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(sdls);
+        ASSERT_NE(r, nullptr) << SDL_GetError();
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kW, kH);
+        SDL_UpdateTexture(t, nullptr, src.data(), kW * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        SDL_SetTextureAlphaMod(t, c.alpha);
+        if (c.clipped) SDL_RenderSetClipRect(r, &c.clip);
+        ASSERT_EQ(SDL_RenderCopyExF(r, t, nullptr, &c.to, c.degrees, nullptr,
+                                    c.mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE),
+                  0)
+            << SDL_GetError();
+        SDL_RenderFlush(r);
+
+        // Where a pixel's centre falls in the picture: inside by more than
+        // two pixels, or on the rim.
+        const double turn = c.degrees * std::acos(-1.0) / 180, cs = std::cos(turn), sn = std::sin(turn);
+        auto inner = [&](int x, int y) {
+            const double dx = x + 0.5 - (c.to.x + c.to.w / 2), dy = y + 0.5 - (c.to.y + c.to.h / 2);
+            const double u = dx * cs + dy * sn, v = -dx * sn + dy * cs;
+            return std::fabs(u) < c.to.w / 2 - 2 && std::fabs(v) < c.to.h / 2 - 2;
+        };
+        int worst = 0, inside = 0, rimDiffers = 0, outside = 0;
+        double total = 0;
+        const SDL_Rect all{0, 0, kSide, kSide};
+        const SDL_Rect& shown = c.clipped ? c.clip : all;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                auto at = [&](SDL_Surface* s) {
+                    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                             y * s->pitch)[x];
+                };
+                const uint32_t a = at(ours), b = at(sdls), was = at(before);
+                const SDL_Point p{x, y};
+                if (!SDL_PointInRect(&p, &shown)) {
+                    outside += a != was;
+                    continue;
+                }
+                if (!inner(x, y)) {
+                    rimDiffers += (a == was) != (b == was);
+                    continue;
+                }
+                ++inside;
+                for (int shift : {0, 8, 16}) {
+                    const int d = std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
+                    worst = std::max(worst, d);
+                    total += d;
+                }
+            }
+        ASSERT_GT(inside, 1500) << "the picture is drawn";
+        EXPECT_LT(total / (3.0 * inside), 2.0) << "on average";
+        EXPECT_LE(worst, 8);
+        EXPECT_LT(rimDiffers, 2 * (c.to.w + c.to.h)) << "pixels taken by one and not the other";
+        EXPECT_EQ(outside, 0) << "pixels changed outside the clip";
+        SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(r);
+        for (SDL_Surface* s : {ours, sdls, before}) SDL_FreeSurface(s);
+    }
+}
+
 TEST(SpriteRaster, APictureIsTheSameWhateverTheBufferHeldBefore) {
     // Pictures are drawn straight into the caller's buffer: what it held, and
     // how big it was, must not show through.

@@ -193,8 +193,10 @@ void HouseAdDriver::BuildFullScreen(HouseAdNetwork::SlotId, AdFormat format, int
     // may be closed (a video early, unrewarded), and never reaches the screen below.
     root->AddComponent<BackHandler>()->onBack = [net] { net->PressClose(); };
     // The backdrop takes every press that misses the advert's own controls.
+    // It is opaque: a full-screen advert covers the app, and the renderer
+    // then draws nothing beneath it (nor keeps those pictures).
     Image* backdrop =
-        Rect(root, "Backdrop", Color::Hex(0x05070c, 0.94f), {2 * kCanvasHalfWidth, 2 * kCanvasHalfHeight});
+        Rect(root, "Backdrop", Color::Hex(0x05070c), {2 * kCanvasHalfWidth, 2 * kCanvasHalfHeight});
     backdrop->raycastTarget = true;
 
     const int n = static_cast<int>(std::size(kFullScreenCreatives));

@@ -69,6 +69,26 @@ void TrimFreedMemory() {
 #endif
 }
 
+// The pixels SDL's software triangles take for a quad: they cut its corners
+// to whole pixels, towards zero, and take every pixel whose centre lies
+// inside. When the cut corners still make an upright rectangle, those pixels
+// are the rectangle [x0, x1) x [y0, y1); false when they do not.
+bool WholePixelRectangle(const SDL_FPoint p[4], float& x0, float& y0, float& x1, float& y1) {
+    float x[4], y[4];
+    for (int i = 0; i < 4; ++i) {
+        x[i] = std::trunc(p[i].x);
+        y[i] = std::trunc(p[i].y);
+    }
+    const bool upright = x[0] == x[3] && x[1] == x[2] && y[0] == y[1] && y[3] == y[2];
+    const bool across = x[0] == x[1] && x[3] == x[2] && y[0] == y[3] && y[1] == y[2];
+    if (!upright && !across) return false;
+    x0 = std::min(x[0], x[2]);
+    x1 = std::max(x[0], x[2]);
+    y0 = std::min(y[0], y[2]);
+    y1 = std::max(y[0], y[2]);
+    return true;
+}
+
 Vector2 Corner(const Vector2 c[4], float u, float v) {
     // Bilinear over a parallelogram: exact for any affine transform.
     return c[0] + (c[1] - c[0]) * u + (c[3] - c[0]) * v;
@@ -291,7 +311,11 @@ void SdlRenderer::Walk(int outW, int outH) {
                       static_cast<int>(std::ceil(vp[2] * sx)), static_cast<int>(std::ceil(vp[3] * sy))};
         m_list.clipped = true;
         m_list.clip = clip;
+        m_cover = nullptr;
+        for (Object* root : Engine::Current().Roots()) FindCover(root);
+        m_beneathCover = m_cover != nullptr;
         for (Object* root : Engine::Current().Roots()) DrawObject(root);
+        m_beneathCover = false;
         Painter painter(*this);
         if (Physics2D::DebugDraw()) DrawPhysicsDebug(painter);
         if (debugOverlay) debugOverlay(painter);
@@ -413,11 +437,44 @@ bool SdlRenderer::CopyTurned(const Batch& b) {
     return done;
 }
 
+void SdlRenderer::FindCover(Object* o) {
+    if (!o->ActiveSelf() || o->IsDestroying()) return;
+    for (auto& c : o->Components()) {
+        const Component* comp = c.get();
+        if (!comp->Enabled() || comp->IsDestroying()) continue;
+        if (auto* image = dynamic_cast<const Image*>(comp); image && Covers(*image)) m_cover = comp;
+    }
+    for (Object* child : o->Children()) FindCover(child);
+}
+
+bool SdlRenderer::Covers(const Image& img) const {
+    // An opaque plain rectangle over all the frame shows (a full-screen
+    // advert's backdrop): what is drawn before it is hidden, and a frame
+    // under it need not make its pictures (at a large window the board, the
+    // winner pop-up and the background beneath an advert were 17 MB).
+    if (img.sprite || ToSdl(img.color).a != 255) return false;
+    if (img.fillMethod != FillMethod::None && img.fillAmount < 1) return false;
+    const Affine2D m = img.GetObject().LocalToWorld();
+    const float x0 = -img.pivot.x * img.size.x, y0 = -img.pivot.y * img.size.y;
+    const SDL_FPoint p[4] = {ToPixels(m.Apply({x0, y0})), ToPixels(m.Apply({x0 + img.size.x, y0})),
+                             ToPixels(m.Apply({x0 + img.size.x, y0 + img.size.y})),
+                             ToPixels(m.Apply({x0, y0 + img.size.y}))};
+    float left = 0, top = 0, right = 0, bottom = 0;
+    if (!WholePixelRectangle(p, left, top, right, bottom)) return false;
+    const SDL_Rect shown = m_list.clipped ? m_list.clip : SDL_Rect{0, 0, m_list.width, m_list.height};
+    return left <= static_cast<float>(shown.x) && top <= static_cast<float>(shown.y) &&
+           right >= static_cast<float>(shown.x + shown.w) && bottom >= static_cast<float>(shown.y + shown.h);
+}
+
 void SdlRenderer::DrawObject(Object* o) {
     if (!o->ActiveSelf() || o->IsDestroying()) return;
     for (auto& c : o->Components()) {
         Component* comp = c.get();
         if (!comp->Enabled() || comp->IsDestroying()) continue;
+        if (m_beneathCover) {
+            if (comp != m_cover) continue;  // hidden: not drawn, nor its picture made
+            m_beneathCover = false;
+        }
         if (auto* image = dynamic_cast<const Image*>(comp))
             DrawImage(*image);
         else if (auto* text = dynamic_cast<const Text*>(comp))
@@ -489,22 +546,13 @@ bool SdlRenderer::FillRectangle(const SDL_Vertex v[4]) {
     // at 1400x1900, every frame it showed. SDL fills an upright rectangle in
     // place.
     if (!m_ownFills) return false;
-    // SDL's triangles take their corners to whole pixels, cut towards zero,
-    // and then every pixel whose centre lies inside. When the corners so cut
-    // make an upright rectangle, those are its pixels, and a fill of it in
-    // place takes the same ones wherever the edges lay (an edge inside a
-    // pixel is the side of a letterboxed window). SDL's own fill of a float
+    // Filled in place as the whole-pixel rectangle SDL's triangles would take,
+    // it takes the same pixels wherever the edges lay (an edge inside a pixel
+    // is the side of a letterboxed window). SDL's own fill of a float
     // rectangle cuts its width apart from its corner, which can lose a column.
-    float x[4], y[4];
-    for (int i = 0; i < 4; ++i) {
-        x[i] = std::trunc(v[i].position.x);
-        y[i] = std::trunc(v[i].position.y);
-    }
-    const bool upright = x[0] == x[3] && x[1] == x[2] && y[0] == y[1] && y[3] == y[2];
-    const bool across = x[0] == x[1] && x[3] == x[2] && y[0] == y[3] && y[1] == y[2];
-    if (!upright && !across) return false;
-    const float x0 = std::min(x[0], x[2]), x1 = std::max(x[0], x[2]);
-    const float y0 = std::min(y[0], y[2]), y1 = std::max(y[0], y[2]);
+    const SDL_FPoint p[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!WholePixelRectangle(p, x0, y0, x1, y1)) return false;
     // Only large ones: a small rectangle's temporary costs little.
     if ((x1 - x0) * (y1 - y0) < kOwnFillPixels) return false;
     Flush();

@@ -159,6 +159,10 @@ private:
     // false to leave it to SDL.
     bool CopyTurned(const Batch& b);
     void DrawObject(Object* o);
+    // Finds the last opaque rectangle over all the frame shows, in drawing
+    // order (m_cover): what comes before it is not drawn.
+    void FindCover(Object* o);
+    bool Covers(const Image& image) const;
     void DrawImage(const Image& image);
     void DrawText(const Text& text);
     void DrawLine(const LineRenderer& line);
@@ -215,7 +219,9 @@ private:
     float m_pixelsPerUnit = 1;  // output pixels per world unit
     // The software renderer's textures are plain memory, open to be drawn into.
     bool m_texturesInMemory = false;
-    bool m_ownFills = true;  // FillRectangle may fill in place
+    bool m_ownFills = true;              // FillRectangle may fill in place
+    const Component* m_cover = nullptr;  // this walk's cover (FindCover)
+    bool m_beneathCover = false;         // walking what the cover hides
     // The output's own format when it lays its pixels out as ARGB8888 does
     // (0 otherwise), and the SVGs whose pictures have come out opaque: those
     // are made in that format and copied without blending, which SDL's

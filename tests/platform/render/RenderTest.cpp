@@ -580,6 +580,49 @@ TEST_F(RenderTest, ALargeDimWhoseEdgesCutPixelsTakesTheSamePixelsAsItsTriangles)
     renderer->SetOwnFills(true);
 }
 
+TEST_F(RenderTest, AnOpaqueRectangleOverAllTheFrameHidesWhatIsBeneathWithoutMakingItsPicture) {
+    // A full-screen advert's backdrop covers the app: what lies beneath is
+    // neither drawn nor made (at a large window the pictures beneath an
+    // advert were 17 MB). Anything short of covering all of it hides nothing.
+    auto* beneath = Rect(canvas, "Beneath", {0, 0}, {900, 1500});
+    beneath->sprite = LoadSprite("dev/logo.svg");
+    auto* cover = Rect(canvas, "Cover", {0, 0}, {0, 0});
+    auto* above = Rect(canvas, "Above", {300, 600}, {200, 200});
+    above->color = Color{0, 1, 0, 1};
+    struct Case {
+        const char* name;
+        float alpha;
+        Vector2 size;
+        float degrees;
+        bool hides;
+    } cases[] = {
+        {"opaque over all of it", 1, {1080, 1920}, 0, true},
+        {"past its edges", 1, {3000, 4000}, 0, true},
+        {"a little see-through", 0.98f, {1080, 1920}, 0, false},
+        {"a pixel short of each side", 1, {1076, 1920}, 0, false},
+        {"turned", 1, {1080, 1920}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cover->color = Color{0.2f, 0.1f, 0.4f, c.alpha};
+        cover->size = c.size;
+        cover->GetObject().SetLocalEulerAngles({0, 0, c.degrees});
+        Redraw();
+        const Pixel middle = At(0, 0), corner = At(-500, -900), top = At(300, 600);
+        EXPECT_EQ(top.g, 255) << "what comes after the cover is drawn";
+        const size_t drawn = renderer->LastStats().drawnBytes;
+        if (c.hides) {
+            EXPECT_EQ(drawn, 0u) << "the picture beneath is not drawn";
+            EXPECT_EQ(renderer->PictureCacheBytes(), 0u) << "nor made";
+            EXPECT_EQ(middle.r, corner.r);
+            EXPECT_EQ(middle.b, corner.b);
+            EXPECT_NEAR(middle.b, 102, 1);
+        } else {
+            EXPECT_GT(drawn, 0u) << "the picture beneath shows";
+        }
+    }
+}
+
 TEST_F(RenderTest, AnOpaquePictureCopiedWithoutBlendingLooksAsItDidBlended) {
     // Once an SVG's picture has come out opaque, the software renderer makes
     // its next ones in the output's format and copies them without blending

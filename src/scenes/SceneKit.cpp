@@ -37,6 +37,12 @@ engine::Image* MakeImage(engine::Object* parent, const std::string& name, const 
     return img;
 }
 
+engine::Image* MakeBackground(engine::Object* parent) {
+    engine::Image* img = MakeImage(parent, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
+    img->pictureDensity = 0.5f;
+    return img;
+}
+
 engine::Image* MakeRect(engine::Object* parent, const std::string& name, engine::Color color,
                         engine::Vector2 size, engine::Vector2 pos) {
     auto* img = MakeObject(parent, name, pos)->AddComponent<engine::Image>();

@@ -24,6 +24,10 @@ engine::Object* MakeCameraAndCanvas(engine::Engine& eng, engine::Camera** camera
 engine::Object* MakeObject(engine::Object* parent, const std::string& name, engine::Vector2 pos = {});
 engine::Image* MakeImage(engine::Object* parent, const std::string& name, const std::string& asset,
                          engine::Vector2 size, engine::Vector2 pos = {});
+// The backdrop of a screen over the whole canvas: smooth gradients, so its
+// picture is made at half the size it is shown (a quarter of the memory: 2 MB
+// instead of 8 at 1400x1900) and stretched, which looks the same.
+engine::Image* MakeBackground(engine::Object* parent);
 engine::Image* MakeRect(engine::Object* parent, const std::string& name, engine::Color color,
                         engine::Vector2 size, engine::Vector2 pos = {});
 engine::Text* MakeText(engine::Object* parent, const std::string& name, const std::string& text,

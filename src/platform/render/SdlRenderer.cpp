@@ -1001,7 +1001,8 @@ void SdlRenderer::DrawImage(const Image& img) {
         float pw = Vector2::Distance(c[0], c[1]) * m_pixelsPerUnit;
         float ph = Vector2::Distance(c[0], c[3]) * m_pixelsPerUnit;
         if (pw < 0.5f || ph < 0.5f) return;
-        tex = SpriteTexture(img.sprite, pw, ph);
+        const float density = std::clamp(img.pictureDensity, 1.0f / 16, 1.0f);
+        tex = SpriteTexture(img.sprite, std::max(1.0f, pw * density), std::max(1.0f, ph * density));
         if (!tex) return;
     }
     float fill = Clamp01(img.fillAmount);

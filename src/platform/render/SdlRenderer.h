@@ -62,8 +62,12 @@ struct RenderStats {
     size_t openFonts = 0;    // font sizes kept open for texts
 };
 
-// Font sizes kept open between frames (each a FreeType face with its glyphs).
-constexpr size_t kKeptFontSizes = 24;
+// Font sizes kept open between frames (each a FreeType face with its glyphs
+// and HarfBuzz's copy of its tables: about 215 KB). A font is needed only
+// while a text's picture is made; the sizes a screen keeps changing (a
+// score, a countdown) are the ones used last, and a resize needs new sizes
+// anyway. 24 of them were 5 MB, most of it sizes no longer shown.
+constexpr size_t kKeptFontSizes = 8;
 
 // The picture cache's default budget: a little over what one frame of a match
 // usually draws in a large window (13.7 MB at 1400x1900 points; a pop-up over

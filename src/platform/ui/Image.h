@@ -15,6 +15,10 @@ public:
     float fillAmount = 1.0f;    // 0..1
     bool fillClockwise = true;  // Radial360, starting at the top
     bool preserveAspect = false;
+    // Pixels of its picture per pixel shown (at most 1): a picture of smooth
+    // gradients (the backdrop behind every screen) made at half the size and
+    // stretched looks the same, and takes a quarter of the memory.
+    float pictureDensity = 1.0f;
 };
 
 }  // namespace engine

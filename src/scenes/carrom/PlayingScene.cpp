@@ -375,7 +375,7 @@ Object* BuildPopupPanel(Object* canvas, const std::string& name, const std::stri
 void BuildPlaying(engine::Engine& eng) {
     engine::Camera* cam = nullptr;
     Object* canvas = MakeCameraAndCanvas(eng, &cam);
-    MakeImage(canvas, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
+    MakeBackground(canvas);
 
     // --- The board panel: the table and its controller ------------------------
     engine::Image* boardImage =

@@ -9,7 +9,7 @@ namespace scenes {
 void BuildMoreGamesScene(engine::Engine& eng) {
     eng.BeginBuild();
     engine::Object* canvas = MakeCameraAndCanvas(eng);
-    MakeImage(canvas, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
+    MakeBackground(canvas);
     BuildMoreGamesRow(canvas, {0, 0});
     eng.EndBuild();
 }

@@ -100,7 +100,7 @@ void BuildSplash(engine::Engine& eng) {
     if (!GS::Inst) BuildGlobalState(eng);
     if (!Preloader::Inst) BuildPreloader(eng);
     Object* canvas = MakeCameraAndCanvas(eng);
-    MakeImage(canvas, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
+    MakeBackground(canvas);
     engine::Image* board = MakeImage(canvas, "Board", "carrom/board_classic.svg", {1000, 1000}, {0, 80});
     board->color = Color::Hex(0xffffff, 0.18f);
     engine::Image* logo = MakeImage(canvas, "Logo", "dev/logo.svg", {420, 420}, {0, 250});
@@ -119,7 +119,7 @@ void BuildSplash(engine::Engine& eng) {
 void BuildDashboard(engine::Engine& eng) {
     Object* canvas = MakeCameraAndCanvas(eng);
     Object* root = MakeObject(canvas, "Dashboard");
-    MakeImage(root, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
+    MakeBackground(root);
     // The table's own board, faint behind the title, as the room the game is played in.
     engine::Image* board = MakeImage(root, "Board", "carrom/board_classic.svg", {980, 980}, {0, 620});
     board->color = Color::Hex(0xffffff, 0.16f);

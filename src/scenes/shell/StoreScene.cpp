@@ -8,7 +8,7 @@ namespace scenes {
 
 void BuildStoreScene(engine::Engine& eng) {
     engine::Object* canvas = MakeCameraAndCanvas(eng);
-    MakeImage(canvas, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
+    MakeBackground(canvas);
     auto onClick = [canvas = engine::Ref<engine::Object>(canvas)](const std::string& command) {
         GS* gs = GS::Inst;
         if (!gs) return;

@@ -29,7 +29,7 @@ constexpr float kPreviewAngle = -5;  // degrees: the board lies a little askew o
 
 void BuildDashboardSnakeLadder(engine::Engine& eng) {
     Object* canvas = MakeCameraAndCanvas(eng);
-    MakeImage(canvas, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
+    MakeBackground(canvas);
     MakeImage(canvas, "Title", "snakeladder/title.svg", {900, 260}, {0, 690});
 
     // A board lying on the table with a few tokens on it.

@@ -102,7 +102,7 @@ Object* BuildCard(Object* canvas, const std::string& name, const std::string& ti
 
 void BuildSnakeLadderPlay(engine::Engine& eng) {
     Object* canvas = MakeCameraAndCanvas(eng);
-    MakeImage(canvas, "Background", "ui/background.svg", {kCanvasWidth, kCanvasHeight});
+    MakeBackground(canvas);
 
     // --- The referee, the board and the tokens --------------------------------
     Object* referee = MakeObject(canvas, "GameControl");

@@ -623,6 +623,34 @@ TEST_F(RenderTest, AnOpaqueRectangleOverAllTheFrameHidesWhatIsBeneathWithoutMaki
     }
 }
 
+TEST_F(RenderTest, ASmoothPictureMadeAtHalfDensityTakesAQuarterAndLooksTheSame) {
+    // The screens' backdrop is gradients under a faint lattice: made at half
+    // the size it is shown and stretched, it takes a quarter of the memory
+    // and differs by a few steps of 255 at most.
+    auto* back = Rect(canvas, "Background", {0, 0}, {1080, 1920});
+    back->sprite = LoadSprite("ui/background.svg");
+    std::vector<uint8_t> full, half;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer->ReadFrame(full, w, h));
+    const size_t fullBytes = renderer->LastStats().drawnBytes;
+    back->pictureDensity = 0.5f;
+    ASSERT_TRUE(renderer->ReadFrame(half, w, h));
+    const size_t halfBytes = renderer->LastStats().drawnBytes;
+    EXPECT_GT(fullBytes, size_t{540} * 960 * 4 - 1);
+    EXPECT_LT(double(halfBytes), 0.3 * double(fullBytes));
+    ASSERT_EQ(full.size(), half.size());
+    int worst = 0;
+    double total = 0;
+    for (size_t i = 0; i < full.size(); ++i) {
+        if (i % 4 == 3) continue;
+        const int d = std::abs(int(full[i]) - int(half[i]));
+        worst = std::max(worst, d);
+        total += d;
+    }
+    EXPECT_LE(worst, 8);
+    EXPECT_LT(total / (0.75 * double(full.size())), 1.0);
+}
+
 TEST_F(RenderTest, AnOpaquePictureCopiedWithoutBlendingLooksAsItDidBlended) {
     // Once an SVG's picture has come out opaque, the software renderer makes
     // its next ones in the output's format and copies them without blending

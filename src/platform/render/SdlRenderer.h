@@ -70,12 +70,13 @@ struct RenderStats {
 constexpr size_t kKeptFontSizes = 8;
 
 // The picture cache's default budget: a little over what one frame of a match
-// usually draws in a large window (13.7 MB at 1400x1900 points; a pop-up over
-// the board takes a frame to 25.7 MB, and CacheLimit keeps that), so a steady
-// window makes nothing again, and under two such frames, so a resize does not
-// keep the old size's pictures beside the new. An evicted size comes back
-// from the pictures on disk (RasterCache), not from librsvg.
-constexpr size_t kDefaultPictureCacheBytes = size_t{16} << 20;
+// usually draws in a large window (8.2 MB at 1400x1900 points, the backdrop
+// made at half size; a pop-up over the board takes a frame to more, and
+// CacheLimit keeps that), so a steady window makes nothing again, and under
+// two such frames, so a resize does not keep the old size's pictures beside
+// the new. An evicted size comes back from the pictures on disk
+// (RasterCache), not from librsvg.
+constexpr size_t kDefaultPictureCacheBytes = size_t{10} << 20;
 
 class SdlRenderer : public RenderBackend {
 public:

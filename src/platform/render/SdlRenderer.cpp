@@ -347,8 +347,7 @@ void SdlRenderer::Raster() {
             }
             continue;
         }
-        if (!b.mirrored && std::fabs(b.angle) < 1e-3 && CopyStretched(b)) continue;
-        if ((b.mirrored || std::fabs(b.angle) >= 1e-3) && CopyTurned(b)) continue;
+        if (CopyInPlace(b)) continue;
         // A tint changes the texture's blit set-up, which SDL then rebuilds, so
         // untinted pictures (most of them) leave it alone.
         SDL_Color c = b.color;
@@ -375,64 +374,44 @@ void SdlRenderer::Raster() {
     if (l.clipped) SDL_RenderSetClipRect(m_sdl, nullptr);
 }
 
-bool SdlRenderer::CopyStretched(const Batch& b) {
+bool SdlRenderer::CopyInPlace(const Batch& b) {
     // SDL's software renderer stretches a blended picture into a temporary
-    // surface the size of where it lands and blends that in: for the board
+    // surface the size of where it lands and blends that in (for the board
     // at 1400x1900, 6 MB made and freed every frame, at the moment memory
-    // peaks. A picture drawn into memory (DrawnTexture) is resampled and
-    // blended here instead, straight into the output, in one pass; so is an
-    // opaque one copied unblended (SDL would stretch that without a
-    // temporary, but resample it otherwise, and a picture must look the same
-    // whichever way it is copied). A colour tint, or a copy at the picture's
-    // own size, is left to SDL.
+    // peaks), and a turned one in two passes, stretched into one surface and
+    // turned into another (the winner's rays: about 4 MB a frame). A picture
+    // drawn into memory (DrawnTexture) is resampled and blended here instead,
+    // straight into the output, in one pass; so is an opaque upright one
+    // copied unblended (SDL would stretch that without a temporary, but
+    // resample it otherwise, and a picture must look the same whichever way
+    // it is copied). A colour tint, an upright copy at the picture's own
+    // size, and a small turned one (the pieces) are left to SDL.
     if (!m_texturesInMemory || b.color.r != 255 || b.color.g != 255 || b.color.b != 255) return false;
+    const bool turned = b.mirrored || std::fabs(b.angle) >= 1e-3;
+    if (turned && b.dst.w * b.dst.h < kOwnFillPixels) return false;
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     uint32_t format = 0;
     int access = 0, w = 0, h = 0;
     if (SDL_GetTextureBlendMode(b.texture, &mode) != 0 ||
         SDL_QueryTexture(b.texture, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING)
         return false;
-    const bool opaque = mode == SDL_BLENDMODE_NONE && format == m_opaqueFormat;
+    const bool opaque = !turned && mode == SDL_BLENDMODE_NONE && format == m_opaqueFormat;
     if (!opaque && (mode != SDL_BLENDMODE_BLEND || format != SDL_PIXELFORMAT_ARGB8888)) return false;
-    // Where SDL would put it: its copies truncate the rectangle to whole pixels.
+    // Where SDL would put an upright copy: it truncates the rectangle to whole pixels.
     const SDL_Rect to{static_cast<int>(b.dst.x), static_cast<int>(b.dst.y), static_cast<int>(b.dst.w),
                       static_cast<int>(b.dst.h)};
-    if (to.w == w && to.h == h) return false;
+    if (!turned && to.w == w && to.h == h) return false;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_RenderFlush(m_sdl) != 0 || SDL_LockTexture(b.texture, nullptr, &pixels, &pitch) != 0)
         return false;
     SDL_Surface* target = m_device->SoftwareTarget();
-    const bool done = target && BlendStretched(static_cast<const uint32_t*>(pixels), w, h, pitch, target, to,
-                                               m_list.clipped ? &m_list.clip : nullptr, b.color.a, opaque);
-    SDL_UnlockTexture(b.texture);
-    return done;
-}
-
-bool SdlRenderer::CopyTurned(const Batch& b) {
-    // SDL's software renderer turns a picture in two passes, each into a
-    // surface of its own: stretched to the size it lands at, then turned
-    // into its bounds (the winner's rays at 1400x1900: 2 and 4 MB, every
-    // frame they turn). A large blended picture drawn into memory is turned
-    // and blended here instead, straight into the output. Small ones, and a
-    // tinted one, are left to SDL.
-    if (!m_texturesInMemory || b.color.r != 255 || b.color.g != 255 || b.color.b != 255) return false;
-    if (b.dst.w * b.dst.h < kOwnFillPixels) return false;
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    uint32_t format = 0;
-    int access = 0, w = 0, h = 0;
-    if (SDL_GetTextureBlendMode(b.texture, &mode) != 0 ||
-        SDL_QueryTexture(b.texture, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-        mode != SDL_BLENDMODE_BLEND || format != SDL_PIXELFORMAT_ARGB8888)
-        return false;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_RenderFlush(m_sdl) != 0 || SDL_LockTexture(b.texture, nullptr, &pixels, &pitch) != 0)
-        return false;
-    SDL_Surface* target = m_device->SoftwareTarget();
+    const auto* picture = static_cast<const uint32_t*>(pixels);
+    const SDL_Rect* clip = m_list.clipped ? &m_list.clip : nullptr;
     const bool done =
-        target && BlendTurned(static_cast<const uint32_t*>(pixels), w, h, pitch, target, b.dst, b.angle,
-                              b.mirrored, m_list.clipped ? &m_list.clip : nullptr, b.color.a);
+        target &&
+        (turned ? BlendTurned(picture, w, h, pitch, target, b.dst, b.angle, b.mirrored, clip, b.color.a)
+                : BlendStretched(picture, w, h, pitch, target, to, clip, b.color.a, opaque));
     SDL_UnlockTexture(b.texture);
     return done;
 }
@@ -641,6 +620,20 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
     return rb | ag;
 }
 
+// `s` (straight alpha) over `out`, its alpha times `alpha` (0..255).
+inline void BlendOver(uint32_t& out, uint32_t s, uint32_t alpha) {
+    uint32_t a = s >> 24;
+    if (alpha != 255) {
+        a = (a * alpha + 127) / 255;
+    } else if (a == 255) {
+        out = s;
+        return;
+    }
+    if (a == 0) return;
+    // The destination's alpha becomes a + d * (1 - a), as the colours do with 255 for a source.
+    out = Mix(out, s | 0xff000000u, a + (a >> 7));
+}
+
 }  // namespace
 
 bool BlendStretched(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch, SDL_Surface* dst,
@@ -692,18 +685,9 @@ bool BlendStretched(const uint32_t* src, int srcWidth, int srcHeight, int srcPit
                     visible.x;
         const uint32_t down = static_cast<uint32_t>(r.weight);
         for (int x = 0; x < visible.w; ++x) {
-            const uint32_t s =
-                Mix(upper[static_cast<size_t>(x)], second[static_cast<size_t>(x)], down) | solid;
-            uint32_t a = s >> 24;
-            if (alpha != 255) {
-                a = (a * alpha + 127) / 255;
-            } else if (a == 255) {
-                out[x] = s;
-                continue;
-            }
-            if (a == 0) continue;
-            // The destination's alpha becomes a + d * (1 - a), as the colours do with 255 for a source.
-            out[x] = Mix(out[x], s | 0xff000000u, a + (a >> 7));
+            BlendOver(out[x],
+                      Mix(upper[static_cast<size_t>(x)], second[static_cast<size_t>(x)], down) | solid,
+                      alpha);
         }
     }
     if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
@@ -759,16 +743,7 @@ bool BlendTurned(const uint32_t* src, int srcWidth, int srcHeight, int srcPitch,
                                                                static_cast<size_t>(v0) * srcPitch);
             const auto* r1 = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) +
                                                                static_cast<size_t>(v1) * srcPitch);
-            const uint32_t p = Mix(Mix(r0[u0], r0[u1], wu), Mix(r1[u0], r1[u1], wu), wv);
-            uint32_t a = p >> 24;
-            if (alpha != 255) {
-                a = (a * alpha + 127) / 255;
-            } else if (a == 255) {
-                out[x] = p;
-                continue;
-            }
-            if (a == 0) continue;
-            out[x] = Mix(out[x], p | 0xff000000u, a + (a >> 7));
+            BlendOver(out[x], Mix(Mix(r0[u0], r0[u1], wu), Mix(r1[u0], r1[u1], wu), wv), alpha);
         }
     }
     if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);

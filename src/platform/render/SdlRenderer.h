@@ -157,12 +157,9 @@ private:
     void Walk(int outW, int outH);
     // Rasterises m_list into the back buffer.
     void Raster();
-    // An upright copy that needs stretching, drawn by BlendStretched when it
-    // can be; false to leave it to SDL.
-    bool CopyStretched(const Batch& b);
-    // A large turned or mirrored copy, drawn by BlendTurned when it can be;
-    // false to leave it to SDL.
-    bool CopyTurned(const Batch& b);
+    // A copy drawn into the output by BlendStretched (upright) or BlendTurned
+    // (a large turned or mirrored one) when it can be; false to leave it to SDL.
+    bool CopyInPlace(const Batch& b);
     void DrawObject(Object* o);
     // Finds the last opaque rectangle over all the frame shows, in drawing
     // order (m_cover): what comes before it is not drawn.

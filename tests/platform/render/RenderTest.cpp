@@ -58,6 +58,16 @@ std::vector<Pixel> ReadPng(const std::string& path, int& w, int& h) {
     return out;
 }
 
+// A surface of ramps in every channel: it shows how a picture was blended over it.
+SDL_Surface* Backdrop(int width, int height, uint32_t format) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
+                0xff000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x + y) & 255);
+    return s;
+}
+
 class RenderTest : public UiTest {
 protected:
     SdlRenderer* renderer = nullptr;
@@ -719,14 +729,7 @@ TEST(BlendStretched, DrawsWhatSdlsStretchAndBlendDrawWithoutTheirTemporary) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto surface = [&] {
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 160, 32, c.format);
-            for (int y = 0; y < s->h; ++y)  // a backdrop that shows how it was blended
-                for (int x = 0; x < s->w; ++x)
-                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
-                        0xff000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x + y) & 255);
-            return s;
-        };
+        auto surface = [&] { return Backdrop(200, 160, c.format); };
         SDL_Surface *ours = surface(), *sdls = surface(), *before = surface();
         ASSERT_TRUE(BlendStretched(src.data(), 96, 80, 96 * 4, ours, c.to, c.clipped ? &c.clip : nullptr,
                                    c.alpha, c.opaque));
@@ -811,14 +814,7 @@ TEST(BlendTurned, DrawsWhatSdlsTurnedCopyDrawsWithoutItsTemporaries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto surface = [&] {
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
-            for (int y = 0; y < s->h; ++y)  // a backdrop that shows how it was blended
-                for (int x = 0; x < s->w; ++x)
-                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] =
-                        0xff000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x + y) & 255);
-            return s;
-        };
+        auto surface = [&] { return Backdrop(kSide, kSide, SDL_PIXELFORMAT_ARGB8888); };
         SDL_Surface *ours = surface(), *sdls = surface(), *before = surface();
         ASSERT_TRUE(BlendTurned(src.data(), kW, kH, kW * 4, ours, c.to, c.degrees, c.mirrored,
                                 c.clipped ? &c.clip : nullptr, c.alpha));

@@ -194,9 +194,12 @@ void HouseAdDriver::BuildFullScreen(HouseAdNetwork::SlotId, AdFormat format, int
     root->AddComponent<BackHandler>()->onBack = [net] { net->PressClose(); };
     // The backdrop takes every press that misses the advert's own controls.
     // It is opaque: a full-screen advert covers the app, and the renderer
-    // then draws nothing beneath it (nor keeps those pictures).
+    // then draws nothing beneath it (nor keeps those pictures). It reaches
+    // well past the canvas: the view's edges fall inside pixels at most window
+    // sizes and the frame takes every pixel they touch, so a backdrop just the
+    // canvas's size left a column of the app showing, and the app was drawn.
     Image* backdrop =
-        Rect(root, "Backdrop", Color::Hex(0x05070c), {2 * kCanvasHalfWidth, 2 * kCanvasHalfHeight});
+        Rect(root, "Backdrop", Color::Hex(0x05070c), {4 * kCanvasHalfWidth, 4 * kCanvasHalfHeight});
     backdrop->raycastTarget = true;
 
     const int n = static_cast<int>(std::size(kFullScreenCreatives));

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <set>
 
+#include "platform/ads/HouseAdNetwork.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SdlRenderer.h"
@@ -630,6 +631,59 @@ TEST_F(RenderTest, AnOpaqueRectangleOverAllTheFrameHidesWhatIsBeneathWithoutMaki
         } else {
             EXPECT_GT(drawn, 0u) << "the picture beneath shows";
         }
+    }
+}
+
+TEST_F(RenderTest, AFullScreenAdvertHidesTheScreenBeneathAtEveryWindowSize) {
+    // The letterboxed view's edges fall inside pixels at most window sizes,
+    // and the frame's clip takes every pixel they touch: a backdrop exactly
+    // the canvas's size left a column or a row of the screen beneath showing,
+    // so the whole screen was drawn under the advert and its pictures made
+    // again at each size a resized window went through (14 MB in one frame).
+    SDL_Window* window = renderer->Device().Window();
+    if (!window) GTEST_SKIP() << "the off-screen renderer has no window to resize here";
+    // Green past every edge of the view, and a picture over it.
+    auto* edge = Rect(canvas, "Edge", {0, 0}, {Camera::kCanvasWidth + 200, Camera::kCanvasHeight + 200});
+    edge->color = Color{0, 1, 0, 1};
+    auto* beneath = Rect(canvas, "Beneath", {0, 0}, {Camera::kCanvasWidth, Camera::kCanvasHeight});
+    beneath->sprite = LoadSprite("dev/logo.svg");
+    ads::HouseAdSettings quick;
+    quick.loadLatency = 0.01;
+    auto& net = ads::HouseAdNetwork::Install(eng, quick);
+    net.SetReachability([] { return true; });
+    const auto slot = net.Create(ads::AdFormat::Interstitial, "unit", {});
+    net.Load(slot, {});
+    for (int i = 0; i < 10 && !net.IsReady(slot); ++i) {
+        eng.RunFrames(1, 1.0 / 60);
+        net.WaitIdle();
+    }
+    ASSERT_TRUE(net.Show(slot));
+    eng.RunFrames(2, 1.0 / 60);
+    ASSERT_TRUE(net.Shown().showing);
+    // The creative is not what covers; without it each size draws in a moment.
+    Object* creative = eng.Find("Creative");
+    ASSERT_NE(creative, nullptr);
+    creative->SetActive(false);
+
+    const std::pair<int, int> sizes[] = {{540, 960},   {1087, 1509}, {1040, 1613}, {1307, 1841},
+                                         {541, 959},   {1235, 1883}, {700, 1300},  {1000, 1000},
+                                         {1400, 1900}, {1920, 1080}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        SDL_SetWindowSize(window, width, height);
+        events->SetScreenSize(width, height);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer->ReadFrame(rgba, w, h));
+        ASSERT_EQ(w, width);
+        const size_t drawn = renderer->LastStats().drawnBytes;
+        int green = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) green += rgba[i] < 40 && rgba[i + 1] > 200;
+        EXPECT_EQ(green, 0) << "pixels of the screen beneath show";
+        beneath->GetObject().SetActive(false);
+        renderer->Draw();
+        EXPECT_EQ(renderer->LastStats().drawnBytes, drawn) << "the picture beneath was drawn";
+        beneath->GetObject().SetActive(true);
     }
 }
 

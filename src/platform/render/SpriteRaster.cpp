@@ -38,6 +38,38 @@ void FreeError(GError* error) {
     free(error);
 }
 
+// librsvg lays text out with Pango, whose font map keeps every font it has
+// opened for good: each pixel size is a font of its own, with the glyphs
+// cairo has measured and drawn for it. A picture with text, drawn at a new
+// size each time the window changed size, kept 25-40 KB more every time
+// (1,200 sizes of the foul banner: 38 MB, still growing). The map's caches
+// are cleared after every few pictures with text: the next one matches its
+// font again (1-4 ms), and cairo keeps its own few hundred recent sizes
+// within bounds of its own.
+constexpr int kTextPicturesBetweenClears = 16;
+
+void ForgetTextFonts() {
+    static int drawn = 0;
+    if (++drawn < kTextPicturesBetweenClears) return;
+    drawn = 0;
+    using Map = void* (*)();
+    using Type = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using Clear = void (*)(void*);
+    LazyLibrary& svg = LazyLibrary::Svg();
+    static const auto defaultMap = reinterpret_cast<Map>(svg.Symbol("pango_cairo_font_map_get_default"));
+    static const auto fcType = reinterpret_cast<Type>(svg.Symbol("pango_fc_font_map_get_type"));
+    static const auto isA = reinterpret_cast<IsA>(svg.Symbol("g_type_check_instance_is_a"));
+    static const auto clear = reinterpret_cast<Clear>(svg.Symbol("pango_fc_font_map_cache_clear"));
+    if (!defaultMap || !fcType || !isA || !clear) return;
+    // Only a fontconfig font map has that cache (the one on every Linux desktop).
+    if (void* map = defaultMap(); map && isA(map, fcType())) clear(map);
+}
+
+bool HasText(const std::string& asset) {
+    return Assets::Get(asset).find("<text") != std::string_view::npos;
+}
+
 struct HandleDeleter {
     void operator()(RsvgHandle* h) const { ReleaseObject(h); }
 };
@@ -287,6 +319,12 @@ SurfacePtr RenderSurface(const Sprite& sprite, int w, int h, unsigned char* into
         if (RsvgHandle* svg = SvgFor(sprite.asset)) {
             double iw, ih;
             SvgSize(svg, iw, ih);
+            struct TextFonts {
+                bool text;
+                ~TextFonts() {
+                    if (text) ForgetTextFonts();
+                }
+            } fonts{HasText(sprite.asset)};
             if (const StripPlan plan = PlanStrips(sprite.asset, w, h, stripBytes); plan.rows > 0) {
                 cairo_destroy(cr);
                 if (!RenderStrips(sprite.asset, iw, ih, out.get(), plan)) return nullptr;

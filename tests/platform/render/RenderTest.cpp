@@ -2,6 +2,7 @@
 // draw order, fills, tint and text, and sprites written to PNG files.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,29 @@ std::vector<Pixel> ReadPng(const std::string& path, int& w, int& h) {
     }
     cairo_surface_destroy(s);
     return out;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CARROM_ASAN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CARROM_ASAN_HEAP 1
+#endif
+#endif
+#if defined(CARROM_ASAN_HEAP)
+// The sanitizer's own count (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes the program's heap holds in use now (the sanitizer's allocator when
+// it stands in for malloc).
+size_t HeapInUse() {
+#if defined(CARROM_ASAN_HEAP)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
 }
 
 // A surface of ramps in every channel: it shows how a picture was blended over it.
@@ -1048,6 +1072,25 @@ TEST(SpriteRaster, ALargePictureDrawnInStripsIsThePictureDrawnWhole) {
     // not known), and a picture no larger than a strip.
     EXPECT_EQ(PlanStrips("snakeladder/die_2.svg", 1024, 1024).rows, 0);
     EXPECT_EQ(PlanStrips("carrom/board_classic.svg", 256, 256).rows, 0);
+}
+
+TEST(SpriteRaster, APictureWithTextDrawnAtSizeAfterSizeKeepsNoFontOfEach) {
+    // librsvg's text goes through Pango, whose font map kept every size it
+    // had opened, each with its glyphs: the foul banner drawn at a new size
+    // for every size a resized window passed through grew the heap by 25-40 KB
+    // each time, without end. Past cairo's own few hundred recent sizes (the
+    // first two rounds), another round of new sizes leaves the heap as it was.
+    SpritePtr label = LoadSprite("dev/label.svg");
+    ASSERT_TRUE(label);
+    std::vector<uint8_t> rgba;
+    size_t heap[4] = {};
+    for (int round = 0; round < 4; ++round) {
+        for (int w = 60 + round * 300; w < 60 + (round + 1) * 300; ++w)
+            ASSERT_TRUE(RasterizeSprite(*label, w, w / 4, rgba));
+        heap[round] = HeapInUse();
+    }
+    EXPECT_LT(heap[3], heap[2] + (size_t{512} << 10))
+        << "300 sizes kept " << (heap[3] - heap[2]) / 1024 << " KB";
 }
 
 TEST(SpriteRaster, EachBoardsGrainLooksAsItDidWhenItsBandsWereMovedInTheFilter) {

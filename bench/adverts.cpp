@@ -12,10 +12,10 @@
 
 #include "RatioReporter.h"
 #include "app/App.h"
-#include "platform/Engine.h"
-#include "platform/ads/HouseAdNetwork.h"
-#include "platform/render/SdlRenderer.h"
-#include "platform/ui/EventSystem.h"
+#include "backends/render/SdlRenderer.h"
+#include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
+#include "sdk/ads/HouseAdNetwork.h"
 #include "services/AdsManager.h"
 
 namespace {

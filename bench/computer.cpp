@@ -14,17 +14,17 @@
 #include <memory>
 #include <vector>
 
+#include "app_state/GS.h"
+#include "app_state/MatchSetup.h"
+#include "backends/physics/Physics2D.h"
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
 #include "carrom/Tokan.h"
-#include "platform/Engine.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Input.h"
+#include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "scenes/GlobalState.h"
 #include "scenes/Scenes.h"
-#include "shell/GS.h"
-#include "shell/MatchSetup.h"
 
 namespace {
 

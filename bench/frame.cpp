@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/render/SdlRenderer.h"
-#include "platform/render/SpriteRaster.h"
-#include "platform/render/TextRaster.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Text.h"
+#include "backends/render/SdlRenderer.h"
+#include "backends/render/SpriteRaster.h"
+#include "backends/render/TextRaster.h"
+#include "engine/Engine.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 

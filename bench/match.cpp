@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/harness/Simulation.h"
-#include "platform/services/WebClient.h"
+#include "backends/os/WebClient.h"
 
 namespace {
 

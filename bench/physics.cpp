@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/physics/Physics2D.h"
+#include "backends/physics/Physics2D.h"
+#include "engine/Engine.h"
 
 using namespace engine;
 

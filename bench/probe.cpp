@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/Engine.h"
-#include "platform/services/WebClient.h"
+#include "backends/os/WebClient.h"
+#include "engine/Engine.h"
 #include "services/NetworkCheck.h"
 #include "support/LoopbackServer.h"
 

@@ -14,12 +14,12 @@
 
 #include "RatioReporter.h"
 #include "app/App.h"
+#include "backends/os/Preferences.h"
+#include "backends/render/SdlRenderer.h"
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
-#include "platform/Engine.h"
-#include "platform/render/SdlRenderer.h"
-#include "platform/services/Preferences.h"
-#include "platform/ui/EventSystem.h"
+#include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
 #include "scenes/carrom/TableViews.h"
 
 namespace {

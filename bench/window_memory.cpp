@@ -28,12 +28,12 @@
 #include <string>
 
 #include "app/App.h"
-#include "platform/Engine.h"
-#include "platform/audio/Audio.h"
-#include "platform/render/RenderDevice.h"
-#include "platform/render/SdlRenderer.h"
-#include "platform/render/WindowEvents.h"
-#include "platform/ui/EventSystem.h"
+#include "backends/audio/Audio.h"
+#include "backends/render/RenderDevice.h"
+#include "backends/render/SdlRenderer.h"
+#include "backends/render/WindowEvents.h"
+#include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
 
 namespace {
 

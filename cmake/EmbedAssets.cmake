@@ -15,5 +15,5 @@ foreach(rel ${files})
   math(EXPR i "${i} + 1")
 endforeach()
 file(WRITE ${OUTPUT}.tmp
-"// Generated from assets/ at build time. Do not edit.\n#include \"platform/Assets.h\"\nnamespace engine::detail {\n${body}\nconst EmbeddedAsset kEmbeddedAssets[] = {\n${table}  {nullptr, nullptr, 0}};\n}  // namespace engine::detail\n")
+"// Generated from assets/ at build time. Do not edit.\n#include \"engine/Assets.h\"\nnamespace engine::detail {\n${body}\nconst EmbeddedAsset kEmbeddedAssets[] = {\n${table}  {nullptr, nullptr, 0}};\n}  // namespace engine::detail\n")
 file(RENAME ${OUTPUT}.tmp ${OUTPUT})

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "platform/services/AppServices.h"
+#include "backends/os/AppServices.h"
 #include "shell/Settings.h"
 
 namespace {

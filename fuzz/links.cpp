@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "platform/services/AppServices.h"
+#include "backends/os/AppServices.h"
 
 namespace {
 

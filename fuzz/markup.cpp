@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "platform/ui/Text.h"
+#include "engine/ui/Text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The preferences file as read at start: any bytes at all. A file that is
 // accepted is one whose values, saved and read again, come back unchanged; a
 // refused one gives a reason and leaves nothing half read.
-#include "platform/services/Preferences.h"
+#include "backends/os/Preferences.h"
 
 #include <cstdint>
 #include <string>

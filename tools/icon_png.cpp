@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/render/SpriteRaster.h"
+#include "backends/render/SpriteRaster.h"
 
 namespace {
 constexpr int kLargestIcon = 1024;

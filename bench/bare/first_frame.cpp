@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kRectangles = 66;
-// As the game writes its screenshots (platform/render/SpriteRaster.cpp).
+// As the game writes its screenshots (backends/render/SpriteRaster.cpp).
 constexpr int kPngCompressionLevel = 1;
 constexpr int kPngFilter = PNG_FILTER_SUB;
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/WindowState.h"
+#include "backends/render/WindowState.h"
 
 namespace CLI {
 class App;

@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/services/AtomicFile.h"
+#include "backends/os/AtomicFile.h"
 
 namespace app {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/StrictNumber.h"
-#include "platform/render/WindowState.h"
+#include "backends/render/WindowState.h"
+#include "engine/StrictNumber.h"
 
 namespace CLI {
 class App;

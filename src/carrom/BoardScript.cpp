@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "app_state/GS.h"
+#include "app_state/SceneNames.h"
+#include "backends/os/AppServices.h"
+#include "backends/physics/Physics2D.h"
 #include "carrom/RuleNumbers.h"
 #include "carrom/ShotResolution.h"
 #include "carrom/Striker.h"
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
-#include "platform/Engine.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/services/AppServices.h"
+#include "engine/Engine.h"
 #include "services/AdsManager.h"
-#include "shell/GS.h"
-#include "shell/SceneNames.h"
 
 BoardScript* BoardScript::Inst = nullptr;
 

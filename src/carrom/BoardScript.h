@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Sequence.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/LineRenderer.h"
-#include "platform/ui/ParticleBurst.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Text.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Sequence.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/LineRenderer.h"
+#include "engine/ui/ParticleBurst.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 class Striker;
 class Tokan;

@@ -1,8 +1,8 @@
 #include "carrom/BoarderScript.h"
 
+#include "app_state/GS.h"
 #include "carrom/BoardScript.h"
 #include "carrom/Tags.h"
-#include "shell/GS.h"
 
 void BoarderScript::PlaySFX(BorderSoundId sound) {
     const size_t id = SoundIndex(sound);

@@ -1,9 +1,9 @@
 #pragma once
 // A border of the board: it voices the knocks of bodies that hit it during a shot.
-#include "platform/Component.h"
-#include "platform/audio/Audio.h"
-#include "platform/physics/Physics2D.h"
-#include "shell/SoundId.h"
+#include "backends/audio/Audio.h"
+#include "backends/physics/Physics2D.h"
+#include "engine/Component.h"
+#include "ids/SoundId.h"
 
 class BoarderScript : public engine::Component {
 public:

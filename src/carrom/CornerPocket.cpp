@@ -6,7 +6,7 @@
 #include "carrom/Striker.h"
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 void CornerPocket::OnTriggerEnter2D(engine::Collider2D& other) {
     BoardScript* board = BoardScript::Inst;

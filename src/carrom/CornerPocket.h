@@ -1,8 +1,8 @@
 #pragma once
 // One of the four corner pockets: a trigger that takes pieces, the queen and
 // the striker off the table with a short drop animation.
-#include "platform/Component.h"
-#include "platform/physics/Physics2D.h"
+#include "backends/physics/Physics2D.h"
+#include "engine/Component.h"
 
 class Tokan;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The numbers the rules and the table's geometry share, each named once.
-#include "shell/GameMode.h"
+#include "ids/GameMode.h"
 
 namespace rules {
 

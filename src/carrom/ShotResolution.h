@@ -7,7 +7,7 @@
 // ResolveShot and carries the outcome out on the table.
 #include <vector>
 
-#include "shell/GameMode.h"
+#include "ids/GameMode.h"
 
 namespace rules {
 

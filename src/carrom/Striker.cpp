@@ -1,10 +1,10 @@
 #include "carrom/Striker.h"
 
+#include "app_state/GS.h"
 #include "carrom/BoardScript.h"
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
-#include "platform/Engine.h"
-#include "shell/GS.h"
+#include "engine/Engine.h"
 
 Striker* Striker::Inst = nullptr;
 

@@ -2,15 +2,15 @@
 // The striker: placed on its side's baseline, aimed by pulling back from it,
 // and shot. While it is being placed its collider is a trigger, so it can tell
 // when it overlaps a piece without pushing it.
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/audio/Audio.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/LineRenderer.h"
-#include "shell/SoundId.h"
+#include "backends/audio/Audio.h"
+#include "backends/physics/Physics2D.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/LineRenderer.h"
+#include "ids/SoundId.h"
 
 class Striker : public engine::Component {
 public:

@@ -1,10 +1,10 @@
 #include "carrom/Tokan.h"
 
+#include "app_state/GS.h"
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
 #include "carrom/Tags.h"
-#include "platform/Engine.h"
-#include "shell/GS.h"
+#include "engine/Engine.h"
 
 void Tokan::Awake() {
     rg.Reset(GetObject().GetComponent<engine::Rigidbody2D>());

@@ -2,12 +2,12 @@
 // A piece on the carrom table (a coin or the queen). Pieces start heavy (mass
 // 18) and become light (mass 5) at their first stop during a shot or when they
 // come back to the board; the striker reads the mass to tell the two apart.
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Sequence.h"
-#include "platform/audio/Audio.h"
-#include "platform/physics/Physics2D.h"
-#include "shell/SoundId.h"
+#include "backends/audio/Audio.h"
+#include "backends/physics/Physics2D.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Sequence.h"
+#include "ids/SoundId.h"
 
 class Tokan final : public engine::Component {
 public:

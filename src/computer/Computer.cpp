@@ -8,16 +8,16 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "app_state/GS.h"
+#include "backends/physics/CircleCollider2D.h"
+#include "backends/physics/PhysicsWorld.h"
 #include "carrom/BoardScript.h"
 #include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
-#include "platform/Engine.h"
-#include "platform/Object.h"
-#include "platform/physics/CircleCollider2D.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "shell/GS.h"
+#include "engine/Engine.h"
+#include "engine/Object.h"
 
 Computer* Computer::Inst = nullptr;
 

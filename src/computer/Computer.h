@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Sequence.h"
-#include "platform/physics/Physics2D.h"
+#include "backends/physics/Physics2D.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Sequence.h"
 
 class Tokan;
 class Striker;

@@ -1,6 +1,7 @@
 #include "scenes/GlobalState.h"
 
-#include "platform/Engine.h"
+#include "app_state/GS.h"
+#include "engine/Engine.h"
 #include "scenes/SoundBank.h"
 #include "scenes/shell/EquipmentsStorePopup.h"
 #include "scenes/shell/ShellScenes.h"
@@ -9,7 +10,6 @@
 #include "services/AdsManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/NetworkCheck.h"
-#include "shell/GS.h"
 
 namespace scenes {
 

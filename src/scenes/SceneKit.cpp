@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/Physics2D.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Text.h"
+#include "backends/physics/Physics2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Text.h"
 
 namespace scenes {
 

@@ -4,13 +4,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/physics/CircleCollider2D.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "backends/physics/CircleCollider2D.h"
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace scenes {
 

@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
-#include "platform/Engine.h"
+#include "app_state/SceneNames.h"
+#include "engine/Engine.h"
 #include "scenes/carrom/PlayingScene.h"
 #include "scenes/sandbox/Sandbox.h"
 #include "scenes/shell/MoreGamesScene.h"
@@ -8,7 +9,6 @@
 #include "scenes/shell/StoreScene.h"
 #include "scenes/snakeladder/DashboardSnakeLadderScene.h"
 #include "scenes/snakeladder/SnakeLadderPlayScene.h"
-#include "shell/SceneNames.h"
 
 namespace scenes {
 

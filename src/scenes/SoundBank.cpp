@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "platform/audio/Wav.h"
+#include "backends/audio/Wav.h"
 
 namespace scenes {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/Audio.h"
-#include "shell/SoundId.h"
+#include "backends/audio/Audio.h"
+#include "ids/SoundId.h"
 
 namespace scenes {
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 namespace na = engine::ads::networka;
 

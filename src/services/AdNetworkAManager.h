@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ads/NetworkA.h"
-#include "platform/services/AppServices.h"
+#include "backends/os/AppServices.h"
+#include "sdk/ads/NetworkA.h"
 #include "services/AdNetworks.h"
 
 class AdNetworkAManager : public AdNetworkA {

@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 namespace nb = engine::ads::networkb;
 using Ads = nb::Advertisement;

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/MainThreadQueue.h"
-#include "platform/ads/NetworkB.h"
-#include "platform/services/AppServices.h"
+#include "backends/os/AppServices.h"
+#include "engine/MainThreadQueue.h"
+#include "sdk/ads/NetworkB.h"
 #include "services/AdNetworks.h"
 
 enum class BannerPositionB { TopLeft, TopCenter, TopRight, BottomLeft, BottomCenter, BottomRight, Center };

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 // A callback without arguments or result: one object's method bound to it.
 using OnRewardedVideoCOMPLETE = std::function<void()>;

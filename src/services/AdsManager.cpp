@@ -1,6 +1,6 @@
 #include "services/AdsManager.h"
 
-#include "platform/services/AppServices.h"
+#include "backends/os/AppServices.h"
 
 AdsManager* AdsManager::Inst = nullptr;
 

@@ -4,8 +4,8 @@
 // order of a priority per advert kind, and relays "rewarded video watched to
 // the end" back to the screen that asked. Requests return nothing: an advert is
 // shown or nothing happens.
-#include "platform/Component.h"
-#include "platform/Handle.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
 #include "services/AdNetworks.h"
 
 enum class AdsPriority : int { NetworkA = 0, NetworkB = 1 };

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Object.h"
-#include "platform/services/AppServices.h"
+#include "backends/os/AppServices.h"
+#include "engine/Object.h"
 
 #ifndef CARROM_PUSH_APP_ID
 #define CARROM_PUSH_APP_ID "00000000-0000-4000-8000-000000000000"

@@ -20,9 +20,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/analytics/LocalAnalytics.h"
-#include "platform/analytics/LocalPush.h"
+#include "engine/Component.h"
+#include "sdk/analytics/LocalAnalytics.h"
+#include "sdk/analytics/LocalPush.h"
 
 class AnalyticsManager : public engine::Component {
 public:

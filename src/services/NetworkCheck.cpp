@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/services/AppServices.h"
+#include "backends/os/AppServices.h"
 
 float NetworkCheck::RespTime = 0;
 int NetworkCheck::Speed = 1;

@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/services/WebClient.h"
+#include "backends/os/WebClient.h"
+#include "engine/Component.h"
 
 class NetworkCheck : public engine::Component {
 public:

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/Engine.h"
-#include "platform/services/AppServices.h"
-#include "platform/services/ShareSheet.h"
+#include "app_state/GS.h"
+#include "app_state/MatchSetup.h"
+#include "app_state/SceneNames.h"
+#include "backends/os/AppServices.h"
+#include "engine/Engine.h"
+#include "sdk/share/ShareSheet.h"
 #include "services/AdsManager.h"
-#include "shell/GS.h"
-#include "shell/MatchSetup.h"
 #include "shell/PopupSound.h"
 #include "shell/RateRecord.h"
-#include "shell/SceneNames.h"
 #include "shell/ShellEvents.h"
 
 DashUI* DashUI::Inst = nullptr;

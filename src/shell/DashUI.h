@@ -6,9 +6,9 @@
 // rating or show an interstitial.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/audio/Audio.h"
+#include "backends/audio/Audio.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
 
 class DashUI : public engine::Component {
 public:

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "platform/Engine.h"
-#include "platform/Handle.h"
-#include "platform/Object.h"
-#include "platform/Tween.h"
+#include "app_state/GS.h"
+#include "app_state/ToastHelper.h"
+#include "engine/Engine.h"
+#include "engine/Handle.h"
+#include "engine/Object.h"
+#include "engine/Tween.h"
 #include "services/AdsManager.h"
-#include "shell/GS.h"
-#include "shell/ToastHelper.h"
 
 EquipmentsStore* EquipmentsStore::Inst = nullptr;
 

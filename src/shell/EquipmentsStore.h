@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Sprite.h"
-#include "platform/ui/Text.h"
+#include "engine/Component.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 
 class EquipmentsStore : public engine::Component {
 public:

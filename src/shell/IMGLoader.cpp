@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/render/PictureDecoder.h"
-#include "shell/GS.h"
+#include "app_state/GS.h"
+#include "backends/render/PictureDecoder.h"
 
 namespace {
 // Degrees per frame: a fixed step, so the spin follows the frame rate.

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/services/WebClient.h"
-#include "platform/ui/Image.h"
+#include "backends/os/WebClient.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/ui/Image.h"
 
 class IMGLoader : public engine::Component {
 public:

@@ -1,7 +1,7 @@
 #include "shell/MoreGameRend.h"
 
-#include "shell/GS.h"
-#include "shell/PlayerLinks.h"
+#include "app_state/GS.h"
+#include "app_state/PlayerLinks.h"
 
 void MoreGameRend::Start() {
     if (NameText) NameText->text = app_name;

@@ -3,9 +3,9 @@
 // and a tap opens the game's store page.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/services/AppServices.h"
-#include "platform/ui/Text.h"
+#include "backends/os/AppServices.h"
+#include "engine/Component.h"
+#include "engine/ui/Text.h"
 
 class MoreGameRend : public engine::Component {
 public:

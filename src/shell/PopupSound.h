@@ -2,8 +2,8 @@
 // The opening and closing sound of a pop-up, played on the pop-up's own
 // source. The source follows the sound switch: with sound off a pop-up opens
 // silently like everything else.
-#include "platform/audio/Audio.h"
-#include "shell/GS.h"
+#include "app_state/GS.h"
+#include "backends/audio/Audio.h"
 
 inline void PlayPopupSound(engine::SoundSource* source, bool opening) {
     GS* gs = GS::Inst;

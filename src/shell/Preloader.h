@@ -2,8 +2,8 @@
 // The busy overlay: a full-screen veil with a spinner that can be shown over
 // any screen while something loads. It survives scene loads, like GS, so one
 // overlay serves every scene.
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
 
 class Preloader : public engine::Component {
 public:

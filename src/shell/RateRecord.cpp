@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/services/Preferences.h"
+#include "backends/os/Preferences.h"
 
 namespace raterecord {
 

@@ -1,7 +1,7 @@
 #include "shell/RateUs.h"
 
-#include "platform/Engine.h"
-#include "shell/GS.h"
+#include "app_state/GS.h"
+#include "engine/Engine.h"
 #include "shell/RateRecord.h"
 
 RateUs* RateUs::Inst = nullptr;

@@ -2,13 +2,13 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/Engine.h"
-#include "platform/services/AppServices.h"
-#include "platform/services/UrlEscape.h"
+#include "app_state/GS.h"
+#include "app_state/PlayerLinks.h"
+#include "backends/os/AppServices.h"
+#include "backends/os/UrlEscape.h"
+#include "engine/Engine.h"
 #include "services/AdsManager.h"
 #include "shell/DashUI.h"
-#include "shell/GS.h"
-#include "shell/PlayerLinks.h"
 #include "shell/PopupSound.h"
 #include "shell/ShellEvents.h"
 

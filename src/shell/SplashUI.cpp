@@ -2,9 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/Engine.h"
-#include "shell/GS.h"
-#include "shell/SceneNames.h"
+#include "app_state/GS.h"
+#include "app_state/SceneNames.h"
+#include "engine/Engine.h"
 
 SplashUI* SplashUI::Inst = nullptr;
 

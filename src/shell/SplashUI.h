@@ -3,8 +3,8 @@
 // dashboard. The wait is drawn afresh each launch (1 to 2 real seconds) so the
 // splash never feels like a fixed loading bar, and it runs on the real-time
 // clock so a changed time scale cannot stretch or skip it.
-#include "platform/Component.h"
-#include "platform/Sequence.h"
+#include "engine/Component.h"
+#include "engine/Sequence.h"
 
 class SplashUI : public engine::Component {
 public:

@@ -2,10 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/Engine.h"
-#include "platform/services/AppServices.h"
-#include "shell/GS.h"
-#include "shell/SoundId.h"
+#include "app_state/GS.h"
+#include "backends/os/AppServices.h"
+#include "engine/Engine.h"
+#include "ids/SoundId.h"
 #include "snakeladder/GameControl.h"
 
 namespace {

@@ -8,10 +8,10 @@
 // buttons it has; the fields it has not are left empty.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/Sequence.h"
-#include "platform/audio/Audio.h"
+#include "backends/audio/Audio.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Sequence.h"
 
 class ButtonControl : public engine::Component {
 public:

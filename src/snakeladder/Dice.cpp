@@ -1,8 +1,8 @@
 #include "snakeladder/Dice.h"
 
-#include "platform/Engine.h"
-#include "platform/Object.h"
-#include "platform/audio/Audio.h"
+#include "backends/audio/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Object.h"
 #include "snakeladder/BoardRules.h"
 #include "snakeladder/GameControl.h"
 

@@ -9,10 +9,10 @@
 // to its end (and its snake or ladder applied) before the next one comes.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Sequence.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Sprite.h"
+#include "engine/Component.h"
+#include "engine/Sequence.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
 
 class Dice : public engine::Component {
 public:

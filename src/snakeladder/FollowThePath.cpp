@@ -1,6 +1,6 @@
 #include "snakeladder/FollowThePath.h"
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 void FollowThePath::Start() {
     if (waypointIndex >= 0 && waypointIndex < static_cast<int>(waypoints.size()))

@@ -8,8 +8,8 @@
 // one index per frame: the board's arrival test relies on that.
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
 
 class FollowThePath : public engine::Component {
 public:

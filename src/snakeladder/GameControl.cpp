@@ -2,10 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/Engine.h"
-#include "platform/ui/Text.h"
-#include "shell/GS.h"
-#include "shell/SoundId.h"
+#include "app_state/GS.h"
+#include "engine/Engine.h"
+#include "engine/ui/Text.h"
+#include "ids/SoundId.h"
 #include "snakeladder/BoardRules.h"
 #include "snakeladder/Dice.h"
 #include "snakeladder/FollowThePath.h"

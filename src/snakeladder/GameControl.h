@@ -9,10 +9,10 @@
 // only nofPlayers is not reset at start (the menus write it before loading).
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Object.h"
-#include "platform/ui/ParticleBurst.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Object.h"
+#include "engine/ui/ParticleBurst.h"
 
 class FollowThePath;
 

@@ -6,16 +6,16 @@
 #include <filesystem>
 
 #include "app/App.h"
+#include "app_state/GS.h"
+#include "app_state/ToastHelper.h"
+#include "backends/os/AppServices.h"
+#include "backends/os/Preferences.h"
 #include "carrom/BoardScript.h"
-#include "platform/AppLifecycle.h"
-#include "platform/Engine.h"
-#include "platform/services/AppServices.h"
-#include "platform/services/Preferences.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Input.h"
+#include "engine/AppLifecycle.h"
+#include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "shell/DashUI.h"
-#include "shell/GS.h"
-#include "shell/ToastHelper.h"
 
 TEST(Boot, CommandLineMatchIsSetUpAsTheDashboardWould) {
     struct Case {

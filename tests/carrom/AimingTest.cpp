@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "PlayingFixture.h"
-#include "platform/render/SdlRenderer.h"
+#include "backends/render/SdlRenderer.h"
 
 using engine::Vector2;
 using engine::Vector3;

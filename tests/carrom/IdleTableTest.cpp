@@ -1,7 +1,7 @@
 // A table waiting for the player's shot asks for no frames, so the window can
 // sleep; a shot in flight asks for every frame until everything rests.
+#include "backends/render/WindowLoop.h"
 #include "carrom/PlayingFixture.h"
-#include "platform/render/WindowLoop.h"
 
 namespace {
 // Anything due sooner than this keeps the window drawing at the display's rate.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "PlayingFixture.h"
-#include "platform/ads/HouseAdNetwork.h"
-#include "platform/ui/Graphic.h"
+#include "engine/ui/Graphic.h"
+#include "sdk/ads/HouseAdNetwork.h"
 #include "services/AdTestUtil.h"
 #include "services/AdsManager.h"
 

@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "app_state/GS.h"
+#include "app_state/MatchSetup.h"
+#include "backends/os/Preferences.h"
+#include "backends/physics/Physics2D.h"
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
 #include "carrom/Tokan.h"
-#include "platform/Engine.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/services/Preferences.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Input.h"
+#include "engine/Engine.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "scenes/GlobalState.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/carrom/PlayingScene.h"
 #include "scenes/carrom/TableViews.h"
-#include "shell/GS.h"
-#include "shell/MatchSetup.h"
 
 // Builds the global state and the match in `eng`, as the dashboard would.
 inline BoardScript* OpenMatchIn(engine::Engine& eng, GameMode mode, bool vsComputer, uint64_t seed,

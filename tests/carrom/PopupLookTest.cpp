@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "PlayingFixture.h"
-#include "platform/render/SdlRenderer.h"
+#include "backends/render/SdlRenderer.h"
 
 namespace {
 void Shot(engine::SdlRenderer* r, const char* name) {

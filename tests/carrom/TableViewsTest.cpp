@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "PlayingFixture.h"
+#include "backends/os/Preferences.h"
+#include "backends/render/SdlRenderer.h"
 #include "carrom/Tags.h"
-#include "platform/render/SdlRenderer.h"
-#include "platform/services/Preferences.h"
-#include "platform/ui/Slider.h"
+#include "engine/ui/Slider.h"
 #include "scenes/carrom/TableViews.h"
 
 using engine::Vector2;

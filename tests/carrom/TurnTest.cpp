@@ -1,7 +1,7 @@
 // Turn set-up, the two-player turn timer, the end of a match and the in-match commands.
 #include "PlayingFixture.h"
+#include "backends/os/AppServices.h"
 #include "computer/Computer.h"
-#include "platform/services/AppServices.h"
 #include "shell/DashUI.h"
 #include "shell/Settings.h"
 

@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "../carrom/PlayingFixture.h"
+#include "backends/physics/CircleCollider2D.h"
 #include "carrom/RuleNumbers.h"
 #include "carrom/Tags.h"
 #include "computer/Computer.h"
-#include "platform/physics/CircleCollider2D.h"
-#include "platform/ui/Slider.h"
+#include "engine/ui/Slider.h"
 
 using engine::Vector2;
 using engine::Vector3;

@@ -12,9 +12,9 @@
 
 #include "../carrom/PlayingFixture.h"
 #include "../support/Box2DState.h"
+#include "backends/physics/PhysicsWorld.h"
 #include "carrom/Tags.h"
 #include "computer/Computer.h"
-#include "platform/physics/PhysicsWorld.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/services/ServicesTestUtil.h"
+#include "backends/os/ServicesTestUtil.h"
 #include "scenes/SoundBank.h"
 
 using engine::AudioClip;

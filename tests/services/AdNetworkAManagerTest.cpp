@@ -3,8 +3,8 @@
 // its own events; requests carry the test keyword and extra only when testing.
 #include <gtest/gtest.h>
 
-#include "platform/ads/NetworkA.h"
-#include "platform/services/ServicesTestUtil.h"
+#include "backends/os/ServicesTestUtil.h"
+#include "sdk/ads/NetworkA.h"
 #include "services/AdNetworkAManager.h"
 #include "services/AdTestUtil.h"
 

@@ -3,8 +3,8 @@
 // per-frame step and reloads at once; a skipped one gives nothing.
 #include <gtest/gtest.h>
 
-#include "platform/ads/NetworkB.h"
-#include "platform/services/ServicesTestUtil.h"
+#include "backends/os/ServicesTestUtil.h"
+#include "sdk/ads/NetworkB.h"
 #include "services/AdNetworkBManager.h"
 #include "services/AdTestUtil.h"
 

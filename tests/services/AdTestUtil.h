@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/ads/HouseAdNetwork.h"
+#include "engine/Engine.h"
+#include "sdk/ads/HouseAdNetwork.h"
 
 namespace testutil {
 

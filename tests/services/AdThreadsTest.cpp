@@ -7,8 +7,8 @@
 
 #include <thread>
 
-#include "platform/Engine.h"
-#include "platform/ads/HouseAdNetwork.h"
+#include "engine/Engine.h"
+#include "sdk/ads/HouseAdNetwork.h"
 #include "services/AdNetworkAManager.h"
 #include "services/AdNetworkBManager.h"
 #include "services/AdsManager.h"

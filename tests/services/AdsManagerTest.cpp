@@ -2,7 +2,7 @@
 // a rewarded video watched to the end to the screen that asked for it.
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "services/AdsManager.h"
 
 namespace {

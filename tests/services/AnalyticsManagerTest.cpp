@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/EngineTestUtil.h"
-#include "platform/analytics/EventLog.h"
-#include "platform/services/AppServices.h"
+#include "app_state/GS.h"
+#include "backends/os/AppServices.h"
+#include "engine/EngineTestUtil.h"
+#include "sdk/analytics/EventLog.h"
 #include "services/AnalyticsManager.h"
-#include "shell/GS.h"
 
 namespace {
 

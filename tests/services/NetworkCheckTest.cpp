@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "services/NetworkCheck.h"
 #include "support/LoopbackServer.h"
 

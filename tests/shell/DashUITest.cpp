@@ -4,18 +4,18 @@
 #include <set>
 
 #include "ShellFixture.h"
+#include "app_state/MatchSetup.h"
+#include "app_state/ToastHelper.h"
 #include "carrom/BoardScript.h"
-#include "platform/Random.h"
-#include "platform/services/ShareSheet.h"
+#include "engine/Random.h"
 #include "scenes/shell/MoreGamesRow.h"
+#include "sdk/share/ShareSheet.h"
 #include "shell/DashUI.h"
 #include "shell/EquipmentsStore.h"
-#include "shell/MatchSetup.h"
 #include "shell/MoreGameRend.h"
 #include "shell/RateRecord.h"
 #include "shell/RateUs.h"
 #include "shell/Settings.h"
-#include "shell/ToastHelper.h"
 
 namespace {
 bool Has(const std::vector<std::string>& v, const std::string& s) {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/Engine.h"
-#include "platform/render/SpriteRaster.h"
+#include "backends/render/SpriteRaster.h"
+#include "engine/Engine.h"
 #include "shell/IMGLoader.h"
 #include "support/LoopbackServer.h"
 

@@ -2,10 +2,10 @@
 // goes off, rating online and offline from both screens, the feedback link,
 // and the closing slide before the pop-up goes.
 #include "ShellFixture.h"
+#include "app_state/MatchSetup.h"
 #include "carrom/BoardScript.h"
 #include "scenes/carrom/TableViews.h"
 #include "shell/DashUI.h"
-#include "shell/MatchSetup.h"
 #include "shell/RateUs.h"
 #include "shell/Settings.h"
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/services/AppServices.h"
-#include "platform/services/Preferences.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/EventSystem.h"
+#include "app_state/GS.h"
+#include "backends/os/AppServices.h"
+#include "backends/os/Preferences.h"
+#include "engine/Engine.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "scenes/GlobalState.h"
 #include "scenes/Scenes.h"
 #include "services/AdNetworks.h"
 #include "services/AdsManager.h"
-#include "shell/GS.h"
 #include "shell/ShellEvents.h"
 
 // An advert network that counts what the screens ask of it.

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "ShellFixture.h"
-#include "platform/render/SdlRenderer.h"
+#include "backends/render/SdlRenderer.h"
 #include "shell/DashUI.h"
 #include "shell/RateUs.h"
 #include "shell/Settings.h"

@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app_state/GS.h"
+#include "backends/os/Preferences.h"
+#include "backends/render/SdlRenderer.h"
 #include "carrom/BoardScript.h"
-#include "platform/AppLifecycle.h"
-#include "platform/Engine.h"
-#include "platform/ads/HouseAdNetwork.h"
-#include "platform/render/SdlRenderer.h"
-#include "platform/services/Preferences.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Graphic.h"
+#include "engine/AppLifecycle.h"
+#include "engine/Engine.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "sdk/ads/HouseAdNetwork.h"
 #include "services/AdTestUtil.h"
 #include "shell/EquipmentsStore.h"
-#include "shell/GS.h"
 
 namespace {
 

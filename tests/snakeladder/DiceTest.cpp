@@ -3,7 +3,7 @@
 // way and after the game is won.
 #include <array>
 
-#include "platform/audio/Audio.h"
+#include "backends/audio/Audio.h"
 #include "snakeladder/BoardRules.h"
 #include "snakeladder/SnakeLadderFixture.h"
 

@@ -2,7 +2,7 @@
 // never again once at the last one.
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "snakeladder/FollowThePath.h"
 
 namespace {

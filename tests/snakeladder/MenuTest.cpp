@@ -1,7 +1,7 @@
 // The game's menus: the player count reaches the board, the mode pop-up
 // slides with its own sounds, reset keeps the count, and the way back to the
 // main dashboard shows the overlay and waits one to two real seconds.
-#include "platform/audio/Audio.h"
+#include "backends/audio/Audio.h"
 #include "snakeladder/SnakeLadderFixture.h"
 
 class MenuTest : public SnakeLadderTest {

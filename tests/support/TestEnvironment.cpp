@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/services/WebClient.h"
+#include "backends/os/WebClient.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app_state/GS.h"
 #include "carrom/BoardScript.h"
 #include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
 #include "carrom/Tokan.h"
-#include "platform/Engine.h"
-#include "platform/Object.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Slider.h"
-#include "shell/GS.h"
+#include "engine/Engine.h"
+#include "engine/Object.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Slider.h"
 
 namespace {
 constexpr int kDragSteps = 6;  // pointer moves between press and release

@@ -3,8 +3,8 @@
 // it presses the baseline slider where it wants the striker, then presses on
 // the striker, drags back and releases, exactly as a finger would. Its choices
 // come from the engine's seeded random source, so a seed replays a match.
-#include "platform/Component.h"
-#include "platform/Math.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
 
 class AutoplayPlayer : public engine::Component {
 public:

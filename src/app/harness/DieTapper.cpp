@@ -1,9 +1,9 @@
 #include "app/harness/DieTapper.h"
 
-#include "platform/Engine.h"
-#include "platform/Object.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/EventSystem.h"
+#include "engine/Engine.h"
+#include "engine/Object.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "snakeladder/Dice.h"
 #include "snakeladder/GameControl.h"
 

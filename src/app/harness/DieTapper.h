@@ -3,7 +3,7 @@
 // after a short pause, as the people round the device would: `--demo` on the
 // board scene plays a game to watch (and to take screenshots of). Without a
 // die in the scene it does nothing.
-#include "platform/Component.h"
+#include "engine/Component.h"
 
 class DieTapper : public engine::Component {
 public:

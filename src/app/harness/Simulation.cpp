@@ -7,23 +7,23 @@
 #include <nlohmann/json.hpp>
 
 #include "app/harness/Autoplay.h"
+#include "app_state/GS.h"
+#include "app_state/MatchSetup.h"
+#include "backends/physics/Physics2D.h"
 #include "carrom/BoardScript.h"
 #include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "computer/Computer.h"
-#include "platform/Engine.h"
-#include "platform/ads/HouseAdNetwork.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Input.h"
+#include "engine/Engine.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "scenes/GlobalState.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/carrom/PlayingScene.h"
-#include "shell/GS.h"
-#include "shell/MatchSetup.h"
+#include "sdk/ads/HouseAdNetwork.h"
 
 namespace app {
 

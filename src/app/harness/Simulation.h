@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "shell/GameMode.h"
+#include "ids/GameMode.h"
 
 namespace app {
 

@@ -8,13 +8,13 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "platform/Engine.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Text.h"
+#include "app_state/GS.h"
+#include "engine/Engine.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
 #include "scenes/GlobalState.h"
 #include "scenes/Scenes.h"
-#include "shell/GS.h"
 #include "snakeladder/BoardChain.h"
 #include "snakeladder/BoardRules.h"
 #include "snakeladder/Dice.h"

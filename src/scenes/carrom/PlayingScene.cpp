@@ -3,22 +3,22 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app_state/GS.h"
+#include "backends/audio/Audio.h"
+#include "backends/physics/Physics2D.h"
 #include "carrom/BoardScript.h"
 #include "carrom/BoarderScript.h"
 #include "carrom/CornerPocket.h"
-#include "carrom/Rotate.h"
 #include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "computer/Computer.h"
-#include "platform/StrictNumber.h"
-#include "platform/audio/Audio.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/ui/BackHandler.h"
+#include "engine/StrictNumber.h"
+#include "engine/motion/Rotate.h"
+#include "engine/ui/BackHandler.h"
 #include "scenes/SceneKit.h"
 #include "scenes/carrom/TableViews.h"
-#include "shell/GS.h"
 #include "shell/Settings.h"
 
 namespace scenes {

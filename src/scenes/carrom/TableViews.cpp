@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app_state/GS.h"
+#include "backends/os/Preferences.h"
+#include "backends/physics/Physics2D.h"
 #include "carrom/BoardScript.h"
 #include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
-#include "platform/Engine.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/services/Preferences.h"
-#include "shell/GS.h"
+#include "engine/Engine.h"
 
 namespace scenes {
 

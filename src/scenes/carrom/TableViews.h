@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Handle.h"
-#include "platform/Math.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ParticleBurst.h"
-#include "platform/ui/Text.h"
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ParticleBurst.h"
+#include "engine/ui/Text.h"
 
 class BoardScript;
 

@@ -6,17 +6,17 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/Engine.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/EventTrigger.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/LineRenderer.h"
-#include "platform/ui/ParticleBurst.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Text.h"
+#include "engine/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/LineRenderer.h"
+#include "engine/ui/ParticleBurst.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 namespace scenes {
 

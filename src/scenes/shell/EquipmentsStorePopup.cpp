@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "carrom/Rotate.h"
-#include "carrom/fishEyeView.h"
-#include "platform/Engine.h"
-#include "platform/Handle.h"
-#include "platform/ui/BackHandler.h"
-#include "platform/ui/ScrollRow.h"
+#include "app_state/GS.h"
+#include "engine/Engine.h"
+#include "engine/Handle.h"
+#include "engine/motion/Rotate.h"
+#include "engine/motion/fishEyeView.h"
+#include "engine/ui/BackHandler.h"
+#include "engine/ui/ScrollRow.h"
 #include "scenes/SceneKit.h"
 #include "shell/EquipmentsStore.h"
-#include "shell/GS.h"
 
 namespace scenes {
 

@@ -1,6 +1,6 @@
 #include "scenes/shell/MoreGamesScene.h"
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "scenes/SceneKit.h"
 #include "scenes/shell/MoreGamesRow.h"
 

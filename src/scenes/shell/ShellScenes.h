@@ -1,7 +1,7 @@
 #pragma once
 // The app's own screens: the splash (the first scene), the dashboard, and the
 // templates of the settings and rate-us pop-ups that GS holds.
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 namespace scenes {
 

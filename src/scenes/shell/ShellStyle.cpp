@@ -1,6 +1,6 @@
 #include "scenes/shell/ShellStyle.h"
 
-#include "platform/Time.h"
+#include "engine/Time.h"
 #include "scenes/SceneKit.h"
 
 namespace scenes {

@@ -4,9 +4,9 @@
 // cream and on wood.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
-#include "platform/ui/Text.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/ui/Text.h"
 
 namespace scenes {
 

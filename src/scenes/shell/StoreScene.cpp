@@ -1,8 +1,8 @@
 #include "scenes/shell/StoreScene.h"
 
-#include "platform/Engine.h"
+#include "app_state/GS.h"
+#include "engine/Engine.h"
 #include "scenes/SceneKit.h"
-#include "shell/GS.h"
 
 namespace scenes {
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/audio/Audio.h"
-#include "platform/ui/BackHandler.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ParticleBurst.h"
-#include "platform/ui/Text.h"
+#include "backends/audio/Audio.h"
+#include "engine/Engine.h"
+#include "engine/ui/BackHandler.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ParticleBurst.h"
+#include "engine/ui/Text.h"
 #include "scenes/SceneKit.h"
 #include "scenes/snakeladder/SnakeLadderKit.h"
 #include "snakeladder/ButtonControl.h"

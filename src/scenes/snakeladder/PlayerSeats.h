@@ -3,8 +3,8 @@
 // in this game are shown empty, so two players see two tokens.
 #include <array>
 
-#include "platform/Component.h"
-#include "platform/Object.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
 
 namespace scenes::snakeladder {
 

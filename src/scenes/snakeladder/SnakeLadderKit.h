@@ -3,11 +3,11 @@
 // units, the die's rattle, the busy overlay's spinner and the pop-up card.
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/Handle.h"
-#include "platform/Math.h"
-#include "platform/audio/Audio.h"
+#include "backends/audio/Audio.h"
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
 
 namespace scenes::snakeladder {
 

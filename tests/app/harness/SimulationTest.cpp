@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/harness/Simulation.h"
-#include "platform/Handle.h"
+#include "engine/Handle.h"
 
 namespace {
 

@@ -1,0 +1,68 @@
+#include "backends/render/WindowEvents.h"
+
+#include "engine/AppLifecycle.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
+
+namespace engine {
+
+bool TranslateWindowEvent(const SDL_Event& e, EventSystem& events, int windowHeight) {
+    auto flip = [windowHeight](int x, int y) {
+        return Vector2{static_cast<float>(x), static_cast<float>(windowHeight - y)};
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) events.PointerDown(flip(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) events.PointerUp(flip(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            events.PointerMove(flip(e.motion.x, e.motion.y));
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                events.Queue({InputEvent::Kind::KeyDown, {}, kKeyEscape});
+            else
+                events.Queue({InputEvent::Kind::KeyDown, {}, static_cast<int>(e.key.keysym.sym)});
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    events.SetScreenSize(e.window.data1, e.window.data2);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    AppLifecycle::Instance().Pause();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    AppLifecycle::Instance().Resume();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool PumpWindowEvents(EventSystem& events, int windowHeight) {
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e)) {
+        // A resize earlier in this batch changes the flip of later mouse events.
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            windowHeight = e.window.data2;
+        open = TranslateWindowEvent(e, events, windowHeight) && open;
+    }
+    return open;
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// Pointer input. The mouse is the single touch. Screen coordinates are pixels
+// of the window with the origin at the bottom-left and y up.
+#include <deque>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Camera;
+class Component;
+
+struct PointerEvent {
+    Vector2 position;  // screen pixels
+    Vector2 delta;     // since the last event of this touch
+    Vector2 pressPosition;
+    Object* pointerPress = nullptr;  // the object that took the pointer-down
+    bool dragging = false;
+};
+
+// Raw input as a window or a test feeds it; dispatched at the start of a frame.
+struct InputEvent {
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown };
+    Kind kind;
+    Vector2 position;  // screen pixels, y up
+    int key = 0;       // KeyDown: one of the Key values below
+};
+
+enum Key { kKeyEscape = 27, kKeyF3 = 0x40000000 + 60 };
+
+// The current pointer state, read by game code (touch count, position).
+class Input {
+public:
+    static int TouchCount();
+    static Vector2 MousePosition();
+    static bool GetMouseButton();
+    static bool GetKeyDown(int key);  // this frame
+};
+
+}  // namespace engine

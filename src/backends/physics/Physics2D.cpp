@@ -3,13 +3,12 @@
 #include <spdlog/spdlog.h>
 
 #include "backends/physics/PhysicsWorld.h"
+#include "engine/DebugOverlay.h"
 #include "engine/Engine.h"
 
 namespace engine {
 
 namespace {
-bool g_debugDraw = false;  // one overlay switch for the whole program
-
 PhysicsWorld* CurrentWorld() {
     return Engine::HasCurrent() ? PhysicsWorld::Find(Engine::Current()) : nullptr;
 }
@@ -34,11 +33,11 @@ void Physics2D::SetGravity(Vector2 g) {
 }
 
 bool Physics2D::DebugDraw() {
-    return g_debugDraw;
+    return DebugOverlay::On();
 }
 
 void Physics2D::SetDebugDraw(bool on) {
-    g_debugDraw = on;
+    DebugOverlay::Set(on);
 }
 
 std::vector<DebugShape> Physics2D::DebugShapes() {

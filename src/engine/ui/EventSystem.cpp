@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
+#include "engine/DebugOverlay.h"
 #include "engine/Engine.h"
-#include "backends/physics/Physics2D.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Input.h"
@@ -213,7 +213,7 @@ void EventSystem::HandleKey(int key) {
     m_keysThisFrame.push_back(key);
     if (key == kKeyEscape) Back();
     if (key == kKeyF3) {
-        Physics2D::SetDebugDraw(!Physics2D::DebugDraw());
+        DebugOverlay::Set(!DebugOverlay::On());
         if (onToggleDebug) onToggleDebug();
     }
     if (onKey) onKey(key);

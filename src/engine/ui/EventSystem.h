@@ -39,7 +39,8 @@ public:
     void Back();                      // what Esc does
     size_t BackDepth() const { return m_backStack.size(); }
     std::function<void()> onBack;
-    // F3 switches the physics debug overlay (Physics2D::SetDebugDraw), then calls this.
+    // F3 switches the debug overlay (DebugOverlay, which Physics2D::DebugDraw
+    // reads), then calls this.
     std::function<void()> onToggleDebug;
     std::function<void(int)> onKey;
 

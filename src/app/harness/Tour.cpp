@@ -78,6 +78,8 @@ private:
         return true;
     }
     void Click(const std::string& name, const std::string& screen) {
+        // An advert over the screen takes the tap: a player first waits it out and closes it.
+        if (AdvertShowing()) CloseAdvert("before " + screen + "'s \"" + name + "\"");
         engine::Object* o = m_eng->Find(name);
         if (!o) throw Failure{screen + ": no \"" + name + "\" on screen to click"};
         engine::Camera* cam = engine::Camera::Main();
@@ -89,6 +91,7 @@ private:
         Frames(1);
     }
     void Esc() {
+        if (AdvertShowing()) CloseAdvert("before Esc");
         m_input->Queue({engine::InputEvent::Kind::KeyDown, {}, engine::kKeyEscape});
         Frames(1);
     }
@@ -141,8 +144,8 @@ private:
     }
 
     // An interstitial over the screen (after a re-entry, or the 30 in 100 when
-    // the settings close): its close control comes after its wait, then the
-    // player presses it.
+    // the settings or the store close): its close control comes after its wait,
+    // then the player presses it. Every click and Esc of the tour does this first.
     void CloseAdvert(const std::string& after) {
         Frames(1);
         if (!AdvertShowing()) return;
@@ -380,6 +383,7 @@ private:
         Left("store",
              Until([&] { return DashUI::Inst->GetObject().Children().size() == before; }, kSlide + 0.6),
              "Esc did not close it");
+        CloseAdvert("store closed");
     }
 
     void SnakeLadder() {

@@ -5,18 +5,16 @@
 #include "app_state/ToastHelper.h"
 #include "backends/os/AppServices.h"
 
-namespace {
-constexpr int kToastShort = 0;
-}
+using ToastPlugin::ToastHelper;
 
 bool OpenLinkForPlayer(const std::string& url, const std::string& what) {
     if (!engine::AppServices::IsOpenableURL(url)) {
         spdlog::warn("the link to {} was refused ({} characters)", what, url.size());
-        ToastPlugin::ToastHelper::ShowToast("Sorry, " + what + " cannot be opened.", kToastShort);
+        ToastHelper::ShowToast("Sorry, " + what + " cannot be opened.", ToastHelper::kGameToast);
         return false;
     }
     if (engine::AppServices::OpenURL(url)) return true;
     spdlog::warn("nothing on this device could open {}", what);
-    ToastPlugin::ToastHelper::ShowToast("No app on this device can open " + what + ".", kToastShort);
+    ToastHelper::ShowToast("No app on this device can open " + what + ".", ToastHelper::kGameToast);
     return false;
 }

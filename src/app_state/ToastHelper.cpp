@@ -38,11 +38,13 @@ private:
 };
 
 engine::Ref<ToastView> g_current;
+int g_lastDuration = -1;
 
 }  // namespace
 
 void ToastHelper::ShowToast(const std::string& toastMsg, int duration) {
     spdlog::info("toast: {}", toastMsg);
+    g_lastDuration = duration;
     if (!engine::Engine::HasCurrent()) return;
     engine::Engine& eng = engine::Engine::Current();
     if (ToastView* old = g_current.Get()) old->GetObject().Destroy();
@@ -74,6 +76,10 @@ void ToastHelper::ShowToast(const std::string& toastMsg, int duration) {
 std::string ToastHelper::CurrentMessage() {
     ToastView* v = g_current.Get();
     return v && !v->GetObject().IsDestroying() && !v->Expired() ? v->message : std::string{};
+}
+
+int ToastHelper::LastDuration() {
+    return g_lastDuration;
 }
 
 }  // namespace ToastPlugin

@@ -8,12 +8,11 @@ void MoreGameRend::Start() {
 }
 
 std::string MoreGameRend::LinkFor(engine::PlatformKind platform, const std::string& androidLink,
-                                  const std::string& iosLink, const std::string& storePagePrefix) {
+                                  const std::string& storePagePrefix) {
     switch (platform) {
         case engine::PlatformKind::Android:
-            return androidLink;
         case engine::PlatformKind::IPhone:
-            return iosLink;
+            return androidLink;
         case engine::PlatformKind::LinuxDesktop:
             break;
     }
@@ -24,7 +23,7 @@ std::string MoreGameRend::LinkFor(engine::PlatformKind platform, const std::stri
 std::string MoreGameRend::Link() const {
     // The prefix is the build's setting, read from GS's statics: a tile works on
     // a screen without the global object too.
-    return LinkFor(engine::AppServices::Platform(), Anroid_URL, Ios_URL, GS::StoreAppPagePrefix);
+    return LinkFor(engine::AppServices::Platform(), Anroid_URL, GS::StoreAppPagePrefix);
 }
 
 void MoreGameRend::onOpen() {

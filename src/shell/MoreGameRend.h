@@ -12,7 +12,7 @@ public:
     // --- Scene data ---------------------------------------------------------
     std::string app_name;
     std::string Anroid_URL;  // the store app's link, "market://details?id=…"
-    std::string Ios_URL;     // the same game's link for a phone build on the other store
+    std::string Ios_URL;     // kept with the tile's data; no tap opens it
     engine::Text* NameText = nullptr;
 
     void Start() override;
@@ -21,10 +21,11 @@ public:
     // What a tap opens on the device the game runs on.
     std::string Link() const;
 
-    // A phone opens its store app's link as it is. The desktop has no store
-    // app: it opens the game's page on the store's web site, the store page
-    // prefix followed by the market link's id. A market link that names no
-    // usable id is kept as it is, and the link check refuses it.
+    // A phone, either kind, opens the store app's link (Anroid_URL) as it is.
+    // The desktop has no store app: it opens the game's page on the store's
+    // web site, the store page prefix followed by the market link's id. A
+    // market link that names no usable id is kept as it is, and the link
+    // check refuses it.
     static std::string LinkFor(engine::PlatformKind platform, const std::string& androidLink,
-                               const std::string& iosLink, const std::string& storePagePrefix);
+                               const std::string& storePagePrefix);
 };

@@ -46,7 +46,6 @@ protected:
 TEST_F(PlayerLinksTest, EachPlatformOpensItsOwnLinkForAMoreGamesTile) {
     const std::string prefix = "https://store.example.org/apps/details?id=";
     const std::string market = "market://details?id=org.example.marbledrop";
-    const std::string ios = "https://apps.example.org/marble-drop";
     struct Case {
         PlatformKind platform;
         std::string android, prefix, expected;
@@ -60,14 +59,15 @@ TEST_F(PlayerLinksTest, EachPlatformOpensItsOwnLinkForAMoreGamesTile) {
         {PlatformKind::LinuxDesktop, "market://details?id=", prefix, "market://details?id=", false},
         {PlatformKind::LinuxDesktop, "market://details?id=a b", prefix, "market://details?id=a b", false},
         {PlatformKind::LinuxDesktop, market, "", market, false},
-        // A phone opens its store app's own link.
+        // A phone, of either kind, opens the store app's link as it is: the tile's
+        // other link is never the one a tap opens.
         {PlatformKind::Android, market, prefix, market, false},
-        {PlatformKind::IPhone, market, prefix, ios, true},
+        {PlatformKind::IPhone, market, prefix, market, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.android + " with prefix \"" + c.prefix + "\", platform " +
                      std::to_string(static_cast<int>(c.platform)));
-        const std::string link = MoreGameRend::LinkFor(c.platform, c.android, ios, c.prefix);
+        const std::string link = MoreGameRend::LinkFor(c.platform, c.android, c.prefix);
         EXPECT_EQ(link, c.expected);
         EXPECT_EQ(AppServices::IsOpenableURL(link), c.openable);
     }
@@ -98,6 +98,10 @@ TEST_F(PlayerLinksTest, ALinkThatCannotBeOpenedIsToldToThePlayerInAToast) {
         EXPECT_EQ(g_opens, c.opens);
         eng.Frame(1.0 / 60);
         EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(), c.toast);
+        if (!c.toast.empty()) {
+            EXPECT_EQ(ToastPlugin::ToastHelper::LastDuration(), 2)
+                << "the short toast's code, as every toast";
+        }
         EXPECT_EQ(log.Warnings(), c.toast.empty() ? 0 : 1) << log.All();
         eng.RunSeconds(3, 1.0 / 60);  // the toast goes
     }

@@ -10,6 +10,7 @@
 
 #include "backends/audio/Audio.h"
 #include "backends/audio/Mixer.h"
+#include "backends/audio/SoundRecording.h"
 #include "backends/lazy/LazyLibrary.h"
 
 namespace engine {
@@ -58,6 +59,14 @@ bool AudioDevice::Open() {
     Mix_QuerySpec(&s.frequency, &s.format, &s.channels);
     s.owned.assign(static_cast<size_t>(Mix_AllocateChannels(kInitialChannels)), false);
     s.open = true;
+    // A sound recording hears the mixed output (16-bit samples only: what this device opens with).
+    if (s.format == AUDIO_S16SYS)
+        Mix_SetPostMix(
+            [](void*, Uint8* stream, int len) {
+                SoundRecording::OnMixed(reinterpret_cast<const short*>(stream),
+                                        len / static_cast<int>(sizeof(short)));
+            },
+            nullptr);
     // The mixer's chunks and SDL's audio thread go with the process, cleanly.
     static bool closeAtExit = (std::atexit([] { AudioDevice::Close(); }), true);
     (void)closeAtExit;

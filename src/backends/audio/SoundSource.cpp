@@ -6,6 +6,7 @@
 
 #include "backends/audio/Audio.h"
 #include "backends/audio/Mixer.h"
+#include "backends/audio/SoundRecording.h"
 #include "engine/Engine.h"
 
 namespace engine {
@@ -39,6 +40,9 @@ void SoundSource::Play() {
     m_playing = true;
     m_looping = loop;
     m_endsAt = Now() + clip->Length();
+    if (SoundRecording* recording = SoundRecording::Current())
+        recording->Add({clip->name, GetObjectPtr() ? GetObject().name : std::string(),
+                        MixerVolume() > 0 ? std::min(volume, 1.0f) : 0.0f});
 
     if (!AudioDevice::Open()) return;  // silent, but the state above is kept
     if (!HasChannel()) {

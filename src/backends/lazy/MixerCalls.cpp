@@ -17,3 +17,5 @@ CARROM_LAZY_CALL(Mixer, int, Mix_Volume, (int channel, int volume), (channel, vo
 CARROM_LAZY_CALL(Mixer, int, Mix_HaltChannel, (int channel), (channel))
 CARROM_LAZY_CALL(Mixer, int, Mix_Playing, (int channel), (channel))
 CARROM_LAZY_CALL(Mixer, void, Mix_CloseAudio, (void), ())
+CARROM_LAZY_CALL(Mixer, void, Mix_SetPostMix,
+                 (void (*mix_func)(void* udata, Uint8* stream, int len), void* arg), (mix_func, arg))

@@ -7,12 +7,12 @@
 
 #include "app_state/GS.h"
 #include "app_state/MatchSetup.h"
+#include "app_state/PopupSound.h"
 #include "app_state/SceneNames.h"
 #include "backends/os/AppServices.h"
 #include "engine/Engine.h"
 #include "sdk/share/ShareSheet.h"
 #include "services/AdsManager.h"
-#include "shell/PopupSound.h"
 #include "shell/RateRecord.h"
 #include "shell/ShellEvents.h"
 

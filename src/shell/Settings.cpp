@@ -4,12 +4,12 @@
 
 #include "app_state/GS.h"
 #include "app_state/PlayerLinks.h"
+#include "app_state/PopupSound.h"
 #include "backends/os/AppServices.h"
 #include "backends/os/UrlEscape.h"
 #include "engine/Engine.h"
 #include "services/AdsManager.h"
 #include "shell/DashUI.h"
-#include "shell/PopupSound.h"
 #include "shell/ShellEvents.h"
 
 Settings* Settings::Inst = nullptr;

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app_state/GS.h"
+#include "app_state/PopupSound.h"
 #include "backends/os/AppServices.h"
 #include "engine/Engine.h"
 #include "ids/SoundId.h"
@@ -61,13 +62,8 @@ void ButtonControl::onDashboardButtonClick(const std::string& str) {
 void ButtonControl::showModePopup(bool value) {
     if (value && ModePopup) ModePopup->SetActive(true);
     if (value && ModeBgPop) ModeBgPop->SetLocalPosition({0, kPopupSlide, 0});
-    GS* gs = GS::Inst;
-    const size_t clip = SoundIndex(value ? SoundId::PopUpOpens : SoundId::PopUpCloses);
-    // The pop-up's own source plays whatever the sound switch says.
-    if (_popupSFX && gs && clip < gs->_Clips.size()) {
-        _popupSFX->clip = gs->_Clips[clip];
-        _popupSFX->Play();
-    }
+    // The pop-up's own source, muted with sound off like the dashboard's pop-ups.
+    PlayPopupSound(_popupSFX, value);
     if (!ModeBgPop) {
         OnPopupAnim(value);
         return;

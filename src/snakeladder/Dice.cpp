@@ -1,5 +1,6 @@
 #include "snakeladder/Dice.h"
 
+#include "app_state/GS.h"
 #include "backends/audio/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
@@ -45,8 +46,12 @@ void Dice::Tapped() {
         ++m_rollsStarted;
         StartSequence(kRollSequence);
     }
-    // The die's rattle is its own sound: the sound switch does not silence it.
-    if (auto* sound = GetObject().GetComponent<engine::SoundSource>()) sound->Play();
+    // Every tap rattles the die, on its own source; with sound off the source is muted,
+    // as every sound of the game follows the switch.
+    if (auto* sound = GetObject().GetComponent<engine::SoundSource>()) {
+        sound->mute = GS::Inst && !GS::Inst->isSound;
+        sound->Play();
+    }
 }
 
 void Dice::Update() {

@@ -99,11 +99,15 @@ TEST_F(DiceTest, AfterAWinATapPlaysTheSoundAndRollsNothing) {
     ASSERT_TRUE(RunUntil([] { return GameControl::gameOver; }));
     Frames(5);
     const int rolls = die()->RollsStarted(), sounds = Rattle()->PlayCount(), turn = Dice::whosTurn;
-    gs->isSound = false;  // the die's own sound ignores the switch
     TapDie();
     Frames(120);
     EXPECT_EQ(die()->RollsStarted(), rolls);
     EXPECT_EQ(Rattle()->PlayCount(), sounds + 1);
+    EXPECT_FALSE(Rattle()->mute);
+    gs->isSound = false;  // the rattle follows the switch like every sound
+    TapDie();
+    EXPECT_EQ(Rattle()->PlayCount(), sounds + 2);
+    EXPECT_TRUE(Rattle()->mute);
     EXPECT_EQ(Dice::whosTurn, turn);
     EXPECT_EQ(Token(2)->waypointIndex, 0);
 }

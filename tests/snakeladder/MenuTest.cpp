@@ -1,7 +1,8 @@
 // The game's menus: the player count reaches the board, the mode pop-up
-// slides with its own sounds, reset keeps the count, and the way back to the
+// slides with its own sounds (muted with sound off), reset keeps the count, and the way back to the
 // main dashboard shows the overlay and waits one to two real seconds.
 #include "backends/audio/Audio.h"
+#include "ids/SoundId.h"
 #include "snakeladder/SnakeLadderFixture.h"
 
 class MenuTest : public SnakeLadderTest {
@@ -35,7 +36,7 @@ TEST_F(MenuTest, ThePlayerCountChosenLastReachesTheBoard) {
     }
 }
 
-TEST_F(MenuTest, ThePopupSlidesInAndOutAndItsSoundsIgnoreTheSoundSwitch) {
+TEST_F(MenuTest, ThePopupSlidesInAndOutAndItsSoundsFollowTheSoundSwitch) {
     Open("DashboardSnakeLadder", 0);
     ButtonControl* m = Menu();
     gs->isSound = false;
@@ -46,12 +47,17 @@ TEST_F(MenuTest, ThePopupSlidesInAndOutAndItsSoundsIgnoreTheSoundSwitch) {
     Frames(30);
     EXPECT_EQ(m->ModeBgPop->LocalPosition(), engine::Vector3(0, 0, 0));
     EXPECT_EQ(m->_popupSFX->PlayCount(), 1);
+    EXPECT_EQ(m->_popupSFX->LastPlayed(), gs->_Clips[SoundIndex(SoundId::PopUpOpens)].get());
+    EXPECT_TRUE(m->_popupSFX->mute) << "with sound off the pop-up opens silently";
     Press("close");
     EXPECT_FALSE(m->ModePopup->ActiveSelf());
     EXPECT_EQ(m->_popupSFX->PlayCount(), 2);
+    EXPECT_EQ(m->_popupSFX->LastPlayed(), gs->_Clips[SoundIndex(SoundId::PopUpCloses)].get());
+    EXPECT_TRUE(m->_popupSFX->mute);
     EXPECT_EQ(gs->SFX->PlayCount(), taps) << "the tap sound follows the switch";
     gs->isSound = true;
     Press("threeP");
+    EXPECT_FALSE(m->_popupSFX->mute);
     Press("close");
     EXPECT_EQ(gs->SFX->PlayCount(), taps + 1);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The opening and closing sound of a pop-up, played on the pop-up's own
 // source. The source follows the sound switch: with sound off a pop-up opens
-// silently like everything else.
+// silently like everything else. The shell's pop-ups and Snake & Ladder's
+// mode pop-up share it, so it lives below both.
 #include "app_state/GS.h"
 #include "backends/audio/Audio.h"
 

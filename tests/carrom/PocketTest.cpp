@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "PlayingFixture.h"
+#include "backends/audio/SoundRecording.h"
+#include "ids/SoundId.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -104,16 +106,48 @@ TEST_F(PocketTest, TwoPenaltiesReturnTheTwoNewestPiecesNewestFirst) {
     EXPECT_FALSE(bs->FoulObj->ActiveSelf()) << "the banner folds away a second later";
 }
 
+// A penalty on a side with nothing credited shows the banner and takes nothing,
+// not even the other side's piece; the same penalty on the side that has one
+// takes it back, with the return's sound.
 TEST_F(PocketTest, PenaltyWithNothingCreditedShowsTheBannerOnly) {
-    Begin(GameMode::Disc);
-    ASSERT_TRUE(bs->bottomTokanInPocket.empty());
-    int returnsBefore = 0;
-    bs->StartSequence(bs->PayPenalty(0, 0));
-    Seconds(0.4);
-    EXPECT_TRUE(bs->FoulObj->ActiveSelf());
-    EXPECT_TRUE(bs->bottomTokanInPocket.empty());
-    EXPECT_EQ(returnsBefore, 0);
-    EXPECT_FALSE(bs->IsInvoking("playPanelySound"));
+    struct Case {
+        const char* what;
+        int penaltyOn;
+        bool returns;  // Black1, credited to the top side, goes back to the centre
+    };
+    const Case cases[] = {
+        {.what = "the bottom side, with nothing credited", .penaltyOn = 0, .returns = false},
+        {.what = "the top side, which holds Black1", .penaltyOn = 1, .returns = true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Begin(GameMode::Disc);
+        gs->isSound = true;
+        CreditToTray(1, {"Black1"});
+        ASSERT_TRUE(bs->bottomTokanInPocket.empty());
+        Tokan* black = Piece("Black1");
+        const Vector3 inTray = black->GetObject().Position();
+        engine::SoundRecording rec;
+        bs->StartSequence(bs->PayPenalty(c.penaltyOn, 0));
+        Seconds(0.4);
+        EXPECT_TRUE(bs->FoulObj->ActiveSelf()) << "the banner shows either way";
+        EXPECT_EQ(Has(bs->topTokanInPoket, black), !c.returns);
+        EXPECT_TRUE(bs->bottomTokanInPocket.empty());
+        EXPECT_EQ(bs->topCountText->text, c.returns ? "0" : "1");
+        EXPECT_EQ(bs->bottomCountText->text, "0");
+        EXPECT_EQ(bs->IsInvoking("playPanelySound"), c.returns);
+        Seconds(1.0);  // a return has ended by now: the piece is at the centre with a body
+        EXPECT_FALSE(bs->FoulObj->ActiveSelf()) << "the banner folds away a second later";
+        EXPECT_EQ(static_cast<bool>(black->rg), c.returns);
+        if (c.returns)
+            EXPECT_LT(Vector3::Distance(black->GetObject().LocalPosition(), Vector3::Zero()), 1e-3f);
+        else
+            EXPECT_EQ(black->GetObject().Position(), inTray) << "left in its tray";
+        int returnSounds = 0;
+        for (const engine::PlayedSound& p : rec.Played())
+            returnSounds += p.clip == gs->_Clips[SoundIndex(SoundId::PieceReturns)]->name;
+        EXPECT_EQ(returnSounds, c.returns ? 1 : 0);
+    }
 }
 
 TEST_F(PocketTest, FlightsGoToTheTrayOfTheRightSide) {

@@ -222,4 +222,42 @@ TEST_F(AdNetworkAManagerTest, FailuresAreLoggedWithTheNetworksMessageAndNotRetri
         << all;
 }
 
+// The events of a banner, an interstitial and a rewarded video watched to its
+// end, each written to the debug log in the network's own words, the reward
+// before the close that delivers it.
+TEST_F(AdNetworkAManagerTest, TheSuccessPathIsLoggedEventByEvent) {
+    testutil::LogCapture log;
+    AdNetworkAManager* a = Make();
+    Step();  // Start chose the unit ids
+    a->ShowBanner(BannerPosition::Bottom);
+    StepSeconds(0.2);
+    EXPECT_EQ(log.Lines("HandleAdLoaded event received"), 1) << log.All();
+    EXPECT_EQ(log.Lines("HandleInterstitialLoaded event received"), 2) << "the main and the second unit";
+    EXPECT_EQ(log.Lines("HandleRewardedAdLoaded event received"), 1);
+
+    ASSERT_TRUE(a->ShowInterstial());
+    Step();
+    EXPECT_EQ(log.Lines("HandleInterstitialOpened event received"), 1) << log.All();
+    StepSeconds(0.3);  // its close control comes
+    net.PressClose();
+    net.WaitIdle();
+    Step();
+    EXPECT_EQ(log.Lines("HandleInterstitialClosed event received"), 1) << log.All();
+
+    int calls = 0;
+    ASSERT_TRUE(a->ShowRewardBasedVideo(Counter(calls)));
+    Step();
+    EXPECT_EQ(log.Lines("HandleRewardedAdOpening event received"), 1) << log.All();
+    StepSeconds(0.6);
+    const std::string reward = "HandleRewardedAdRewarded event received for 1 coins";
+    EXPECT_EQ(log.Lines(reward), 1) << log.All();
+    net.PressClose();
+    net.WaitIdle();
+    Step();
+    EXPECT_EQ(log.Lines("HandleRewardedAdClosed event received"), 1) << log.All();
+    EXPECT_LT(log.IndexOf(reward), log.IndexOf("HandleRewardedAdClosed event received"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(log.Warnings(), 0) << log.All();
+}
+
 }  // namespace

@@ -146,4 +146,68 @@ TEST_F(AdNetworkBManagerTest, AnAdapterGoneBeforeTheNetworkIsUpIsNeverCalled) {
     EXPECT_EQ(net.Requests().size(), 0u) << "no loads for an adapter that is gone";
 }
 
+// A banner, an interstitial and a rewarded video watched to its end: each step
+// in the debug log in the adapter's own words, and a banner that cannot load
+// logged with the network's message.
+TEST_F(AdNetworkBManagerTest, TheSuccessPathIsLoggedStepByStep) {
+    testutil::LogCapture log;
+    AdNetworkBManager* b = Make();
+    StepSeconds(0.3);
+    EXPECT_EQ(log.Lines("OnNetworkBAdLoaded: Interstitial_Android"), 1) << log.All();
+    EXPECT_EQ(log.Lines("OnNetworkBAdLoaded: Rewarded_Android"), 1);
+
+    b->ShowBanner(BannerPositionB::BottomCenter);
+    StepSeconds(0.3);
+    EXPECT_EQ(log.Lines("Banner loaded"), 1) << log.All();
+    EXPECT_EQ(net.Shown().visibleBanners, 1);
+
+    ASSERT_TRUE(b->ShowInterstial());
+    Step();
+    EXPECT_EQ(log.Lines("Showing Ad: Interstitial_Android"), 1) << log.All();
+    EXPECT_EQ(log.Lines("OnNetworkBShowStart >> Interstitial_Android"), 1);
+    StepSeconds(0.3);
+    net.PressClose();
+    net.WaitIdle();
+    Step();
+    EXPECT_EQ(log.Lines("OnNetworkBShowComplete >> Interstitial_Android"), 1) << log.All();
+
+    int calls = 0;
+    ASSERT_TRUE(b->ShowRewardBasedVideo(Counter(calls)));
+    Step();
+    EXPECT_EQ(log.Lines("Showing Ad: Rewarded_Android"), 1) << log.All();
+    EXPECT_EQ(log.Lines("OnNetworkBShowStart >> Rewarded_Android"), 1);
+    StepSeconds(0.6);
+    net.PressClose();
+    net.WaitIdle();
+    Step();
+    EXPECT_EQ(log.Lines("OnNetworkBShowComplete >> Rewarded_Android"), 1) << log.All();
+    EXPECT_LT(log.IndexOf("Showing Ad: Rewarded_Android"),
+              log.IndexOf("OnNetworkBShowComplete >> Rewarded_Android"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(log.Warnings(), 0) << log.All();
+}
+
+class AdNetworkBFailingTest : public testutil::AdTest {
+protected:
+    static engine::ads::HouseAdSettings Failing() {
+        engine::ads::HouseAdSettings s = testutil::QuickAds();
+        s.loadFailure = "no fill today";
+        return s;
+    }
+    AdNetworkBFailingTest() : AdTest(Failing()) {}
+};
+
+TEST_F(AdNetworkBFailingTest, ABannerThatCannotLoadIsLoggedWithTheNetworksMessage) {
+    testutil::LogCapture log;
+    auto* b = eng.CreateObject("NetworkB")->AddComponent<AdNetworkBManager>();
+    b->platform = engine::PlatformKind::Android;
+    b->_androidGameId = "game-1";
+    StepSeconds(0.3);
+    b->ShowBanner(BannerPositionB::BottomCenter);
+    StepSeconds(0.3);
+    EXPECT_EQ(log.Lines("Banner Error: no fill today"), 1) << log.All();
+    EXPECT_EQ(log.Lines("Banner loaded"), 0);
+    EXPECT_EQ(net.Shown().visibleBanners, 0);
+}
+
 }  // namespace

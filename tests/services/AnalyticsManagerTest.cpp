@@ -5,6 +5,7 @@
 
 #include "app_state/GS.h"
 #include "backends/os/AppServices.h"
+#include "backends/os/ServicesTestUtil.h"
 #include "engine/EngineTestUtil.h"
 #include "sdk/analytics/EventLog.h"
 #include "services/AnalyticsManager.h"
@@ -85,6 +86,52 @@ TEST_F(AnalyticsManagerTest, InitialisationSetsCollectionUserAndSession) {
     EXPECT_EQ(service->UserProperty(LocalAnalytics::kUserPropertySignUpMethod),
               engine::AppServices::ProductName());
     EXPECT_EQ(service->SessionTimeout(), std::chrono::minutes(30));
+}
+
+// The start-up's steps in the log, in order, from the thread that completed
+// the check; a token is said to have arrived without the token itself.
+TEST_F(AnalyticsManagerTest, InitialisationIsLoggedStepByStep) {
+    testutil::LogCapture log;
+    Make();
+    EXPECT_EQ(log.Lines("Enabling data collection."), 0) << "nothing before the check completes";
+    Release();
+    ASSERT_TRUE(manager->analyticsInitialized);
+    EXPECT_EQ(log.Lines("Enabling data collection."), 1) << log.All();
+    EXPECT_EQ(log.Lines("Set user properties."), 1) << log.All();
+    EXPECT_LT(log.IndexOf("Enabling data collection."), log.IndexOf("Set user properties."));
+    EXPECT_EQ(log.Lines("Received Registration Token"), 1) << log.All();
+    EXPECT_EQ(log.Count(spdlog::level::err), 0) << log.All();
+}
+
+// Each way the check can fail: one error line naming the status, and none of
+// the start-up's steps.
+TEST_F(AnalyticsManagerTest, AFailedDependencyCheckIsLoggedWithItsStatusName) {
+    struct Case {
+        engine::DependencyStatus status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {.status = engine::DependencyStatus::UnavailableDisabled,
+         .line = "Could not resolve all analytics dependencies: UnavailableDisabled"},
+        {.status = engine::DependencyStatus::UnavailableInvalid,
+         .line = "Could not resolve all analytics dependencies: UnavailableInvalid"},
+        {.status = engine::DependencyStatus::UnavailableMissing,
+         .line = "Could not resolve all analytics dependencies: UnavailableMissing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (manager) manager->GetObject().Destroy();
+        manager = nullptr;
+        Frames(1);
+        testutil::LogCapture log;
+        Make(c.status);
+        Release();
+        EXPECT_EQ(log.Lines(c.line), 1) << log.All();
+        EXPECT_EQ(log.Count(spdlog::level::err), 1) << log.All();
+        EXPECT_EQ(log.Lines("Enabling data collection."), 0);
+        EXPECT_EQ(log.Lines("Set user properties."), 0);
+        EXPECT_FALSE(manager->analyticsInitialized);
+    }
 }
 
 TEST_F(AnalyticsManagerTest, ParametersKeepKeyOrderAndCarryJsonText) {

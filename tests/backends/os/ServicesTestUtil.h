@@ -120,6 +120,20 @@ public:
         return n;
     }
     int Warnings() const { return Count(spdlog::level::warn); }
+    // How many lines read exactly `text`.
+    int Lines(const std::string& text) const {
+        std::lock_guard<std::mutex> lock(m_sink->linesMutex);
+        int n = 0;
+        for (auto& [l, line] : m_sink->lines) n += line == text;
+        return n;
+    }
+    // Where the first line that reads exactly `text` is, -1 when none (for order checks).
+    int IndexOf(const std::string& text) const {
+        std::lock_guard<std::mutex> lock(m_sink->linesMutex);
+        for (size_t i = 0; i < m_sink->lines.size(); ++i)
+            if (m_sink->lines[i].second == text) return static_cast<int>(i);
+        return -1;
+    }
     std::string All() const {
         std::lock_guard<std::mutex> lock(m_sink->linesMutex);
         std::string all;

@@ -9,6 +9,7 @@
 #include "app_state/SceneNames.h"
 #include "backends/os/AppServices.h"
 #include "backends/physics/Physics2D.h"
+#include "carrom/CornerPocket.h"
 #include "carrom/RuleNumbers.h"
 #include "carrom/ShotResolution.h"
 #include "carrom/Striker.h"
@@ -48,6 +49,50 @@ void BoardScript::Awake() {
 
 void BoardScript::OnDestroy() {
     if (Inst == this) Inst = nullptr;
+}
+
+void BoardScript::BuildTable(const std::vector<CornerPocket*>& pockets) {
+    carrom::Table& t = *m_table;
+    t.SetListener(this);
+    if (striker) {
+        t.SetStriker(striker->rb, striker->Collider());
+        striker->table = &t;
+    }
+    for (Tokan* tokan : AllTokans) {
+        const std::string& tag = tokan->GetObject().tag;
+        const carrom::PieceKind kind = tag == tags::kKingTokan     ? carrom::PieceKind::King
+                                       : tag == tags::kBottomTokan ? carrom::PieceKind::Bottom
+                                                                   : carrom::PieceKind::Top;
+        tokan->table = &t;
+        tokan->tableIndex = t.AddPiece(tokan->GetObject(), kind);
+    }
+    for (CornerPocket* p : pockets) {
+        p->table = &t;
+        p->tableIndex = t.AddPocket(p->GetObject());
+    }
+    t.SetBaseline(0, BottomStrikerParent, kBaselineSpan);
+    t.SetBaseline(1, TopStrikerParent, kBaselineSpan);
+    t.SetLaunchSpeeds(multiplier[0], multiplier[1]);
+    t.SetStepSeconds(GetObject().GetEngine().GetTime().fixedDeltaTime);
+}
+
+void BoardScript::FixedUpdate() {
+    m_table->BeforeStep();
+}
+
+void BoardScript::SetShotLive(bool live) {
+    isAddedForce = live;
+    if (live)
+        m_table->BeginShot();
+    else
+        m_table->EndShot();
+}
+
+void BoardScript::OnPieceDropped(int piece, int) {
+    if (piece < 0 || static_cast<size_t>(piece) >= AllTokans.size()) return;
+    Tokan* tokan = AllTokans[static_cast<size_t>(piece)];
+    tokan->tokanInPoket();
+    OnPieceDropped(&tokan->GetObject());
 }
 
 void BoardScript::Start() {
@@ -246,8 +291,7 @@ void BoardScript::LaunchStriker(const StrikerLaunch& shot) {
     ShowSlider(bottomSlider, false);
     ShowSlider(topSlider, false);
     _isDrag = false;
-    striker->isAddedForce = true;
-    isAddedForce = true;
+    SetShotLive(true);
     // The computer's push starts from the slider's spot, standing still.
     if (shot.push) UpdateSliderManual(First_Turn == 0, true);
     Show(kingGlowAnimObj, false);
@@ -337,18 +381,7 @@ bool BoardScript::IsMatchOver() const {
 }
 
 bool BoardScript::AnythingMoving() const {
-    if (striker && striker->isMove) return true;
-    // A body struck in the last physics step moves before its own step has
-    // raised its flag: it counts as moving, or the shot would resolve under it.
-    // The computer's push acts at the next step: until then the striker is as good as moving.
-    if (striker && striker->rb && striker->isAddedForce &&
-        (striker->rb->Velocity().SqrLength() > 0 || striker->rb->PendingForce().SqrLength() > 0))
-        return true;
-    return std::any_of(AllTokans.begin(), AllTokans.end(), [](Tokan* t) {
-        if (t->isMove) return true;
-        engine::Rigidbody2D* body = t->rg.Get();
-        return body && t->GetObject().ActiveInHierarchy() && body->Velocity().SqrLength() > 0;
-    });
+    return m_table->Moving();
 }
 
 // --- Resolution ---------------------------------------------------------------
@@ -357,7 +390,7 @@ void BoardScript::ChangeTurn() {
     // Two drop animations may end in one frame: the shot is resolved once.
     if (_isChangeTurn) return;
     if (AnythingMoving()) return;
-    isAddedForce = false;
+    SetShotLive(false);
 
     // The facts of the shot, as the rules see them.
     const int s = First_Turn;
@@ -445,7 +478,7 @@ engine::Sequence BoardScript::NextTurn() {
     Show(LineTouchObj, false);
     if (striker) striker->disableIndication();
 
-    isAddedForce = false;
+    SetShotLive(false);
     _isChangeTurn = false;
     _isDrag = false;
 

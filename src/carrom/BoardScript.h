@@ -3,9 +3,11 @@
 // of the turn and the lists of pocketed pieces, and applies the rules.
 // Everything of a match lives as long as the "Playing" scene.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "carrom/Table.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Sequence.h"
@@ -18,10 +20,11 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
+class CornerPocket;
 class Striker;
 class Tokan;
 
-class BoardScript : public engine::Component {
+class BoardScript : public engine::Component, private carrom::TableListener {
 public:
     static BoardScript* Inst;
 
@@ -109,6 +112,12 @@ public:
         static StrikerLaunch Push(engine::Vector2 direction, float force) { return {direction, force, true}; }
     };
 
+    // --- The table ---------------------------------------------------------------------
+    // Made by the scene builder once the striker, the pieces and the pockets are in place.
+    void BuildTable(const std::vector<CornerPocket*>& pockets);
+    carrom::Table& table() { return *m_table; }
+    const carrom::Table& table() const { return *m_table; }
+
     // --- What the table tells the board --------------------------------------
     // A piece or the queen went into a pocket: the board credits it by the rule
     // set (FreeStyle: to the side to play; otherwise by colour; the queen never)
@@ -168,6 +177,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void FixedUpdate() override;
     bool WantsFrames() const override { return Sweeping(); }
     void OnDestroy() override;
 
@@ -187,6 +197,13 @@ public:
                              0};  // own-colour pieces (any colour in FreeStyle) dropped by the side's shots
 
 private:
+    // carrom::TableListener
+    void OnPieceDropped(int piece, int pocket) override;
+    void OnStrikerPocketed(int) override {}
+    void OnTableAtRest() override { ChangeTurn(); }
+    void SetShotLive(bool live);
+
+    std::unique_ptr<carrom::Table> m_table = std::make_unique<carrom::Table>();
     engine::Slider* SliderOf(int side) const { return side == 0 ? bottomSlider : topSlider; }
     // The striker sweeps along the baseline by itself: placement is blocked or being adjusted.
     bool Sweeping() const;

@@ -2,60 +2,49 @@
 
 #include <spdlog/spdlog.h>
 
-#include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
+#include "carrom/Table.h"
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "engine/Engine.h"
 
 void CornerPocket::OnTriggerEnter2D(engine::Collider2D& other) {
-    BoardScript* board = BoardScript::Inst;
-    if (!board) return;
+    if (!table) return;
     engine::Object& o = other.GetObject();
-    engine::Vector3 at = GetObject().Position();
+    const engine::Vector3 at = GetObject().Position();
     engine::Ref<CornerPocket> self(this);
 
-    if (tags::IsPiece(o.tag)) {
-        Tokan* tokan = o.GetComponent<Tokan>();
-        if (!tokan) return;
-        board->OnPieceDropped(&o);
-        spdlog::debug("{} drops at {:.3f} (moving {}, shot {}, resolved {}, speed {})", o.name,
-                      engine::GameTime().time, tokan->isMove, board->isAddedForce, board->_isChangeTurn,
-                      tokan->rg ? tokan->rg->Velocity().Length() : -1.0f);
-        tokan->tokanInPoket();
-        engine::Tweens().Move(&o, at, kDropSeconds);
-        engine::Ref<Tokan> piece(tokan);
-        engine::Tweens().Scale(&o, {0.9f, 0.9f, 0.9f}, kDropSeconds).OnComplete([self, piece] {
-            if (self && piece) self->OnCompleteTokanAnim(piece.Get());
-        });
-        o.SetAsLastSibling();
-        other.SetEnabled(false);
-    } else if (o.tag == tags::kStriker) {
-        Striker* striker = o.GetComponent<Striker>();
-        if (!striker) return;
-        striker->isAddedForce = false;
-        if (striker->rb) striker->rb->SetVelocity({0, 0});
-        engine::Tweens().Move(&o, at, kDropSeconds);
-        engine::Tweens().Scale(&o, {0.8f, 0.8f, 0.8f}, kDropSeconds).OnComplete([self] {
-            if (self) self->OnCompleteStrikerAnim();
-        });
-        if (engine::Object* anchor = o.Parent()) anchor->SetAsLastSibling();
-        other.SetEnabled(false);
+    switch (table->PocketTouched(tableIndex, other)) {
+        case carrom::Table::Took::Piece: {
+            Tokan* tokan = o.GetComponent<Tokan>();
+            spdlog::debug("{} drops at {:.3f}", o.name, engine::GameTime().time);
+            engine::Tweens().Move(&o, at, kDropSeconds);
+            engine::Ref<Tokan> piece(tokan);
+            engine::Tweens().Scale(&o, {0.9f, 0.9f, 0.9f}, kDropSeconds).OnComplete([self, piece] {
+                if (self && piece) self->OnCompleteTokanAnim(piece.Get());
+            });
+            o.SetAsLastSibling();
+            break;
+        }
+        case carrom::Table::Took::Striker:
+            engine::Tweens().Move(&o, at, kDropSeconds);
+            engine::Tweens().Scale(&o, {0.8f, 0.8f, 0.8f}, kDropSeconds).OnComplete([self] {
+                if (self) self->OnCompleteStrikerAnim();
+            });
+            if (engine::Object* anchor = o.Parent()) anchor->SetAsLastSibling();
+            break;
+        case carrom::Table::Took::Nothing:
+            break;
     }
 }
 
 void CornerPocket::OnCompleteTokanAnim(Tokan* tokan) {
     tokan->PlaySFX(TokanSoundId::PiecePocketed);
-    tokan->isMove = false;
-    if (BoardScript::Inst) BoardScript::Inst->ChangeTurn();
+    if (table) table->DropShown(tokan->tableIndex);
 }
 
 void CornerPocket::OnCompleteStrikerAnim() {
-    Striker* striker = BoardScript::Inst ? BoardScript::Inst->striker : Striker::Inst;
-    if (!striker) return;
-    striker->PlaySFX(SoundId::StrikerPocketed);
-    striker->isMove = false;
-    striker->isFoul = true;
-    striker->isAddedForce = false;
-    if (BoardScript::Inst) BoardScript::Inst->ChangeTurn();
+    if (!table) return;
+    if (Striker* striker = Striker::Inst) striker->Pocketed();
+    table->DropShown(-1);
 }

@@ -43,32 +43,17 @@ void Striker::FixedUpdate() {
         if (_lineRender) _lineRender->SetPositionCount(0);
     }
 
-    if (!isAddedForce || !rb) return;
-    engine::Vector2 v = rb->Velocity();
-    float speed = v.Length();
-    if (_sound) _sound->volume = speed / 100.0f;
-    if (speed != 0.0f) {
-        isMove = true;
-        if (speed <= kStopSpeed) {
-            isAddedForce = false;
-            rb->SetVelocity({0, 0});
-            isMove = false;
-            if (BoardScript::Inst) BoardScript::Inst->ChangeTurn();
-        }
-    } else {
-        isMove = false;
-    }
+    if (isAddedForce() && rb && _sound) _sound->volume = rb->Velocity().Length() / 100.0f;
+}
+
+void Striker::Pocketed() {
+    PlaySFX(SoundId::StrikerPocketed);
+    isFoul = true;
 }
 
 void Striker::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (!collision.gameObject || !tags::IsPiece(collision.gameObject->tag)) return;
-    Tokan* piece = collision.gameObject->GetComponent<Tokan>();
-    engine::Rigidbody2D* body = piece ? piece->rg.Get() : nullptr;
-    // A piece that has never stopped this match is heavy: the striker keeps a fifth of its speed.
-    if (body && body->Mass() == Tokan::kHeavyMass && rb) {
-        engine::Vector2 v = rb->Velocity();
-        rb->SetVelocity(v - v * 0.8f);
-    }
+    if (table) table->StrikerTouched(*collision.gameObject);
     PlaySFX(SoundId::StrikerHitsPiece);
 }
 
@@ -80,7 +65,7 @@ void Striker::OnTriggerStay2D(engine::Collider2D& other) {
 
 void Striker::OnTriggerExit2D(engine::Collider2D& other) {
     if (!tags::IsPiece(other.GetObject().tag)) return;
-    if (disabledImg && !isAddedForce) disabledImg->SetActive(false);
+    if (disabledImg && !isAddedForce()) disabledImg->SetActive(false);
     if (BoardScript::Inst) BoardScript::Inst->OnStrikerOverlap(false);
 }
 

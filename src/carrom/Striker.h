@@ -1,9 +1,11 @@
 #pragma once
 // The striker: placed on its side's baseline, aimed by pulling back from it,
 // and shot. While it is being placed its collider is a trigger, so it can tell
-// when it overlaps a piece without pushing it.
+// when it overlaps a piece without pushing it. How it moves once shot is the
+// table's (carrom/Table.h); this is its aim ring, pointer, line and sounds.
 #include "backends/audio/Audio.h"
 #include "backends/physics/Physics2D.h"
+#include "carrom/Table.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/ui/Camera.h"
@@ -15,7 +17,7 @@
 class Striker : public engine::Component {
 public:
     static Striker* Inst;
-    static constexpr float kStopSpeed = 0.15f;  // at or below this the striker stops dead
+    static constexpr float kStopSpeed = carrom::Table::kStrikerStopSpeed;
 
     engine::Rigidbody2D* rb = nullptr;
     engine::Camera* cam = nullptr;
@@ -26,16 +28,22 @@ public:
     engine::Object* canvas = nullptr;
     engine::Object* disabledImg = nullptr;  // "cannot shoot here" marker
     engine::Object* turnGlow = nullptr;
-    bool isAddedForce = false;
+    carrom::Table* table = nullptr;        // the table it is shot on
     engine::Object* _linePoint = nullptr;  // origin and direction of the short aim line
     engine::LineRenderer* _lineRender = nullptr;
-    bool isMove = false;
-    bool isFoul = false;
+    bool isFoul = false;  // pocketed this shot (set once its drop has been shown)
     engine::SoundSource* _sound = nullptr;
     engine::Object* _strikerRect = nullptr;  // the striker's own rectangle; nothing reads it yet
     bool isStrickerTap = false;
     float _scaleFactor = 0;
     float _factor = 0.01f;
+
+    // Shot and not yet stopped or pocketed.
+    bool isAddedForce() const { return table && table->StrikerLive(); }
+    // Moving, or dropping into a pocket and not yet shown there.
+    bool isMove() const { return table && table->StrikerMoving(); }
+    // Its drop into a pocket has been shown: a foul of this shot.
+    void Pocketed();
 
     float getScaleFactor() const { return _scaleFactor; }
     void PlaySFX(SoundId id);

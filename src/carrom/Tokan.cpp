@@ -19,36 +19,8 @@ engine::CircleCollider2D* Tokan::Collider() const {
     return GetObject().GetComponent<engine::CircleCollider2D>();
 }
 
-void Tokan::FixedUpdate() {
-    engine::Rigidbody2D* body = rg.Get();
-    if (!body) return;
-    BoardScript* board = BoardScript::Inst;
-    engine::Vector2 v = body->Velocity();
-    float speed = v.Length();
-    if (speed == 0.0f) {
-        bool wasMoving = isMove;
-        isMove = false;
-        // A piece brought to an exact standstill by a contact would otherwise never
-        // report its stop, and a shot waiting for it would never resolve.
-        if (wasMoving && board && board->isAddedForce) board->ChangeTurn();
-    }
-    if (board && board->isAddedForce && speed > 0.0f) {
-        if (speed < kStopSpeed) {
-            body->SetMass(kLightMass);
-            body->SetDrag(kLightDrag);
-            body->SetVelocity({0, 0});
-            isMove = false;
-            board->ChangeTurn();
-            return;
-        }
-        isMove = true;
-    }
-    if (speed > kSpeedCap) body->SetVelocity(v - v * 0.1f);
-}
-
 void Tokan::OnCollisionEnter2D(const engine::Collision2D& collision) {
-    BoardScript* board = BoardScript::Inst;
-    if (!board || !board->isAddedForce || !collision.gameObject) return;
+    if (!table || !table->ShotLive() || !collision.gameObject) return;
     if (!tags::IsPiece(collision.gameObject->tag)) return;  // striker and borders voice their own contacts
     engine::Rigidbody2D* body = rg.Get();
     if (_sound) _sound->volume = body ? body->Velocity().Length() / 100.0f : 0.0f;
@@ -60,8 +32,7 @@ void Tokan::PlaySFX(TokanSoundId sound) {
     GS* gs = GS::Inst;
     if (!gs || !gs->isSound || !_sound) return;
     if (id >= gs->_TokanClips.size()) return;
-    BoardScript* board = BoardScript::Inst;
-    if (sound == TokanSoundId::PieceHitsPiece && rg && board && board->isAddedForce && _sound->volume > 0.4f)
+    if (sound == TokanSoundId::PieceHitsPiece && rg && table && table->ShotLive() && _sound->volume > 0.4f)
         _sound->volume = 0.4f;
     _sound->clip = gs->_TokanClips[id];
     _sound->Play();
@@ -80,6 +51,7 @@ void Tokan::ResetTokan() {
     }
     if (auto* c = Collider()) c->SetEnabled(true);
     o.SetLocalScale(engine::Vector3::One());
+    if (table) table->PieceReturned(tableIndex);
 }
 
 float Tokan::distance() const {
@@ -89,10 +61,14 @@ float Tokan::distance() const {
 }
 
 void Tokan::tokanInPoket() {
-    if (auto* c = Collider()) c->SetEnabled(false);
-    if (auto* body = rg.Get()) {
-        body->SetEnabled(false);  // out of the simulation now; the component goes at the end of the frame
-        body->Destroy();
+    if (table) {
+        table->TakeOff(tableIndex);
+    } else {
+        if (auto* c = Collider()) c->SetEnabled(false);
+        if (auto* body = rg.Get()) {
+            body->SetEnabled(false);
+            body->Destroy();
+        }
     }
     rg.Reset();
 }

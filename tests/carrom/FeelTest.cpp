@@ -23,7 +23,7 @@ TEST_F(PlayingTest, FullPowerShotRunsThreeAndAHalfBoardsAndStopsWithinEightSecon
             Vector3 now = StrikerPos();
             travelled += Vector3::Distance(now, last);
             last = now;
-            return !striker()->isAddedForce;
+            return !striker()->isAddedForce();
         },
         12));
     const double seconds = E().GetTime().time - start;
@@ -50,7 +50,7 @@ TEST_F(PlayingTest, TheSoftestShotThatFiresIsShort) {
             Vector3 now = StrikerPos();
             travelled += Vector3::Distance(now, last);
             last = now;
-            return !striker()->isAddedForce;
+            return !striker()->isAddedForce();
         },
         12));
     const float boardLength = 2 * scenes::board::kSurfaceHalf * scenes::kCanvasToWorld;

@@ -22,7 +22,8 @@ protected:
     }
     // A shot in progress, as after a release, without moving the striker.
     void BeginShot() {
-        bs->isAddedForce = true;
+        bs->isAddedForce = true;  // a shot in motion, as after a release
+        bs->table().BeginShot();
         striker()->Collider()->SetIsTrigger(false);
     }
 };
@@ -55,7 +56,7 @@ TEST_F(MotionTest, FastPieceLosesATenthPerStepDownToTheCap) {
     while (E().GetTime().physicsStepCount == steps) E().Frame(0.001);  // exactly one step
     // The cap first (50 -> 45), then the physics step's drag 3: 45 / (1 + 0.02 * 3).
     EXPECT_NEAR(Speed(p), 45.0f / 1.06f, 0.05f);
-    EXPECT_TRUE(p->isMove);
+    EXPECT_TRUE(p->isMove());
 }
 
 TEST_F(MotionTest, SlowPieceStopsDeadAndTurnsLightDuringAShot) {
@@ -67,7 +68,7 @@ TEST_F(MotionTest, SlowPieceStopsDeadAndTurnsLightDuringAShot) {
     EXPECT_EQ(p->rg->Velocity(), (Vector2{0, 0}));
     EXPECT_FLOAT_EQ(p->rg->Mass(), Tokan::kLightMass);
     EXPECT_FLOAT_EQ(p->rg->Drag(), Tokan::kLightDrag);
-    EXPECT_FALSE(p->isMove);
+    EXPECT_FALSE(p->isMove());
     EXPECT_TRUE(bs->_isChangeTurn) << "with nothing else moving, its stop resolves the shot";
 }
 
@@ -81,30 +82,31 @@ TEST_F(MotionTest, SlowPieceOutsideAShotIsLeftAlone) {
 
 TEST_F(MotionTest, StrikerStopsDeadAtTheThreshold) {
     BeginShot();
-    striker()->isAddedForce = true;
+    bs->table().BeginShot();
     striker()->rb->SetVelocity({0, 0.14f});
     E().Frame(0.02);
     EXPECT_EQ(striker()->rb->Velocity(), (Vector2{0, 0}));
-    EXPECT_FALSE(striker()->isAddedForce);
-    EXPECT_FALSE(striker()->isMove);
+    EXPECT_FALSE(striker()->isAddedForce());
+    EXPECT_FALSE(striker()->isMove());
     EXPECT_TRUE(bs->_isChangeTurn);
 }
 
 TEST_F(MotionTest, PieceContactIsVoicedNeverAbove0_4AndOnlyDuringAShot) {
     Tokan* a = Piece("Black1");
     Tokan* b = Piece("Black2");
-    auto collide = [&] {
+    auto collide = [&](bool inShot) {
         Place(a, BoardCentre() + Vector2{-0.6f, 0.5f});
         Place(b, BoardCentre() + Vector2{0.0f, 0.5f});
         Frames(1);
         a->rg->SetVelocity({30, 0});
+        // A shot begins with something moving: a table at rest ends it at the next step.
+        if (inShot) BeginShot();
         return RunUntil([&] { return Speed(b) > 1.0f; }, 1);
     };
-    ASSERT_TRUE(collide());
+    ASSERT_TRUE(collide(false));
     EXPECT_EQ(a->_sound->PlayCount(), 0) << "no contact sounds outside a shot";
 
-    BeginShot();
-    ASSERT_TRUE(collide());
+    ASSERT_TRUE(collide(true));
     EXPECT_GE(a->_sound->PlayCount() + b->_sound->PlayCount(), 1);
     EXPECT_LE(a->_sound->volume, 0.4f);
     EXPECT_LE(b->_sound->volume, 0.4f);
@@ -121,7 +123,7 @@ TEST_F(MotionTest, ShotResolvesWhenTheLastBodyStops) {
     bool strikerStoppedFirst = false;
     ASSERT_TRUE(RunUntil(
         [&] {
-            if (!striker()->isMove && p->isMove) strikerStoppedFirst = true;
+            if (!striker()->isMove() && p->isMove()) strikerStoppedFirst = true;
             if (bs->_isChangeTurn) {
                 EXPECT_FALSE(bs->AnythingMoving()) << "resolved while something still moved";
                 return true;

@@ -21,12 +21,13 @@ protected:
     Vector3 PocketAt(int i) { return E().Find("Poket" + std::to_string(i))->Position(); }
     // The piece rolls into pocket i during a shot.
     void Drop(const std::string& name, int pocket = 0) {
-        bs->isAddedForce = true;
+        bs->isAddedForce = true;  // a shot in motion, as after a release
+        bs->table().BeginShot();
         Tokan* t = Piece(name);
         Vector3 at = PocketAt(pocket);
         Place(t, at.XY() + (BoardCentre() - at.XY()).Normalized() * 0.08f);
         t->rg->SetVelocity((at.XY() - t->GetObject().Position().XY()).Normalized() * 2.0f);
-        t->isMove = true;
+        bs->table().MarkMoving(t->tableIndex);
         ASSERT_TRUE(RunUntil([&] { return !t->rg; }, 1)) << name << " did not drop";
     }
     static bool Has(const std::vector<engine::Object*>& list, const Tokan* t) {
@@ -72,10 +73,10 @@ TEST_F(PocketTest, DropShrinksThePieceAtThePocketThenAsksForTheResolution) {
     Begin(GameMode::Carrom);
     Drop("White1");
     Tokan* t = Piece("White1");
-    EXPECT_TRUE(t->isMove) << "still moving until its drop animation ends";
+    EXPECT_TRUE(t->isMove()) << "still moving until its drop animation ends";
     Seconds(0.3);
     EXPECT_NEAR(t->GetObject().LocalScale().x, 0.9f, 1e-4f);
-    EXPECT_FALSE(t->isMove);
+    EXPECT_FALSE(t->isMove());
     EXPECT_TRUE(bs->_isChangeTurn);
 }
 

@@ -42,20 +42,20 @@ protected:
         }
         Frames(2);
         // The shot: everything named drops, then the board resolves.
-        bs->isAddedForce = true;
+        bs->isAddedForce = true;  // a shot in motion, as after a release
+        bs->table().BeginShot();
         bs->_isPlayerTurn = false;  // as the release does
-        striker()->isAddedForce = true;
         striker()->Collider()->SetIsTrigger(false);
         for (const std::string& n : s.drops) {
             Tokan* t = Piece(n);
-            t->isMove = true;
+            bs->table().MarkMoving(t->tableIndex);
             Pocket()->OnTriggerEnter2D(*t->Collider());
         }
         if (s.strikerDropped) {
-            striker()->isMove = true;
+            bs->table().MarkMoving(-1);
             Pocket()->OnTriggerEnter2D(*striker()->Collider());
         } else {
-            striker()->isAddedForce = false;
+            bs->table().StopStriker();
             if (s.drops.empty()) bs->ChangeTurn();  // the striker's stop is what asks
         }
         ASSERT_TRUE(RunUntil([&] { return bs->_isChangeTurn; }, 2)) << "the shot did not resolve";

@@ -57,11 +57,12 @@ TEST_F(TableViewsTest, CreditedPiecesLieInTheirTrayAboveItsPictureAndNineFit) {
     // A real drop: the piece flies to the tray and shows there once it lands.
     ClearTableExcept({"White1"});
     Tokan* first = Piece("White1");
-    bs->isAddedForce = true;
+    bs->isAddedForce = true;  // a shot in motion, as after a release
+    bs->table().BeginShot();
     Vector3 pocket = E().Find("Poket0")->Position();
     Place(first, pocket.XY() + (BoardCentre() - pocket.XY()).Normalized() * 0.08f);
     first->rg->SetVelocity((pocket.XY() - first->GetObject().Position().XY()).Normalized() * 2.0f);
-    first->isMove = true;
+    bs->table().MarkMoving(first->tableIndex);
     ASSERT_TRUE(RunUntil([&] { return !first->rg; }, 1));
     EXPECT_TRUE(tray->Icons().empty()) << "nothing shows before the flight lands";
     ASSERT_TRUE(RunUntil([&] { return tray->Icons().size() == 1; }, 3))
@@ -353,11 +354,12 @@ TEST_F(TableViewsTest, ADropShowsItsPointsOverThePocket) {
     Begin(GameMode::Disc);
     ClearTableExcept({"White1"});
     Tokan* t = Piece("White1");
-    bs->isAddedForce = true;
+    bs->isAddedForce = true;  // a shot in motion, as after a release
+    bs->table().BeginShot();
     Vector3 pocket = E().Find("Poket2")->Position();
     Place(t, pocket.XY() + (BoardCentre() - pocket.XY()).Normalized() * 0.08f);
     t->rg->SetVelocity((pocket.XY() - t->GetObject().Position().XY()).Normalized() * 2.0f);
-    t->isMove = true;
+    bs->table().MarkMoving(t->tableIndex);
     ASSERT_TRUE(RunUntil([&] { return !t->rg; }, 1));
     Frames(1);
     engine::Object* points = E().Find("Points");

@@ -208,8 +208,8 @@ protected:
         engine::Vector2 from = StrikerPos().XY();
         engine::Vector2 at = s.tokan ? s.tokan->GetObject().Position().XY() : from + engine::Vector2{0, -1};
         if (auto* c = striker()->Collider()) c->SetIsTrigger(false);
-        striker()->isAddedForce = true;
-        bs->isAddedForce = true;
+        bs->isAddedForce = true;  // a shot in motion, as after a release
+        bs->table().BeginShot();
         striker()->rb->SetVelocity((at - from).Normalized() * 30.0f);
         Frames(1);
         world += "after a frame\n" + box2d_state::Of(box2d);

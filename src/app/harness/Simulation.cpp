@@ -86,7 +86,7 @@ std::string Describe(BoardScript* bs) {
     std::string out;
     for (Tokan* t : bs->AllTokans) {
         engine::Object& o = t->GetObject();
-        out += " " + o.name + (t->rg ? "[body]" : "") + (t->isMove ? "[moving]" : "") +
+        out += " " + o.name + (t->rg ? "[body]" : "") + (t->isMove() ? "[moving]" : "") +
                (InList(bs->bottomTokanInPocket, &o) ? "[B]" : "") +
                (InList(bs->topTokanInPoket, &o) ? "[T]" : "") +
                (InList(bs->currentTurnPoketTokans, &o) ? "[cur]" : "");

@@ -590,6 +590,10 @@ void BuildPlaying(engine::Engine& eng) {
     bs->_winParticles->count = 360;
     bs->_winParticles->lifetime = 3.4f;
 
+    std::vector<CornerPocket*> cornerPockets;
+    for (Object* p : pockets) cornerPockets.push_back(p->GetComponent<CornerPocket>());
+    bs->BuildTable(cornerPockets);
+
     // --- The computer opponent ---------------------------------------------------
     Object* robo = MakeObject(canvas, "Computer");
     Computer* computer = robo->AddComponent<Computer>();

@@ -315,7 +315,7 @@ void StrikerTrail::FixedUpdate() {
     Striker* s = b ? b->striker : nullptr;
     if (!s || !s->rb) return;
     const float speed = s->rb->Velocity().Length();
-    if (speed >= minSpeed && s->isAddedForce) {
+    if (speed >= minSpeed && s->isAddedForce()) {
         m_points.push_back(s->GetObject().Position());
         if (static_cast<int>(m_points.size()) > length) m_points.erase(m_points.begin());
     } else if (!m_points.empty()) {

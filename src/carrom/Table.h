@@ -1,0 +1,210 @@
+#pragma once
+// The carrom table as a model: the striker, the pieces and the pockets, the
+// rules of motion and "everything is at rest". It owns what a shot does and
+// nothing else: turns, credits and scores are the match's, pictures and sounds
+// the scene's.
+//
+// The bodies are the engine's own (Rigidbody2D and colliders), so the table in
+// the Playing scene and a copy of it run the same physics and the same rules:
+// a copy (Copy) lives in a private engine with no scene, renderer, tween or
+// sound, and plays a shot to rest in a few hundred steps (Play). Before every
+// shot the table rebuilds its Box2D world from where everything stands
+// (PhysicsWorld::Rebuild), so a shot depends only on the table it starts from,
+// never on the shots before it: the copy plays it bit for bit as the scene does.
+//
+// Who tells the table what: the scene's components pass their physics events
+// on (the striker's contacts, the pockets' triggers); the board launches the
+// striker and, once per physics step, has the table apply its rules
+// (BeforeStep). The table tells its listener what happened: a drop, the
+// striker pocketed, the table at rest.
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+#include "carrom/ShotIntent.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
+
+namespace engine {
+class Engine;
+class Object;
+class Rigidbody2D;
+class Collider2D;
+}  // namespace engine
+
+namespace carrom {
+
+enum class PieceKind { Bottom, Top, King };
+
+// What the table tells whoever plays on it. Called from inside the physics
+// step's event dispatch (drops) or from BeforeStep (rest).
+class TableListener {
+public:
+    virtual ~TableListener() = default;
+    // A piece went into a pocket; its body and colliders are already off the table.
+    virtual void OnPieceDropped(int piece, int pocket) = 0;
+    // The striker went into a pocket; it is stopped and its collider is off.
+    virtual void OnStrikerPocketed(int pocket) = 0;
+    // Nothing on the table moves any more after a shot, and every drop has
+    // been shown (once per shot).
+    virtual void OnTableAtRest() = 0;
+};
+
+// A piece as it stands.
+struct PieceState {
+    PieceKind kind = PieceKind::Bottom;
+    bool onTable = true;
+    bool heavy = true;  // has not stopped yet this match: the striker loses most of its speed on it
+    engine::Vector2 position;
+};
+
+// What a shot did.
+struct ShotOutcome {
+    std::vector<int> dropped;  // pieces, in the order they dropped
+    int strikerPocket = -1;    // the pocket the striker went into, or -1
+    int steps = 0;             // physics steps from the launch to rest
+    bool settled = false;      // false: the step limit ended it first
+    bool StrikerPocketed() const { return strikerPocket >= 0; }
+};
+
+class Table {
+public:
+    // The rules of motion, each number named once.
+    static constexpr float kHeavyMass = 18.0f;  // a piece until its first stop
+    static constexpr float kHeavyDrag = 3.0f;
+    static constexpr float kLightMass = 5.0f;  // after it, and a piece back from a pocket
+    static constexpr float kLightDrag = 2.3f;
+    static constexpr float kPieceStopSpeed = 0.3f;     // below this during a shot a piece stops dead
+    static constexpr float kSpeedCap = 40.0f;          // above this a piece loses a tenth per step
+    static constexpr float kStrikerStopSpeed = 0.15f;  // at or below this the striker stops dead
+    // The striker keeps a fifth of its speed when it meets a heavy piece.
+    static constexpr float kStrikerLossOnHeavy = 0.8f;
+    // A copy's shot never runs longer than this (60 s of table time).
+    static constexpr int kMaxSteps = 3000;
+
+    Table();
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // --- Set-up (the scene builder, or Copy) ---------------------------------------
+    void SetListener(TableListener* listener) { m_listener = listener; }
+    void SetStriker(engine::Rigidbody2D* body, engine::Collider2D* collider);
+    int AddPiece(engine::Object& piece, PieceKind kind);  // its body and collider found on it
+    int AddPocket(engine::Object& pocket);
+    // The object the striker sits under on a side's baseline, and the local x
+    // span its slider covers (0..span).
+    void SetBaseline(int side, engine::Object* anchor, float span);
+    // Launch speeds at strength 0 and 1 (world units per second).
+    void SetLaunchSpeeds(float atZero, float atFull);
+    // Step length of the physics the table runs in.
+    void SetStepSeconds(float dt) { m_dt = dt; }
+
+    // --- The shot ---------------------------------------------------------------------
+    // The one mapping of strength to speed, for every shooter.
+    float LaunchSpeed(float strength) const;
+    // A shot begins: the rules of a shot apply from the next step on. The
+    // board has set the striker going.
+    void BeginShot();
+    // The rules of motion for every body, once per physics step before it;
+    // tells the listener when a shot has come to rest.
+    void BeforeStep();
+    // The shot is over (resolved by the match): the rules of a shot stop applying.
+    void EndShot();
+    bool ShotLive() const { return m_shotLive; }
+    bool StrikerLive() const { return m_strikerLive; }
+    // A body on the table moves, or is about to (a force waiting).
+    bool Moving() const;
+    bool PieceMoving(int piece) const;
+    bool StrikerMoving() const { return m_strikerMoving; }
+
+    // --- Events from the scene's components (or a copy's hooks) -------------------
+    void StrikerTouched(engine::Object& other);
+    // What a pocket's trigger took: nothing, a piece or the striker.
+    enum class Took { Nothing, Piece, Striker };
+    Took PocketTouched(int pocket, engine::Collider2D& other);
+    // Takes a piece off the table, as a pocket does (its body and colliders go).
+    void TakeOff(int piece);
+    // The scene has shown a drop to its end: the piece, or the striker (-1),
+    // no longer holds the shot open.
+    void DropShown(int piece);
+    // Counts a piece (or the striker, -1) as moving until its rule sees it
+    // stop or its drop has been shown: a staged shot's stand-in for motion.
+    void MarkMoving(int piece);
+    // The striker counts as stopped: the rules of a shot no longer apply to it.
+    void StopStriker() { m_strikerLive = false; }
+    // A piece back on the table (a penalty or the queen's return): its new body.
+    void PieceReturned(int piece);
+
+    // --- Reading --------------------------------------------------------------------
+    int PieceCount() const { return static_cast<int>(m_pieces.size()); }
+    PieceState Piece(int index) const;
+    std::vector<PieceState> Pieces() const;
+    int PieceIndex(const engine::Object& o) const;  // -1 for anything else
+    int PocketIndex(const engine::Object& o) const;
+    engine::Vector2 StrikerPosition() const;
+    // Where a side's slider value puts the striker, in world units.
+    engine::Vector2 StrikerSpot(int side, float slider) const;
+    // The striker placed there would overlap a piece.
+    bool Overlaps(int side, float slider) const;
+    engine::Engine& GetEngine() const { return *m_engine; }
+
+    // --- Copies -----------------------------------------------------------------------
+    // The table as it stands, in a private engine of its own. The live match
+    // is untouched.
+    std::unique_ptr<Table> Copy() const;
+    // Places the striker on the side's baseline by the intent's slider, shoots
+    // and steps to rest (or kMaxSteps). For copies; the live table plays its
+    // shots through the scene.
+    ShotOutcome Play(int side, const ShotIntent& intent);
+
+    // --- Text form ---------------------------------------------------------------------
+    // Every body and collider with its state, floats bit for bit (hexadecimal).
+    nlohmann::json ToJson() const;
+    // A table in a private engine, as written by ToJson; null with a reason in
+    // `error` for anything malformed.
+    static std::unique_ptr<Table> FromJson(const nlohmann::json& j, std::string* error);
+    // A hash of the resting table (bodies, pieces' kinds and states).
+    uint64_t Checksum() const;
+
+private:
+    struct PieceRecord {
+        engine::Ref<engine::Object> object;
+        engine::Ref<engine::Rigidbody2D> body;  // empty while in a pocket
+        PieceKind kind = PieceKind::Bottom;
+        bool moving = false;
+    };
+    struct Baseline {
+        engine::Ref<engine::Object> anchor;
+        float span = 0;
+    };
+    class Hook;
+    friend class Hook;
+    struct Private;
+
+    void StepPiece(PieceRecord& p);
+    void StepStriker();
+    void TakeOffTable(PieceRecord& p);
+    void CheckRest();
+    void Record(int pocket, int piece);
+
+    engine::Engine* m_engine = nullptr;
+    std::unique_ptr<engine::Engine> m_ownEngine;  // a copy's: the engine it lives in
+    TableListener* m_listener = nullptr;
+    engine::Ref<engine::Rigidbody2D> m_striker;
+    engine::Ref<engine::Collider2D> m_strikerCollider;
+    std::vector<PieceRecord> m_pieces;
+    std::vector<engine::Ref<engine::Object>> m_pockets;
+    Baseline m_baselines[2];
+    float m_launch[2] = {0, 45};
+    float m_dt = 0.02f;
+    bool m_shotLive = false;
+    bool m_strikerLive = false;
+    bool m_strikerMoving = false;
+    bool m_restAnnounced = false;
+    ShotOutcome* m_recording = nullptr;  // a copy's Play collects its outcome here
+};
+
+}  // namespace carrom

@@ -65,7 +65,11 @@ void BM_BreakFrames(benchmark::State& state, bool effects) {
             return;
         }
         BoardScript& bs = *table->board;
-        bs.LaunchStriker(BoardScript::StrikerLaunch::Release({0, 1}, bs.multiplier[1]));
+        carrom::ShotIntent full;
+        full.slider = bs.bottomSlider ? bs.bottomSlider->Value() : 0.5f;
+        full.direction = {0, 1};
+        full.strength = 1;
+        bs.Shoot(full, true);
         SDL_Renderer* r = table->renderer->Device().Renderer();
         state.ResumeTiming();
         for (int i = 0; i < kBreakFrames; ++i) {

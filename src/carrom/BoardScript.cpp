@@ -270,36 +270,47 @@ void BoardScript::OnEndDrag(engine::PointerEvent&) {
     if (line) line->GetObject().SetActive(false);
     Show(LineTouchObj, false);
 
-    if (striker->getScaleFactor() < 0.2f || !_isDrag) {
+    if (striker->getScaleFactor() < carrom::ShotIntent::kCancelStrength || !_isDrag) {
         if (_isDrag && striker->turnGlow) striker->turnGlow->SetActive(true);
         _isTurnStarted = true;
         _isDrag = false;
         return;
     }
-    float launch = engine::LerpUnclamped(multiplier[0], multiplier[1], engine::Clamp01(_forceVal));
-    LaunchStriker(StrikerLaunch::Release(striker->GetObject().Up().XY().Normalized(), launch));
+    Shoot(PlayerIntent(), true);
+}
+
+carrom::ShotIntent BoardScript::PlayerIntent() const {
+    carrom::ShotIntent intent;
+    if (const engine::Slider* s = SliderOf(First_Turn)) intent.slider = s->Value();
+    if (striker) intent.direction = striker->GetObject().Up().XY().Normalized();
+    intent.strength = engine::Clamp01(_forceVal);
+    return intent;
 }
 
 // --- Shots ------------------------------------------------------------------------
 
-void BoardScript::LaunchStriker(const StrikerLaunch& shot) {
+void BoardScript::Shoot(const carrom::ShotIntent& intent, bool voiced) {
     if (!striker) return;
     striker->disableIndication();
     if (line) line->GetObject().SetActive(false);
     Show(LineTouchObj, false);
-    if (auto* c = striker->Collider()) c->SetIsTrigger(false);
     ShowSlider(bottomSlider, false);
     ShowSlider(topSlider, false);
     _isDrag = false;
-    SetShotLive(true);
-    // The computer's push starts from the slider's spot, standing still.
-    if (shot.push) UpdateSliderManual(First_Turn == 0, true);
+    // The striker starts from the spot its slider names, standing still.
+    if (engine::Slider* s = SliderOf(First_Turn)) {
+        const float at = engine::Clamp01(intent.slider);
+        if (s->Value() != at || striker->GetObject().LocalPosition().x != at * kBaselineSpan) {
+            s->SetValueWithoutNotify(at);
+            UpdateSliderManual(First_Turn == 0, true);
+        }
+    }
     Show(kingGlowAnimObj, false);
-    if (shot.push) {
-        if (striker->rb) striker->rb->AddForce(shot.direction * shot.amount);
-        Show(striker->disabledImg, false);
-    } else {
-        if (striker->rb) striker->rb->SetVelocity(shot.direction * shot.amount);
+    Show(striker->disabledImg, false);
+    m_table->SetLaunchSpeeds(multiplier[0], multiplier[1]);
+    SetShotLive(true);
+    m_table->Launch(intent);
+    if (voiced) {
         if (striker->_sound) striker->_sound->volume = 1;
         striker->PlaySFX(SoundId::StrikerShot);
     }

@@ -99,19 +99,6 @@ public:
     // waits (only a test leaves it so).
     std::function<void(int side)> robo;
 
-    // How a shot sets the striker going. The player's release gives it a speed
-    // and sounds; the computer pushes it for one physics step from the spot its
-    // slider names, silently.
-    struct StrikerLaunch {
-        engine::Vector2 direction;  // unit length
-        float amount = 0;           // speed (a release) or force (a push)
-        bool push = false;
-        static StrikerLaunch Release(engine::Vector2 direction, float speed) {
-            return {direction, speed, false};
-        }
-        static StrikerLaunch Push(engine::Vector2 direction, float force) { return {direction, force, true}; }
-    };
-
     // --- The table ---------------------------------------------------------------------
     // Made by the scene builder once the striker, the pieces and the pockets are in place.
     void BuildTable(const std::vector<CornerPocket*>& pockets);
@@ -127,8 +114,13 @@ public:
     void OnStrikerOverlap(bool overlapping);
 
     // --- Shots -----------------------------------------------------------------
-    // The one launch of the striker, for the player's release and the computer's shots.
-    void LaunchStriker(const StrikerLaunch& shot);
+    // The one launch of the striker, for the player's release, the computer and
+    // a peer: the striker is placed by the intent's slider on the baseline of
+    // the side to play and goes. A voiced shot sounds (a person's flick); the
+    // computer's is silent.
+    void Shoot(const carrom::ShotIntent& intent, bool voiced);
+    // The intent a pull of the striker makes as it stands now.
+    carrom::ShotIntent PlayerIntent() const;
     // Lets the per-frame placement correction slide an overlapping striker clear.
     void CorrectPlacement();
     bool IsComputerTurn() const { return _isComputerTurn; }

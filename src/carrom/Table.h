@@ -26,12 +26,14 @@
 #include "carrom/ShotIntent.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
+#include "engine/Object.h"
 
 namespace engine {
 class Engine;
 class Object;
 class Rigidbody2D;
 class Collider2D;
+struct WorldState;
 }  // namespace engine
 
 namespace carrom {
@@ -62,10 +64,12 @@ struct PieceState {
 
 // What a shot did.
 struct ShotOutcome {
-    std::vector<int> dropped;  // pieces, in the order they dropped
-    int strikerPocket = -1;    // the pocket the striker went into, or -1
-    int steps = 0;             // physics steps from the launch to rest
-    bool settled = false;      // false: the step limit ended it first
+    std::vector<int> dropped;      // pieces, in the order they dropped
+    int strikerPocket = -1;        // the pocket the striker went into, or -1
+    int steps = 0;                 // physics steps from the launch to rest
+    bool settled = false;          // false: the step limit ended it first (a copy) or it is under way
+    std::vector<PieceState> rest;  // every piece as it stood when the table came to rest
+    engine::Vector2 striker;       // where the striker stopped (or went down)
     bool StrikerPocketed() const { return strikerPocket >= 0; }
 };
 
@@ -105,9 +109,18 @@ public:
     // --- The shot ---------------------------------------------------------------------
     // The one mapping of strength to speed, for every shooter.
     float LaunchSpeed(float strength) const;
-    // A shot begins: the rules of a shot apply from the next step on. The
-    // board has set the striker going.
+    // The strength that gives a speed (the inverse of LaunchSpeed, clamped to 0..1).
+    float StrengthForSpeed(float speed) const;
+    // Starts a shot from where the striker stands: it turns solid and goes
+    // along the intent's direction at the intent's speed. The Box2D world is
+    // made afresh first, so that the shot depends on the table as it stands
+    // and on nothing before it. (Placing the striker by the intent's slider is
+    // the caller's: the board's slider in the scene, Play in a copy.)
+    void Launch(const ShotIntent& intent);
+    // A shot begins without a launch (a staged one): the rules of a shot apply.
     void BeginShot();
+    // The last shot's outcome, complete once the table has come to rest.
+    const ShotOutcome& LastShot() const { return m_shot; }
     // The rules of motion for every body, once per physics step before it;
     // tells the listener when a shot has come to rest.
     void BeforeStep();
@@ -147,8 +160,6 @@ public:
     engine::Vector2 StrikerPosition() const;
     // Where a side's slider value puts the striker, in world units.
     engine::Vector2 StrikerSpot(int side, float slider) const;
-    // The striker placed there would overlap a piece.
-    bool Overlaps(int side, float slider) const;
     engine::Engine& GetEngine() const { return *m_engine; }
 
     // --- Copies -----------------------------------------------------------------------
@@ -177,8 +188,11 @@ private:
         bool moving = false;
     };
     struct Baseline {
-        engine::Ref<engine::Object> anchor;
+        engine::Ref<engine::Object> anchor;  // the scene's; a copy has none
+        engine::Affine2D toWorld;            // the anchor's, as a copy was made
+        bool set = false;
         float span = 0;
+        engine::Affine2D ToWorld() const { return anchor ? anchor->LocalToWorld() : toWorld; }
     };
     class Hook;
     friend class Hook;
@@ -189,6 +203,11 @@ private:
     void TakeOffTable(PieceRecord& p);
     void CheckRest();
     void Record(int pocket, int piece);
+    void TakeRest();
+    // Everything a copy or a saved table is made from.
+    struct Seed;
+    Seed Capture() const;
+    static std::unique_ptr<Table> Make(const Seed& seed, std::string* error);
 
     engine::Engine* m_engine = nullptr;
     std::unique_ptr<engine::Engine> m_ownEngine;  // a copy's: the engine it lives in
@@ -204,7 +223,7 @@ private:
     bool m_strikerLive = false;
     bool m_strikerMoving = false;
     bool m_restAnnounced = false;
-    ShotOutcome* m_recording = nullptr;  // a copy's Play collects its outcome here
+    ShotOutcome m_shot;
 };
 
 }  // namespace carrom

@@ -624,6 +624,20 @@ float Computer::PowerFromInput(float input) {
     return input;
 }
 
+carrom::ShotIntent Computer::PushIntent(engine::Vector2 direction, float force) const {
+    // The push is tuned as a force acting for one physics step: the speed it
+    // gives the striker (F dt / m), in the table's strength.
+    BoardScript* bs = BoardScript::Inst;
+    carrom::ShotIntent intent;
+    intent.direction = direction;
+    if (!bs || !bs->striker || !bs->striker->rb) return intent;
+    if (engine::Slider* s = bs->First_Turn == 0 ? bs->bottomSlider : bs->topSlider)
+        intent.slider = s->Value();
+    const float dt = GetObject().GetEngine().GetTime().fixedDeltaTime;
+    intent.strength = bs->table().StrengthForSpeed(force * dt / bs->striker->rb->Mass());
+    return intent;
+}
+
 float Computer::ForceFactor(float f) {
     if (f <= 0.22f) return 0;
     if (f < 0.8f) return f - 0.18f;
@@ -801,7 +815,7 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
 
     // Release.
     float factor = ForceFactor(striker->getScaleFactor());
-    bs->LaunchStriker(BoardScript::StrikerLaunch::Push(dir, factor * std::fabs(bs->speed)));
+    bs->Shoot(PushIntent(dir, factor * std::fabs(bs->speed)), false);
     ++shotsTaken;
     m_replans = 0;
 }
@@ -852,6 +866,6 @@ void Computer::FallbackShot() {
     if (dir.SqrLength() == 0) dir = SeatOf(side).forward;
     striker->GetObject().SetUp(dir);
     striker->indicateDirection(0.6f);
-    bs->LaunchStriker(BoardScript::StrikerLaunch::Push(dir, ForceFactor(0.6f) * std::fabs(bs->speed)));
+    bs->Shoot(PushIntent(dir, ForceFactor(0.6f) * std::fabs(bs->speed)), false);
     ++shotsTaken;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backends/physics/Physics2D.h"
+#include "carrom/ShotIntent.h"
 #include "engine/Component.h"
 #include "engine/Handle.h"
 #include "engine/Sequence.h"
@@ -92,6 +93,8 @@ public:
     int lastSearchCasts = 0;
     static float PowerFromInput(float input);  // 0.45..1; random below 0.45
     static float ForceFactor(float f);
+    // The shot of a push of `force` along `direction`, from where the slider stands.
+    carrom::ShotIntent PushIntent(engine::Vector2 direction, float force) const;
 
     void Awake() override;
     void OnDestroy() override;

@@ -76,6 +76,14 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
+CurrentEngineScope::CurrentEngineScope(Engine* engine) : m_previous(g_current) {
+    g_current = engine;
+}
+
+CurrentEngineScope::~CurrentEngineScope() {
+    g_current = m_previous;
+}
+
 bool Engine::HasCurrent() {
     return g_current != nullptr;
 }

@@ -234,6 +234,20 @@ void Engine::SetService(std::shared_ptr<T> service) {
 }
 
 // Shorthands for game code.
+// Makes an engine the current one for as long as it lives, and puts the one
+// before back: a private engine (a copy of the table) stepped from inside
+// another engine's frame, or made there, leaves the running engine current.
+class CurrentEngineScope {
+public:
+    explicit CurrentEngineScope(Engine* engine);
+    ~CurrentEngineScope();
+    CurrentEngineScope(const CurrentEngineScope&) = delete;
+    CurrentEngineScope& operator=(const CurrentEngineScope&) = delete;
+
+private:
+    Engine* m_previous;
+};
+
 inline Time& GameTime() {
     return Engine::Current().GetTime();
 }

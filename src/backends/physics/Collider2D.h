@@ -50,6 +50,10 @@ protected:
     friend class PhysicsWorld;
     // The shape in world space, from the object's current transform.
     virtual ColliderShape WorldShape() const = 0;
+    // A shape fixed in the frame of the body it sits on, used as it stands
+    // instead of one worked out from the object (a copied world's colliders,
+    // which must be the originals to the bit); null for the usual kind.
+    virtual const ColliderShape* BodyFrameShape() const { return nullptr; }
     // Size or offset changed: rebuild now if in the world.
     void ShapeChanged();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backends/physics/Physics2D.h"
+#include "backends/physics/WorldState.h"
 #include "engine/Engine.h"
 #include "engine/Handle.h"
 
@@ -57,6 +58,35 @@ public:
     void ApplyMass(Rigidbody2D& rb);
     void ApplyMaterial(Collider2D& c);
 
+    // --- A world made afresh ------------------------------------------------------
+    // Makes the Box2D world anew from where everything stands: every body in
+    // this world's order with its position, speed and settings, then every
+    // fixture in the colliders' order, as built. Box2D's state after a step
+    // hangs on its history (the order its contacts were found in, the shape of
+    // its tree, the impulses it carries over), so two worlds step alike only
+    // from alike beginnings: rebuilt, a world's next steps depend on nothing
+    // but its bodies and colliders as they stand. Touching trigger pairs and
+    // forces waiting carry over.
+    void Rebuild();
+    // Everything a world holds, as plain values: every body in this world's
+    // order with its place, speed and settings, every collider in the
+    // colliders' order with its built shape (in its body's frame), and the
+    // touching trigger pairs. What a copy is made from and what a saved table
+    // holds.
+    WorldState Capture();
+    // Makes the bodies and colliders of a captured world in another engine's
+    // world (empty until now), in the same order: an object for each body
+    // (named and tagged as the original, at its place), each collider as a
+    // ShapeCollider2D of its built shape (on its body's object when it sat on
+    // the body's own), the touching trigger pairs, and the world rebuilt. Two
+    // worlds rebuilt from the same state step alike to the bit. Returns the
+    // made bodies and colliders by their index in the state.
+    struct Restored {
+        std::vector<Rigidbody2D*> bodies;
+        std::vector<Collider2D*> colliders;
+    };
+    static Restored Restore(Engine& target, const WorldState& state);
+
     // --- Queries ---------------------------------------------------------------
     std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance);
 
@@ -94,6 +124,7 @@ public:
         virtual float OnRay(Collider2D& c, Vector2 point, float distance, float fraction) = 0;
     };
     const std::vector<Collider2D*>& Colliders() const { return m_colliders; }
+    const std::vector<Rigidbody2D*>& Bodies() const { return m_bodies; }
     // Moves made by code since the last step reach the bodies, as before a RaycastAll.
     void SyncForQueries() { SyncIn(); }
     // The box around every fixture but those on `except`'s body (null: all of them).
@@ -208,6 +239,8 @@ private:
     void CollectTriggerPairs();
     void Dispatch();
     void CreateFixture(Collider2D& c);
+    // The fixture of a collider's built shape, on the given body.
+    void MakeFixture(Collider2D& c, b2Body& body);
     void DestroyFixture(Collider2D& c);
     ColliderShape ShapeInBodyFrame(const Collider2D& c, const b2Body& body) const;
     void RemoveColliderQuiet(Collider2D& c, std::vector<TriggerPair>& ended);

@@ -46,6 +46,8 @@ public:
     // The force waiting for the next step; zero once that step has run.
     Vector2 PendingForce() const { return m_pendingForce; }
     Vector2 Position() const;
+    // The colliders whose fixtures sit on this body, in the order they joined it.
+    const std::vector<Collider2D*>& Colliders() const { return m_colliders; }
 
     void Awake() override;
     void OnEnable() override;

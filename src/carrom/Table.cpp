@@ -116,8 +116,13 @@ void Table::EndShot() {
 void Table::BeforeStep() {
     for (PieceRecord& p : m_pieces) StepPiece(p);
     StepStriker();
+    if (m_shotLive && !m_shot.settled) {
+        if (BodiesMoving())
+            ++m_shot.steps;  // a step of the shot follows
+        else
+            TakeRest();  // where the shot left everything, before the scene has shown its drops
+    }
     CheckRest();
-    if (m_shotLive && !m_restAnnounced) ++m_shot.steps;  // a step of the shot follows
 }
 
 void Table::StepPiece(PieceRecord& p) {
@@ -159,27 +164,38 @@ void Table::StepStriker() {
 bool Table::PieceMoving(int piece) const {
     if (piece < 0 || piece >= PieceCount()) return false;
     const PieceRecord& p = m_pieces[static_cast<size_t>(piece)];
-    if (p.moving) return true;
+    if (p.moving || p.dropShowing) return true;
     const engine::Rigidbody2D* body = p.body.Get();
     return body && p.object && p.object->ActiveInHierarchy() && body->Velocity().SqrLength() > 0;
 }
 
 bool Table::Moving() const {
+    if (m_strikerDropShowing) return true;
+    for (const PieceRecord& p : m_pieces)
+        if (p.dropShowing) return true;
+    return BodiesMoving();
+}
+
+bool Table::BodiesMoving() const {
     if (m_strikerMoving) return true;
     // A body struck in the last physics step moves before its own rule has
     // seen it; a push acts at the next step: both count as moving.
     if (const engine::Rigidbody2D* rb = m_striker.Get();
         rb && m_strikerLive && (rb->Velocity().SqrLength() > 0 || rb->PendingForce().SqrLength() > 0))
         return true;
-    for (int i = 0; i < PieceCount(); ++i)
-        if (PieceMoving(i)) return true;
+    for (const PieceRecord& p : m_pieces) {
+        if (p.moving) return true;
+        const engine::Rigidbody2D* body = p.body.Get();
+        if (body && p.object && p.object->ActiveInHierarchy() && body->Velocity().SqrLength() > 0)
+            return true;
+    }
     return false;
 }
 
 void Table::CheckRest() {
     if (!m_shotLive || m_restAnnounced || Moving()) return;
     m_restAnnounced = true;
-    TakeRest();
+    if (!m_shot.settled) TakeRest();
     if (m_listener) m_listener->OnTableAtRest();
 }
 
@@ -214,7 +230,8 @@ Table::Took Table::PocketTouched(int pocket, engine::Collider2D& other) {
         Record(pocket, index);
         TakeOffTable(p);
         // It holds the shot open until the scene has shown its drop; a copy shows nothing.
-        p.moving = !m_ownEngine;
+        p.moving = false;
+        p.dropShowing = !m_ownEngine;
         if (m_listener) m_listener->OnPieceDropped(index, pocket);
         return Took::Piece;
     }
@@ -224,7 +241,8 @@ Table::Took Table::PocketTouched(int pocket, engine::Collider2D& other) {
         m_strikerLive = false;
         rb->SetVelocity({0, 0});
         m_shot.strikerPocket = pocket;
-        m_strikerMoving = !m_ownEngine;  // until its drop has been shown
+        m_strikerMoving = false;
+        m_strikerDropShowing = !m_ownEngine;  // until its drop has been shown
         if (m_listener) m_listener->OnStrikerPocketed(pocket);
         other.SetEnabled(false);
         return Took::Striker;
@@ -254,10 +272,12 @@ void Table::TakeOff(int piece) {
 }
 
 void Table::DropShown(int piece) {
-    if (piece < 0)
-        m_strikerMoving = false;
-    else if (piece < PieceCount())
-        m_pieces[static_cast<size_t>(piece)].moving = false;
+    if (piece < 0) {
+        m_strikerMoving = m_strikerDropShowing = false;
+    } else if (piece < PieceCount()) {
+        PieceRecord& p = m_pieces[static_cast<size_t>(piece)];
+        p.moving = p.dropShowing = false;
+    }
     CheckRest();
 }
 
@@ -272,7 +292,7 @@ void Table::PieceReturned(int piece) {
     if (piece < 0 || piece >= PieceCount()) return;
     PieceRecord& p = m_pieces[static_cast<size_t>(piece)];
     p.body.Reset(p.object ? p.object->GetComponent<engine::Rigidbody2D>() : nullptr);
-    p.moving = false;
+    p.moving = p.dropShowing = false;
 }
 
 void Table::Record(int, int piece) {
@@ -368,7 +388,7 @@ Table::Seed Table::Capture() const {
         if (const engine::Object* o = r.object.Get()) {
             p.name = o->name;
             p.tag = o->tag;
-            p.at = o->Position().XY();
+            p.at = r.body ? r.body->Position() : o->Position().XY();
         }
         s.pieces.push_back(std::move(p));
     }
@@ -491,7 +511,10 @@ ShotOutcome Table::Play(int side, const ShotIntent& intent) {
         world.Step(m_dt);
         m_engine->FlushDestroyed();
     }
-    if (!m_restAnnounced) TakeRest(), m_shot.settled = false;
+    if (!m_restAnnounced) {
+        TakeRest();
+        m_shot.settled = false;
+    }
     EndShot();
     return m_shot;
 }
@@ -637,39 +660,13 @@ std::unique_ptr<Table> Table::FromJson(const nlohmann::json& j, std::string* err
 }
 
 uint64_t Table::Checksum() const {
-    // FNV-1a over the bits of every number that decides the next shot.
+    // FNV-1a over the table's text form: every number that decides the next
+    // shot, each to the bit, and nothing else.
+    const std::string text = ToJson().dump();
     uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    };
-    auto mixFloat = [&mix](float f) {
-        const uint32_t bits = std::bit_cast<uint32_t>(f);
-        mix(&bits, sizeof bits);
-    };
-    if (!m_engine || !engine::PhysicsWorld::Find(*m_engine)) return h;
-    const Seed s = Capture();
-    for (const engine::WorldState::Body& b : s.world.bodies) {
-        for (float f :
-             {b.position.x, b.position.y, b.velocity.x, b.velocity.y, b.angle, b.spin, b.mass, b.drag})
-            mixFloat(f);
-        const unsigned char flags =
-            static_cast<unsigned char>(b.bullet | b.enabled << 1 | b.freezeRotation << 2);
-        mix(&flags, 1);
-    }
-    for (const engine::WorldState::Collider& c : s.world.colliders) {
-        const unsigned char flags = static_cast<unsigned char>(c.trigger | c.hasFixture << 1);
-        mix(&flags, 1);
-        mixFloat(c.shape.center.x);
-        mixFloat(c.shape.center.y);
-        mixFloat(c.shape.radius);
-    }
-    for (const Seed::PieceSeed& p : s.pieces) {
-        const int values[2] = {static_cast<int>(p.kind), p.body};
-        mix(values, sizeof values);
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
     }
     return h;
 }

@@ -131,7 +131,7 @@ public:
     // A body on the table moves, or is about to (a force waiting).
     bool Moving() const;
     bool PieceMoving(int piece) const;
-    bool StrikerMoving() const { return m_strikerMoving; }
+    bool StrikerMoving() const { return m_strikerMoving || m_strikerDropShowing; }
 
     // --- Events from the scene's components (or a copy's hooks) -------------------
     void StrikerTouched(engine::Object& other);
@@ -186,6 +186,7 @@ private:
         engine::Ref<engine::Rigidbody2D> body;  // empty while in a pocket
         PieceKind kind = PieceKind::Bottom;
         bool moving = false;
+        bool dropShowing = false;  // gone into a pocket; the scene is still showing it
     };
     struct Baseline {
         engine::Ref<engine::Object> anchor;  // the scene's; a copy has none
@@ -202,6 +203,8 @@ private:
     void StepStriker();
     void TakeOffTable(PieceRecord& p);
     void CheckRest();
+    // A body moves: the table's own motion, without the drops still being shown.
+    bool BodiesMoving() const;
     void Record(int pocket, int piece);
     void TakeRest();
     // Everything a copy or a saved table is made from.
@@ -222,6 +225,7 @@ private:
     bool m_shotLive = false;
     bool m_strikerLive = false;
     bool m_strikerMoving = false;
+    bool m_strikerDropShowing = false;
     bool m_restAnnounced = false;
     ShotOutcome m_shot;
 };

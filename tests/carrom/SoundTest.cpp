@@ -41,8 +41,16 @@ protected:
         Frames(2);
     }
     void BeginShot() {
-        bs->isAddedForce = true;
+        SetShot(true);
         striker()->Collider()->SetIsTrigger(false);
+    }
+    // A shot under way or not, as the board and its table see it.
+    void SetShot(bool live) {
+        bs->isAddedForce = live;
+        if (live)
+            bs->table().BeginShot();
+        else
+            bs->table().EndShot();
     }
     std::string Clip(SoundId id) const { return gs->_Clips[SoundIndex(id)]->name; }
     std::string Clip(TokanSoundId id) const { return gs->_TokanClips[SoundIndex(id)]->name; }
@@ -148,7 +156,7 @@ TEST_F(SoundTest, ABorderSaysWhoHitItAtThatBodysSpeedAndOnlyDuringAShot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bs->isAddedForce = c.inAShot;
+        SetShot(c.inAShot);
         if (c.body) c.body->SetVelocity(c.velocity);
         SoundRecording rec;
         border->OnCollisionEnter2D(HitBy(*c.other));
@@ -161,7 +169,7 @@ TEST_F(SoundTest, ABorderSaysWhoHitItAtThatBodysSpeedAndOnlyDuringAShot) {
         EXPECT_EQ(heard[0].clip, c.clip);
         EXPECT_NEAR(heard[0].volume, c.volume, 1e-5f);
     }
-    bs->isAddedForce = false;
+    SetShot(false);
 }
 
 // A piece voices its contacts with other pieces at its own speed over 100, never
@@ -230,7 +238,7 @@ TEST_F(SoundTest, APieceContactIsCappedAt0_4AndItsDropSoundsAtTheLastContactsVol
         Tokan* a = Piece(c.piece);
         ASSERT_NE(a, nullptr);
         ASSERT_TRUE(a->rg);
-        bs->isAddedForce = c.inAShot;
+        SetShot(c.inAShot);
         a->rg->SetVelocity({0, c.speed});
         SoundRecording rec;
         a->OnCollisionEnter2D(HitBy(*c.other));
@@ -250,7 +258,7 @@ TEST_F(SoundTest, APieceContactIsCappedAt0_4AndItsDropSoundsAtTheLastContactsVol
         ASSERT_EQ(heard.size(), 1u) << Describe(rec.Played());
         EXPECT_EQ(heard[0].clip, drop);
         EXPECT_NEAR(heard[0].volume, c.dropAt, 1e-5f);
-        bs->isAddedForce = false;
+        SetShot(false);
     }
 }
 

@@ -43,9 +43,9 @@ struct Match {
         o.headless = true;
         app::PrepareEngine(eng, o).SetScreenSize(540, 960);
         Run(1.0);
-        if (shown == Shown::Nothing) AdsManager::Inst->NETWORKA_BannerVisibility(false, true);
-        if (shown == Shown::Interstitial) AdsManager::Inst->showInterstitialAd();
-        if (shown == Shown::Rewarded) AdsManager::Inst->showRewardAd();
+        if (shown == Shown::Nothing) AdsManager::Inst()->NETWORKA_BannerVisibility(false, true);
+        if (shown == Shown::Interstitial) AdsManager::Inst()->showInterstitialAd();
+        if (shown == Shown::Rewarded) AdsManager::Inst()->showRewardAd();
         Run(0.5);  // the advert's pictures are rasterised once
     }
     void Run(double seconds) {

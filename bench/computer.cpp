@@ -39,12 +39,12 @@ struct Table {
         eng.GetRandom().Seed(7);
         eng.SetInput(std::make_unique<engine::EventSystem>(eng));
         scenes::BuildGlobalState(eng);
-        GS::Inst->isSound = false;
-        PrepareMatch(*GS::Inst, GameMode::Carrom, true);
+        GS::Inst()->isSound = false;
+        PrepareMatch(*GS::Inst(), GameMode::Carrom, true);
         eng.LoadSceneNow("Playing");
         eng.RunSeconds(0.6);
-        bs = BoardScript::Inst;
-        robo = Computer::Inst;
+        bs = BoardScript::Inst();
+        robo = Computer::Inst();
         if (midGame) {
             // Scatter the pieces as after a few shots: a deterministic spread over the surface.
             engine::Random r(11);

@@ -44,7 +44,7 @@ struct Table {
         o.seed = 7;
         app::PrepareEngine(eng, o).SetScreenSize(540, 960);
         eng.RunSeconds(2.5, kFrame);  // the turn banner has come and gone
-        board = BoardScript::Inst;
+        board = BoardScript::Inst();
         if (!effects) {
             for (const char* name : {"StrikerTrail", "TableFx"})
                 if (engine::Object* o = eng.Find(name)) o->SetActive(false);

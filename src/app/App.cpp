@@ -209,20 +209,20 @@ namespace {
 // A match opened straight from the command line gets the rule set, names,
 // avatars and opponent the dashboard would have written.
 void BootGame(engine::Engine& eng, const AppOptions& o) {
-    if (!GS::Inst) scenes::BuildGlobalState(eng);
+    if (!GS::Inst()) scenes::BuildGlobalState(eng);
     // Every match of a demo, the one opened here and those the dashboard opens, is the computer's on both
     // sides.
-    GS::Inst->isDemo = o.demo;
+    GS::Inst()->isDemo = o.demo;
     if (o.scene == scenenames::kPlaying) {
         GameMode mode = GameMode::Disc;
         ParseGameMode(o.mode, mode);
-        PrepareMatch(*GS::Inst, mode, o.opponent == "computer" || o.demo);
+        PrepareMatch(*GS::Inst(), mode, o.opponent == "computer" || o.demo);
     }
     // What the Snake & Ladder home scene's player-count buttons would have written.
-    if (o.players) GameControl::nofPlayers = *o.players;
+    if (o.players) GameControl::nofPlayers() = *o.players;
     // Preferences are written when the app is paused and when it quits.
     auto save = [] {
-        if (GS::Inst) GS::Inst->SaveData();
+        if (GS::Inst()) GS::Inst()->SaveData();
     };
     engine::AppLifecycle::Instance().onPause = save;
     engine::AppLifecycle::Instance().onQuit = save;
@@ -315,7 +315,7 @@ void RunStartupProbe(engine::Engine& eng, engine::WindowLoop& loop) {
     for (;;) {
         const bool onDashboard = eng.ActiveScene() == scenenames::kDashboard;
         if (!loop.RunOnce()) return;
-        if (SplashUI::Inst) splashWait = SplashUI::Inst->waitSeconds;
+        if (SplashUI::Inst()) splashWait = SplashUI::Inst()->waitSeconds;
         if (firstFrame) std::cout << "first-frame" << std::endl;
         firstFrame = false;
         if (onDashboard) {

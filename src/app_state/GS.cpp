@@ -10,8 +10,6 @@
 #include "backends/os/AppServices.h"
 #include "backends/os/Preferences.h"
 
-GS* GS::Inst = nullptr;
-
 // Build settings (see the README): the defaults name the store's web pages and a
 // placeholder maker id that a release build replaces with the real account's.
 std::string GS::StoreAppPagePrefix = CARROM_STORE_APP_PAGE_PREFIX;
@@ -55,7 +53,7 @@ bool IsPlainVersion(const std::string& text) {
 }  // namespace
 
 void GS::Awake() {
-    Inst = this;
+    engine::Current<GS>::Set(*this);
     // The desktop opens the store's web page where a phone would open the store app.
     engine::AppServices::SetStoreWebPrefix(StoreAppPagePrefix);
     GetObject().DontDestroyOnLoad();
@@ -67,7 +65,7 @@ void GS::Awake() {
 }
 
 void GS::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<GS>::Clear(*this);
 }
 
 void GS::WriteIcon() {

@@ -3,13 +3,14 @@
 // what the screens hand to each other (rule set, opponent, names, avatars,
 // skins, sound and vibration switches), the game's sound clips and the pop-up
 // templates, and offers the small shared services (menu sounds, scene change,
-// store links, rating, toasts).
+// store links, rating, toasts). GS::Inst() is the running engine's (platform/Current.h).
 #include <string>
 #include <vector>
 
 #include "app_state/Statistics.h"
 #include "backends/audio/Audio.h"
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "engine/Engine.h"
 #include "engine/ui/Sprite.h"
 #include "ids/GameMode.h"
@@ -17,7 +18,7 @@
 
 class GS : public engine::Component {
 public:
-    static GS* Inst;
+    static GS* Inst() { return engine::Current<GS>::Get(); }
 
     // --- Scene data ---------------------------------------------------------
     engine::SpritePtr gameIcon;

@@ -7,7 +7,7 @@
 #include "backends/audio/Audio.h"
 
 inline void PlayPopupSound(engine::SoundSource* source, bool opening) {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!source || !gs) return;
     const size_t id = SoundIndex(opening ? SoundId::PopUpOpens : SoundId::PopUpCloses);
     if (id >= gs->_Clips.size()) return;

@@ -18,8 +18,6 @@
 #include "engine/Engine.h"
 #include "services/AdsManager.h"
 
-BoardScript* BoardScript::Inst = nullptr;
-
 namespace {
 using rules::kBaselineSpan;
 using rules::kFullPull;
@@ -27,10 +25,10 @@ using rules::kPiecesPerSide;
 constexpr int kFreeStyleWinPoints = kFreeStyleTargetDefault;
 
 GameMode Mode() {
-    return GS::Inst ? GS::Inst->Mode : GameMode::Disc;
+    return GS::Inst() ? GS::Inst()->Mode : GameMode::Disc;
 }
 void PlayMenuSound(SoundId id) {
-    if (GS::Inst) GS::Inst->PlaySFX(id);
+    if (GS::Inst()) GS::Inst()->PlaySFX(id);
 }
 void Show(engine::Object* o, bool on) {
     if (o) o->SetActive(on);
@@ -43,12 +41,12 @@ void ShowSlider(engine::Slider* s, bool on) {
 // --- Creation and start --------------------------------------------------------
 
 void BoardScript::Awake() {
-    Inst = this;
+    engine::Current<BoardScript>::Set(*this);
     if (_winParticles) _winParticles->Stop();
 }
 
 void BoardScript::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<BoardScript>::Clear(*this);
 }
 
 void BoardScript::BuildTable(const std::vector<CornerPocket*>& pockets) {
@@ -96,7 +94,7 @@ void BoardScript::OnPieceDropped(int piece, int) {
 }
 
 void BoardScript::Start() {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     decreaseDegree = 0.0025f;
     time = 20;
     reateTime = 0.05f;
@@ -160,7 +158,7 @@ void BoardScript::Start() {
         if (BoardImage) BoardImage->sprite = gs->BoardSprite;
     }
 
-    if (AdsManager::Inst) AdsManager::Inst->NETWORKA_ShowBanner(BannerPosition::Top);
+    if (AdsManager::Inst()) AdsManager::Inst()->NETWORKA_ShowBanner(BannerPosition::Top);
 
     if (Mode() == GameMode::FreeStyle) {
         for (engine::Object* ref : {bottomRef, topRef, bottomKingRef, topKingRef})
@@ -378,7 +376,7 @@ void BoardScript::updateScore() {
         if (topCountText) topCountText->text = std::to_string(topCount);
         return;
     }
-    std::string target = std::to_string(GS::Inst ? GS::Inst->freeStyleTargetPoint : kFreeStyleWinPoints);
+    std::string target = std::to_string(GS::Inst() ? GS::Inst()->freeStyleTargetPoint : kFreeStyleWinPoints);
     if (bottomCountText)
         bottomCountText->text = "<size=20>" + std::to_string(bottomPlayerPoint()) + "</size>/" + target;
     if (topCountText)
@@ -472,7 +470,7 @@ void BoardScript::StartNextTurn() {
 engine::Sequence BoardScript::NextTurn() {
     co_await engine::WaitRealtime(0.5);
     if (IsMatchOver()) co_return;
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     const int side = First_Turn;
     // A match to watch has no turn timer, as a match against the computer has none.
     const bool vsComputer = gs && (gs->isComputer || gs->isDemo);
@@ -587,7 +585,7 @@ void BoardScript::TakeRoboTurn() {
 }
 
 bool BoardScript::ComputerPlays(int side) const {
-    const GS* gs = GS::Inst;
+    const GS* gs = GS::Inst();
     if (!gs) return false;
     return gs->isDemo || (side == 1 && gs->isComputer);
 }
@@ -680,7 +678,7 @@ void BoardScript::playPanelySound() {
 // --- Match end, fouls and menu -------------------------------------------------
 
 void BoardScript::displayWinner() {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     const bool freeStyle = Mode() == GameMode::FreeStyle;
     const int bottom = freeStyle ? bottomPlayerPoint() : bottomCount;
     const int top = freeStyle ? topPlayerPoint() : topCount;
@@ -718,15 +716,15 @@ void BoardScript::displayWinner() {
         message = "CONGRATULATIONS " + name + " WON";
     }
     if (wonText) wonText->text = message;
-    if (engine::Rng().Range(0, 100) < kInterstitialChance && AdsManager::Inst)
-        AdsManager::Inst->showInterstitialAd();
+    if (engine::Rng().Range(0, 100) < kInterstitialChance && AdsManager::Inst())
+        AdsManager::Inst()->showInterstitialAd();
     Show(WinnerPopup, true);
     PlayMenuSound(SoundId::MatchWon);
 }
 
 void BoardScript::onPlayingBtnClick(const std::string& str) {
     PlayMenuSound(SoundId::ButtonTap);
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (str == "back") {
         showAlertPopup(true);
     } else if (str == "setting") {

@@ -9,6 +9,7 @@
 
 #include "carrom/Table.h"
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "engine/Handle.h"
 #include "engine/Sequence.h"
 #include "engine/ui/Camera.h"
@@ -26,7 +27,7 @@ class Tokan;
 
 class BoardScript : public engine::Component, private carrom::TableListener {
 public:
-    static BoardScript* Inst;
+    static BoardScript* Inst() { return engine::Current<BoardScript>::Get(); }
 
     // --- Scene data ---------------------------------------------------------
     engine::Camera* _maincam = nullptr;

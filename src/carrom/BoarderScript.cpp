@@ -6,7 +6,7 @@
 
 void BoarderScript::PlaySFX(BorderSoundId sound) {
     const size_t id = SoundIndex(sound);
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!gs || !gs->isSound || !_sound) return;
     if (id >= gs->_BoaderHitClips.size()) return;
     _sound->clip = gs->_BoaderHitClips[id];
@@ -14,7 +14,7 @@ void BoarderScript::PlaySFX(BorderSoundId sound) {
 }
 
 void BoarderScript::OnCollisionEnter2D(const engine::Collision2D& collision) {
-    BoardScript* board = BoardScript::Inst;
+    BoardScript* board = BoardScript::Inst();
     if (!board || !board->isAddedForce || !collision.gameObject) return;
     if (collision.gameObject->tag == tags::kBoarder) return;
     if (collision.rigidbody && _sound) _sound->volume = collision.rigidbody->Velocity().Length() / 100.0f;

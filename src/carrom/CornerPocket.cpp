@@ -45,6 +45,6 @@ void CornerPocket::OnCompleteTokanAnim(Tokan* tokan) {
 
 void CornerPocket::OnCompleteStrikerAnim() {
     if (!table) return;
-    if (Striker* striker = Striker::Inst) striker->Pocketed();
+    if (Striker* striker = Striker::Inst()) striker->Pocketed();
     table->DropShown(-1);
 }

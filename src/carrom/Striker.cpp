@@ -6,10 +6,8 @@
 #include "carrom/Tokan.h"
 #include "engine/Engine.h"
 
-Striker* Striker::Inst = nullptr;
-
 void Striker::Awake() {
-    Inst = this;
+    engine::Current<Striker>::Set(*this);
 }
 
 void Striker::Start() {
@@ -18,7 +16,7 @@ void Striker::Start() {
 }
 
 void Striker::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<Striker>::Clear(*this);
 }
 
 engine::CircleCollider2D* Striker::Collider() const {
@@ -27,7 +25,7 @@ engine::CircleCollider2D* Striker::Collider() const {
 
 void Striker::PlaySFX(SoundId sound) {
     const size_t id = SoundIndex(sound);
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!gs || !gs->isSound || !_sound) return;
     if (id >= gs->_Clips.size()) return;
     _sound->clip = gs->_Clips[id];
@@ -60,13 +58,13 @@ void Striker::OnCollisionEnter2D(const engine::Collision2D& collision) {
 void Striker::OnTriggerStay2D(engine::Collider2D& other) {
     if (!tags::IsPiece(other.GetObject().tag)) return;
     if (disabledImg) disabledImg->SetActive(true);
-    if (BoardScript::Inst) BoardScript::Inst->OnStrikerOverlap(true);
+    if (BoardScript::Inst()) BoardScript::Inst()->OnStrikerOverlap(true);
 }
 
 void Striker::OnTriggerExit2D(engine::Collider2D& other) {
     if (!tags::IsPiece(other.GetObject().tag)) return;
     if (disabledImg && !isAddedForce()) disabledImg->SetActive(false);
-    if (BoardScript::Inst) BoardScript::Inst->OnStrikerOverlap(false);
+    if (BoardScript::Inst()) BoardScript::Inst()->OnStrikerOverlap(false);
 }
 
 void Striker::indicateDirection(float value) {

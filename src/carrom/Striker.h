@@ -7,6 +7,7 @@
 #include "backends/physics/Physics2D.h"
 #include "carrom/Table.h"
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "engine/Handle.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Graphic.h"
@@ -16,7 +17,7 @@
 
 class Striker : public engine::Component {
 public:
-    static Striker* Inst;
+    static Striker* Inst() { return engine::Current<Striker>::Get(); }
     static constexpr float kStopSpeed = carrom::Table::kStrikerStopSpeed;
 
     engine::Rigidbody2D* rb = nullptr;

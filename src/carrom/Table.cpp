@@ -430,14 +430,11 @@ std::unique_ptr<Table> Table::Make(const Seed& seed, std::string* error) {
             return fail("a pocket's collider is not in the world");
 
     auto copy = std::make_unique<Table>();
-    {
-        // A new engine makes itself the current one; the running one stays so.
-        engine::CurrentEngineScope keep(engine::Engine::HasCurrent() ? &engine::Engine::Current() : nullptr);
-        copy->m_ownEngine = std::make_unique<engine::Engine>();
-    }
+    // Unlisted: code outside every scope goes on reaching the running engine.
+    copy->m_ownEngine = std::make_unique<engine::Engine>(engine::Engine::Unlisted{});
     engine::Engine& e = *copy->m_ownEngine;
     copy->m_engine = &e;
-    engine::CurrentEngineScope scope(&e);
+    engine::Engine::Scope scope(e);
     const engine::PhysicsWorld::Restored made = engine::PhysicsWorld::Restore(e, seed.world);
 
     copy->m_launch[0] = seed.launch[0];
@@ -495,7 +492,7 @@ ShotOutcome Table::Play(int side, const ShotIntent& intent) {
         spdlog::warn("table: only a copy plays a shot by itself");
         return {};
     }
-    engine::CurrentEngineScope scope(m_engine);
+    engine::Engine::Scope scope(*m_engine);
     engine::PhysicsWorld& world = engine::PhysicsWorld::Of(*m_engine);
     if (engine::Rigidbody2D* rb = m_striker.Get()) {
         const engine::Vector2 spot = StrikerSpot(side, intent.slider);

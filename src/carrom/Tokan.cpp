@@ -29,7 +29,7 @@ void Tokan::OnCollisionEnter2D(const engine::Collision2D& collision) {
 
 void Tokan::PlaySFX(TokanSoundId sound) {
     const size_t id = SoundIndex(sound);
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!gs || !gs->isSound || !_sound) return;
     if (id >= gs->_TokanClips.size()) return;
     if (sound == TokanSoundId::PieceHitsPiece && rg && table && table->ShotLive() && _sound->volume > 0.4f)
@@ -79,8 +79,8 @@ void Tokan::tokanInPoketMoveTokan() {
 
 engine::Sequence Tokan::MoveTokan() {
     co_await engine::WaitRealtime(engine::Rng().Range(0.5f, 1.0f));
-    BoardScript* board = BoardScript::Inst;
-    GS* gs = GS::Inst;
+    BoardScript* board = BoardScript::Inst();
+    GS* gs = GS::Inst();
     if (!board) co_return;
     engine::Object& o = GetObject();
     bool topPlays = board->First_Turn == 1;
@@ -99,10 +99,10 @@ engine::Sequence Tokan::MoveTokan() {
 }
 
 void Tokan::onComplete() {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (gs && gs->Mode == GameMode::FreeStyle)
         engine::Tweens().Scale(&GetObject(), engine::Vector3::Zero(), 0.2f);
-    if (BoardScript* board = BoardScript::Inst) {
+    if (BoardScript* board = BoardScript::Inst()) {
         board->updateScore();
         board->displayWinner();
     }

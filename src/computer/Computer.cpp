@@ -19,11 +19,9 @@
 #include "engine/Engine.h"
 #include "engine/Object.h"
 
-Computer* Computer::Inst = nullptr;
-
 namespace {
 GameMode Mode() {
-    return GS::Inst ? GS::Inst->Mode : GameMode::Disc;
+    return GS::Inst() ? GS::Inst()->Mode : GameMode::Disc;
 }
 bool Contains(const std::vector<engine::Object*>& list, const engine::Object* o) {
     return std::find(list.begin(), list.end(), o) != list.end();
@@ -60,7 +58,7 @@ void TokansUnder(const engine::Object& o, std::vector<Tokan*>& out) {
 Computer::Seat Computer::SeatOf(int playSide) const {
     Seat seat;
     seat.side = playSide;
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     const bool top = playSide != 0;
     if (bs) {
         seat.slider = top ? bs->topSlider : bs->bottomSlider;
@@ -95,16 +93,16 @@ Computer::Seat Computer::SeatOf(int playSide) const {
 }
 
 bool Computer::StillPlaying(int playSide) const {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     return bs && bs->IsComputerTurn() && bs->First_Turn == playSide;
 }
 
 void Computer::Awake() {
-    Inst = this;
+    engine::Current<Computer>::Set(*this);
 }
 
 void Computer::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<Computer>::Clear(*this);
 }
 
 Tokan* Computer::GetClosestEnemy(const std::vector<engine::Object*>& enemies,
@@ -125,7 +123,7 @@ Tokan* Computer::GetClosestEnemy(const std::vector<engine::Object*>& enemies,
 
 std::vector<engine::Object*> Computer::Candidates() const {
     std::vector<engine::Object*> out;
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     if (!bs || !bs->tokanContainer) return out;
     const Seat seat = SeatOf(side);
     std::vector<Tokan*> tokans;
@@ -144,7 +142,7 @@ std::vector<engine::Object*> Computer::Candidates() const {
 }
 
 bool Computer::IsEligible(const Tokan& t) const {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     const std::string& tag = t.GetObject().tag;
     bool queenOpen = bs && bs->King_Winner_Index == -1 && !bs->isCoverMove;
     if (tag == tags::kKingTokan) return queenOpen;
@@ -154,7 +152,7 @@ bool Computer::IsEligible(const Tokan& t) const {
 
 std::vector<Tokan*> Computer::BuildTargetList(const std::vector<engine::Object*>& candidates) const {
     std::vector<Tokan*> list;
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     if (!bs) return list;
     auto inList = [&list](Tokan* t) { return std::find(list.begin(), list.end(), t) != list.end(); };
     const Seat seat = SeatOf(side);
@@ -207,12 +205,12 @@ std::vector<Tokan*> Computer::BuildTargetList(const std::vector<engine::Object*>
 // --- The line search -----------------------------------------------------------
 
 bool Computer::StrikerBlocked() const {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     return bs && bs->striker && bs->striker->disabledImg && bs->striker->disabledImg->ActiveSelf();
 }
 
 void Computer::UpdateValue(float value) {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     engine::Slider* slider = bs ? SeatOf(side).slider : nullptr;
     if (!slider) return;
     slider->SetValue(value);
@@ -220,7 +218,8 @@ void Computer::UpdateValue(float value) {
 }
 
 void Computer::computerSlider(float val) {
-    if (BoardScript::Inst && BoardScript::Inst->striker) BoardScript::Inst->striker->indicateDirection(val);
+    if (BoardScript::Inst() && BoardScript::Inst()->striker)
+        BoardScript::Inst()->striker->indicateDirection(val);
 }
 
 // --- The line search's casts ------------------------------------------------------
@@ -574,7 +573,7 @@ bool Computer::Evaluate(SearchState& s, LinePlan& plan, int kind, bool& noObstac
 }
 
 Computer::Outcome Computer::LineSearch(SearchState& s) {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     LinePlan plan(*this, *bs, *m_searchBuffers);
     if (s.evaluated.capacity() - s.evaluated.size() < 128) s.evaluated.reserve(s.evaluated.size() + 128);
     int kind = 0;  // the pocket kind the sweep looks for: 0 "Pokets", 1 "SubPokets"
@@ -658,7 +657,7 @@ void Computer::TakeTurn(int playSide) {
 // side comes first goes by the table, not the seat (a bottom side's cut is the
 // top side's in the mirror).
 engine::Vector2 Computer::CutAcross(engine::Vector2 dir, const Tokan& target, int repeats) const {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     float reach = 0;  // the centres' distance at contact
     for (const engine::Object* o :
          {&target.GetObject(), bs && bs->striker ? &bs->striker->GetObject() : nullptr})
@@ -685,7 +684,7 @@ engine::Vector2 Computer::CutAcross(engine::Vector2 dir, const Tokan& target, in
 }
 
 void Computer::NoteTable(int playSide) {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     if (!bs || !bs->ComputerPlays(0) || !bs->ComputerPlays(1)) return;
     const int k = playSide != 0 ? 1 : 0;
     if (m_notedTurn[k] == bs->turnsStarted) return;  // planning again in the same turn
@@ -725,7 +724,7 @@ void Computer::TakeTurn() {
 }
 
 engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransforms) {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     const int playSide = side;
     engine::Slider* slider = bs ? SeatOf(playSide).slider : nullptr;
     if (!bs || !bs->striker || !slider) co_return;
@@ -823,7 +822,7 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
 // The striker was over a piece when the turn began: let the board's own
 // correction slide it clear, then plan again.
 engine::Sequence Computer::Replan() {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     if (!bs) co_return;
     const int playSide = side;
     if (++m_replans > kMaxReplans) {
@@ -841,7 +840,7 @@ engine::Sequence Computer::Replan() {
 // Nothing could be planned: shoot at the nearest piece on the table at a
 // moderate power; with no piece at all, give the turn to the player.
 void Computer::FallbackShot() {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     if (!bs || !bs->striker) return;
     ++fallbacks;
     Striker* striker = bs->striker;

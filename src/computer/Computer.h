@@ -18,6 +18,7 @@
 #include "backends/physics/Physics2D.h"
 #include "carrom/ShotIntent.h"
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "engine/Handle.h"
 #include "engine/Sequence.h"
 
@@ -31,7 +32,7 @@ class Computer : public engine::Component {
 public:
     Computer();
     ~Computer() override;
-    static Computer* Inst;
+    static Computer* Inst() { return engine::Current<Computer>::Get(); }
     std::vector<engine::Object*> pokets;  // the order decides ties between pockets (the top side's)
 
     // The side it plays now: 1 the top (against the player), 0 the bottom.

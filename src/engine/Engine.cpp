@@ -8,7 +8,12 @@
 namespace engine {
 
 namespace {
-Engine* g_current = nullptr;
+// Every live engine in the order made; the last is current outside any Scope.
+std::vector<Engine*>& LiveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
+Engine* g_scoped = nullptr;            // the engine of the innermost Scope
 constexpr double kTimeEpsilon = 1e-6;  // frame times summed in double drift by less
 
 std::map<std::string, SceneBuilder>& SceneRegistry() {
@@ -50,11 +55,22 @@ void Sequence::promise_type::unhandled_exception() noexcept {
     spdlog::error("a sequence ended with an exception; it is stopped");
 }
 
-Engine::Engine() : m_previous(g_current) {
-    g_current = this;
+Engine::Engine() {
+    LiveEngines().push_back(this);
 }
 
+Engine::Engine(Unlisted) {}
+
 Engine::~Engine() {
+    {
+        Scope scope(*this);
+        TearDown();
+    }
+    auto& engines = LiveEngines();
+    engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
+}
+
+void Engine::TearDown() {
     // Work posted for objects that are about to go is dropped, not run.
     m_mainQueue->Clear();
     // Tear down every object, survivors included, newest roots first.
@@ -68,24 +84,41 @@ Engine::~Engine() {
     m_renderer.reset();
     m_input.reset();
     m_services.clear();
-    if (g_current == this) g_current = m_previous;
+    m_kept.clear();
+    m_live.clear();
 }
 
 Engine& Engine::Current() {
-    assert(g_current && "no engine is running");
-    return *g_current;
-}
-
-CurrentEngineScope::CurrentEngineScope(Engine* engine) : m_previous(g_current) {
-    g_current = engine;
-}
-
-CurrentEngineScope::~CurrentEngineScope() {
-    g_current = m_previous;
+    assert(HasCurrent() && "no engine is running");
+    return g_scoped ? *g_scoped : *LiveEngines().back();
 }
 
 bool Engine::HasCurrent() {
-    return g_current != nullptr;
+    return g_scoped || !LiveEngines().empty();
+}
+
+Engine::Scope::Scope(Engine& engine) : m_outer(g_scoped) {
+    g_scoped = &engine;
+}
+
+Engine::Scope::~Scope() {
+    g_scoped = m_outer;
+}
+
+// --- Live components -----------------------------------------------------------
+
+Component* Engine::Live(const void* kind) const {
+    auto it = m_live.find(kind);
+    return it == m_live.end() ? nullptr : it->second;
+}
+
+void Engine::SetLive(const void* kind, Component* c) {
+    m_live[kind] = c;
+}
+
+void Engine::ClearLive(const void* kind, const Component* c) {
+    auto it = m_live.find(kind);
+    if (it != m_live.end() && it->second == c) m_live.erase(it);
 }
 
 // --- Objects -----------------------------------------------------------------
@@ -136,12 +169,14 @@ void Engine::ReorderRoot(Object* o, int index) {
 }
 
 void Engine::EndBuild() {
+    Scope scope(*this);
     assert(m_buildDepth > 0);
     if (--m_buildDepth == 0) FlushAwakes();
 }
 
 Object* Engine::Instantiate(const Template& tmpl, Object* parent) {
     if (!tmpl) return nullptr;
+    Scope scope(*this);
     BeginBuild();
     Object* root = tmpl(parent);
     EndBuild();
@@ -164,6 +199,7 @@ void Engine::ComponentAdded(Component* c) {
 
 void Engine::AwakeIfReady(Component* c) {
     if (c->m_destroying || !c->m_object->ActiveInHierarchy()) return;
+    Scope scope(*this);
     m_startsDue = true;
     if (!c->m_awoken) {
         c->m_awoken = true;
@@ -185,6 +221,7 @@ void Engine::FlushAwakes() {
 }
 
 void Engine::ObjectActivationChanged(Object* root, bool nowActive) {
+    Scope scope(*this);
     // Visit the subtree that changed: children inactive by themselves stay as they were.
     std::vector<Object*> stack{root};
     std::vector<Ref<Component>> affected;
@@ -226,6 +263,7 @@ void Engine::RequestDestroy(Component* c) {
 }
 
 void Engine::DestroyComponentNow(Component* c) {
+    Scope scope(*this);
     Object* owner = c->m_object;
     if (c->m_enabledCalled) {
         c->m_enabledCalled = false;
@@ -234,6 +272,8 @@ void Engine::DestroyComponentNow(Component* c) {
     StopSequences(c, nullptr);
     CancelInvokes(c, nullptr);
     if (c->m_awoken) c->OnDestroy();
+    for (auto it = m_live.begin(); it != m_live.end();)
+        it = it->second == c ? m_live.erase(it) : std::next(it);
     for (auto* list : {&m_components, &m_pendingStart, &m_fixedUpdaters, &m_updaters}) {
         auto it = std::find(list->begin(), list->end(), c);
         if (it != list->end()) *it = nullptr;
@@ -244,6 +284,7 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::DestroyNow(Object* o) {
+    Scope scope(*this);
     o->m_destroying = true;
     // Children go first, newest first, so a parent's OnDestroy still sees a consistent self.
     while (!o->m_children.empty()) DestroyNow(o->m_children.back());
@@ -269,6 +310,7 @@ void Engine::DestroyNow(Object* o) {
 }
 
 void Engine::FlushDestroyed() {
+    Scope scope(*this);
     // Destroying may request more destruction (OnDestroy of a component); loop until quiet.
     while (!m_destroyQueue.empty() || !m_componentDestroyQueue.empty()) {
         auto comps = std::move(m_componentDestroyQueue);
@@ -382,6 +424,7 @@ void Engine::FixedStep() {
 }
 
 void Engine::Frame(double realDeltaTime) {
+    Scope scope(*this);
     realDeltaTime = std::max(0.0, realDeltaTime);
     double dt = std::min(realDeltaTime, static_cast<double>(Time::kMaximumDeltaTime)) * m_time.timeScale;
     ++m_time.frameCount;
@@ -433,6 +476,7 @@ void Engine::RunSeconds(double seconds, double dt) {
 
 void Engine::StartSequence(Component* owner, Sequence sequence, const std::string& name) {
     if (!sequence.Valid() || !owner || owner->m_destroying) return;
+    Scope scope(*this);
     if (!owner->m_object->ActiveInHierarchy()) {
         spdlog::debug("sequence '{}' not started: its object is inactive", name);
         return;

@@ -58,13 +58,47 @@ using Template = std::function<Object*(Object* parent)>;
 class Engine {
 public:
     Engine();
+    // An engine that code outside every Scope never takes for the running one
+    // (a copy of the table, made and stepped from inside another engine).
+    struct Unlisted {};
+    explicit Engine(Unlisted);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine whose loop is running (the most recently made one).
+    // The engine whose code is running: the one a Scope names (every frame,
+    // scene load, build, sequence start and teardown opens one for its engine),
+    // else the most recently made engine still alive. Engine-wide shorthands
+    // (GameTime, Rng, Tweens, the input and the `X::Inst()` of the game's
+    // one-of-a-kind components) go through it, so two engines stepped in turn
+    // in one thread each see their own.
     static Engine& Current();
     static bool HasCurrent();
+
+    // Makes `engine` the current one until the scope ends; scopes nest.
+    class Scope {
+    public:
+        explicit Scope(Engine& engine);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Engine* m_outer;
+    };
+
+    // --- Live components of a kind (see platform/Current.h) ----------------
+    // At most one component per kind key is the engine's live one; a slot is
+    // emptied when its component is destroyed, if its own OnDestroy has not.
+    Component* Live(const void* kind) const;
+    void SetLive(const void* kind, Component* c);
+    // Empties the slot only while `c` is the one in it.
+    void ClearLive(const void* kind, const Component* c);
+
+    // State of this engine that outlives every scene change (made on first
+    // use, gone with the engine): what a component keeps across reloads.
+    template <class T>
+    T& Kept();
 
     // --- Objects -----------------------------------------------------------
     Object* CreateObject(const std::string& name, Object* parent = nullptr);
@@ -170,6 +204,7 @@ private:
     void AwakeIfReady(Component* c);
     void DoSceneLoad(const std::string& name);
     void CompactComponents();
+    void TearDown();
 
     Time m_time;
     Random m_random;
@@ -193,6 +228,8 @@ private:
     std::unique_ptr<InputBackend> m_input;
     std::unique_ptr<RenderBackend> m_renderer;
     std::map<const void*, std::shared_ptr<void>> m_services;
+    std::map<const void*, std::shared_ptr<void>> m_kept;
+    std::map<const void*, Component*> m_live;
     MainThreadQueuePtr m_mainQueue = std::make_shared<MainThreadQueue>();
     std::string m_activeScene;
     std::string m_pendingScene;
@@ -200,7 +237,6 @@ private:
     int m_buildDepth = 0;
     bool m_componentsDirty = false;
     bool m_quit = false;
-    Engine* m_previous = nullptr;
 };
 
 template <class T>
@@ -233,21 +269,14 @@ void Engine::SetService(std::shared_ptr<T> service) {
         m_services.erase(detail::ServiceKey<T>());
 }
 
-// Shorthands for game code.
-// Makes an engine the current one for as long as it lives, and puts the one
-// before back: a private engine (a copy of the table) stepped from inside
-// another engine's frame, or made there, leaves the running engine current.
-class CurrentEngineScope {
-public:
-    explicit CurrentEngineScope(Engine* engine);
-    ~CurrentEngineScope();
-    CurrentEngineScope(const CurrentEngineScope&) = delete;
-    CurrentEngineScope& operator=(const CurrentEngineScope&) = delete;
+template <class T>
+T& Engine::Kept() {
+    auto& slot = m_kept[detail::ServiceKey<T>()];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+}
 
-private:
-    Engine* m_previous;
-};
-
+// Shorthands for game code: the current engine's (see Engine::Current).
 inline Time& GameTime() {
     return Engine::Current().GetTime();
 }

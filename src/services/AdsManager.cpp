@@ -2,8 +2,6 @@
 
 #include "backends/os/AppServices.h"
 
-AdsManager* AdsManager::Inst = nullptr;
-
 namespace {
 // Asks the network named first by the priority, then the other one if the first did not show anything.
 template <class AskA, class AskB>
@@ -20,11 +18,11 @@ void AskInOrder(AdsPriority priority, AskA askA, AskB askB) {
 }  // namespace
 
 void AdsManager::Awake() {
-    Inst = this;
+    engine::Current<AdsManager>::Set(*this);
 }
 
 void AdsManager::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<AdsManager>::Clear(*this);
 }
 
 bool AdsManager::internetAvail() const {

@@ -5,6 +5,7 @@
 // the end" back to the screen that asked. Requests return nothing: an advert is
 // shown or nothing happens.
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "engine/Handle.h"
 #include "services/AdNetworks.h"
 
@@ -12,7 +13,7 @@ enum class AdsPriority : int { NetworkA = 0, NetworkB = 1 };
 
 class AdsManager : public engine::Component {
 public:
-    static AdsManager* Inst;
+    static AdsManager* Inst() { return engine::Current<AdsManager>::Get(); }
 
     OnRewardedVideoCOMPLETE onRewardCompletCallback;
     engine::Ref<AdNetworkA> _networkA_manager;

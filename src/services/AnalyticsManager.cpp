@@ -13,11 +13,10 @@
 #define CARROM_PUSH_APP_ID "00000000-0000-4000-8000-000000000000"
 #endif
 
-AnalyticsManager* AnalyticsManager::Inst = nullptr;
 const char* const AnalyticsManager::PushAppId = CARROM_PUSH_APP_ID;
 
 void AnalyticsManager::Awake() {
-    Inst = this;
+    engine::Current<AnalyticsManager>::Set(*this);
     m_link->self = this;
 }
 
@@ -56,7 +55,7 @@ void AnalyticsManager::OnDisable() {
 
 void AnalyticsManager::OnDestroy() {
     StopHandlers();
-    if (Inst == this) Inst = nullptr;
+    engine::Current<AnalyticsManager>::Clear(*this);
 }
 
 void AnalyticsManager::StopHandlers() {

@@ -21,12 +21,13 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "sdk/analytics/LocalAnalytics.h"
 #include "sdk/analytics/LocalPush.h"
 
 class AnalyticsManager : public engine::Component {
 public:
-    static AnalyticsManager* Inst;
+    static AnalyticsManager* Inst() { return engine::Current<AnalyticsManager>::Get(); }
     std::atomic<bool> analyticsInitialized{false};
 
     // The push service's application id: a build setting (CARROM_PUSH_APP_ID).

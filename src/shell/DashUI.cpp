@@ -16,8 +16,6 @@
 #include "shell/RateRecord.h"
 #include "shell/ShellEvents.h"
 
-DashUI* DashUI::Inst = nullptr;
-
 namespace {
 
 constexpr int kChanceRange = 100;  // draws are 0..99
@@ -31,22 +29,22 @@ std::string Upper(std::string s) {
 }  // namespace
 
 void DashUI::Awake() {
-    Inst = this;
+    engine::Current<DashUI>::Set(*this);
 }
 
 void DashUI::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<DashUI>::Clear(*this);
 }
 
 void DashUI::Start() {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (gs && !gs->fromSplash) {
         const int a = engine::Rng().Range(0, kChanceRange);
         const int b = engine::Rng().Range(0, kChanceRange);
         if (b < kRateCheckBelow) {
             if (raterecord::PromptDueNow()) OpenRateUs();
         } else if (a < kInterstitialBelow) {
-            if (AdsManager::Inst) AdsManager::Inst->showInterstitialAd();
+            if (AdsManager::Inst()) AdsManager::Inst()->showInterstitialAd();
         }
     }
     if (Preloader) Preloader->SetLocalScale(engine::Vector3::Zero());
@@ -54,17 +52,17 @@ void DashUI::Start() {
     if (ModePopup) ModePopup->SetActive(false);
     if (QuitPopup) QuitPopup->SetActive(false);
     // The match's banner has no place here: hidden and destroyed.
-    if (AdsManager::Inst) AdsManager::Inst->NETWORKA_BannerVisibility(false, true);
+    if (AdsManager::Inst()) AdsManager::Inst()->NETWORKA_BannerVisibility(false, true);
 }
 
 engine::Object* DashUI::OpenRateUs() {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!gs || !gs->RateUs) return nullptr;
     return GetObject().GetEngine().Instantiate(gs->RateUs, &GetObject());
 }
 
 void DashUI::onModeButtonClick(int _index) {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!gs) return;
     gs->PlaySFX(SoundId::ButtonTap);
     if (_index < static_cast<int>(GameMode::Disc) || _index > static_cast<int>(GameMode::FreeStyle)) {
@@ -98,7 +96,7 @@ void DashUI::OnPopupAnim(bool value) {
 }
 
 void DashUI::onDashboardButtonClick(const std::string& str) {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!gs) return;
     gs->PlaySFX(SoundId::ButtonTap);
     NameSeats(*gs, str == "computer");
@@ -119,11 +117,11 @@ void DashUI::onDashboardButtonClick(const std::string& str) {
 }
 
 void DashUI::SelectAvatar() {
-    if (GS::Inst) SelectTableAvatars(*GS::Inst);
+    if (GS::Inst()) SelectTableAvatars(*GS::Inst());
 }
 
 void DashUI::onFooterClick(const std::string& str) {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!gs) return;
     gs->PlaySFX(SoundId::ButtonTap);
     shellevents::Send(Upper(str));
@@ -140,7 +138,7 @@ void DashUI::onFooterClick(const std::string& str) {
 }
 
 void DashUI::Share() {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     const std::string subject = engine::AppServices::ProductName() + engine::AppServices::Version();
     const std::string text = gs->_shareTxt + "\n " + gs->getShareRateUrl();
     switch (engine::ShareSheet::Share(gs->GameIconPath, subject, text)) {
@@ -161,7 +159,7 @@ void DashUI::OnBack() {
     } else if (ModePopup && ModePopup->ActiveSelf()) {
         if (!m_modeClosing) onDashboardButtonClick("close");
     } else {
-        if (GS::Inst) GS::Inst->PlaySFX(SoundId::ButtonTap);
+        if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::ButtonTap);
         showQuitPopup(true);
     }
 }
@@ -183,7 +181,7 @@ void DashUI::showQuitPopup(bool value) {
 }
 
 void DashUI::onQuitClick(const std::string& str) {
-    if (GS::Inst) GS::Inst->PlaySFX(SoundId::ButtonTap);
+    if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::ButtonTap);
     if (str == "quit") {
         engine::AppServices::Quit();
     } else if (str == "stay") {

@@ -8,11 +8,12 @@
 
 #include "backends/audio/Audio.h"
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "engine/Object.h"
 
 class DashUI : public engine::Component {
 public:
-    static DashUI* Inst;
+    static DashUI* Inst() { return engine::Current<DashUI>::Get(); }
 
     // --- Scene data ---------------------------------------------------------
     engine::SoundSource* _popupSFX = nullptr;  // the mode pop-up's open and close sounds

@@ -10,8 +10,6 @@
 #include "engine/Tween.h"
 #include "services/AdsManager.h"
 
-EquipmentsStore* EquipmentsStore::Inst = nullptr;
-
 namespace {
 
 // Marks, among `cells`, only the one at `selected`: its marker child is active.
@@ -35,11 +33,11 @@ T At(const std::vector<T>& list, int32_t i) {
 }  // namespace
 
 void EquipmentsStore::Awake() {
-    Inst = this;
+    engine::Current<EquipmentsStore>::Set(*this);
 }
 
 void EquipmentsStore::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<EquipmentsStore>::Clear(*this);
 }
 
 void EquipmentsStore::Start() {
@@ -50,7 +48,7 @@ void EquipmentsStore::Start() {
 }
 
 void EquipmentsStore::onTabBtn(int32_t value) {
-    if (GS::Inst) GS::Inst->PlaySFX(SoundId::ButtonTap);
+    if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::ButtonTap);
     StrikerIndex = TokanIndex = BoardIndex = -1;
     for (int32_t i = 0; i < 3; ++i) {
         if (engine::Object* page = At(storeObjs, i)) page->SetActive(i == value);
@@ -59,34 +57,34 @@ void EquipmentsStore::onTabBtn(int32_t value) {
 }
 
 void EquipmentsStore::updateSelectedStriker() {
-    if (GS::Inst) Mark(_strickerCells, GS::Inst->StrikerIndex, 0);
+    if (GS::Inst()) Mark(_strickerCells, GS::Inst()->StrikerIndex, 0);
 }
 
 void EquipmentsStore::updateSelectedPiece() {
-    if (GS::Inst) Mark(_piecesCells, GS::Inst->TokanIndex, 0);
+    if (GS::Inst()) Mark(_piecesCells, GS::Inst()->TokanIndex, 0);
 }
 
 void EquipmentsStore::updateSelectedBoard() {
-    if (GS::Inst) Mark(_boardsCells, GS::Inst->BoardIndex, 1);
+    if (GS::Inst()) Mark(_boardsCells, GS::Inst()->BoardIndex, 1);
 }
 
 void EquipmentsStore::OnSetStriker(int32_t index) {
-    if (GS::Inst) Choose(index, GS::Inst->StrikerIndex, StrikerIndex, kWatchStrikerMsg);
+    if (GS::Inst()) Choose(index, GS::Inst()->StrikerIndex, StrikerIndex, kWatchStrikerMsg);
 }
 
 void EquipmentsStore::OnSetToken(int32_t index) {
-    if (GS::Inst) Choose(index, GS::Inst->TokanIndex, TokanIndex, kWatchPieceMsg);
+    if (GS::Inst()) Choose(index, GS::Inst()->TokanIndex, TokanIndex, kWatchPieceMsg);
 }
 
 void EquipmentsStore::OnSetBoard(int32_t index) {
-    if (GS::Inst) Choose(index, GS::Inst->BoardIndex, BoardIndex, kWatchBoardMsg);
+    if (GS::Inst()) Choose(index, GS::Inst()->BoardIndex, BoardIndex, kWatchBoardMsg);
 }
 
 void EquipmentsStore::Choose(int32_t index, int32_t inUse, int32_t& pending, const char* alertText) {
     if (index == inUse) return;  // the skin in use: no sound, no alert
-    GS::Inst->PlaySFX(SoundId::ButtonTap);
+    GS::Inst()->PlaySFX(SoundId::ButtonTap);
     pending = index;
-    if (!AdsManager::Inst || !AdsManager::Inst->isRewardAdAvailable()) {
+    if (!AdsManager::Inst() || !AdsManager::Inst()->isRewardAdAvailable()) {
         Toast(kNoVideoMsg);
         return;
     }
@@ -97,14 +95,14 @@ void EquipmentsStore::Choose(int32_t index, int32_t inUse, int32_t& pending, con
 
 void EquipmentsStore::onAlertPopupClick(const std::string& str) {
     if (str == "watch") {
-        if (!AdsManager::Inst) return;
+        if (!AdsManager::Inst()) return;
         engine::Ref<EquipmentsStore> self(this);
         // The handler outlives nothing: a store closed while its video plays is
         // gone when the reward arrives, and the reward then changes nothing.
-        AdsManager::Inst->onRewardCompletCallback = [self] {
+        AdsManager::Inst()->onRewardCompletCallback = [self] {
             if (EquipmentsStore* store = self.Get()) store->rewardVideoCompleteCallback();
         };
-        AdsManager::Inst->showRewardAd();
+        AdsManager::Inst()->showRewardAd();
     } else if (str == "close") {
         HideAlert();
     }
@@ -123,7 +121,7 @@ bool EquipmentsStore::AlertOpen() const {
 
 void EquipmentsStore::rewardVideoCompleteCallback() {
     HideAlert();
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!gs) return;
     if (TokanIndex >= 0) {
         gs->TokanIndex = TokanIndex;
@@ -144,10 +142,10 @@ void EquipmentsStore::rewardVideoCompleteCallback() {
 }
 
 void EquipmentsStore::onStoreBtn(const std::string& str) {
-    if (GS::Inst) GS::Inst->PlaySFX(SoundId::ButtonTap);
+    if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::ButtonTap);
     if (str != "close") return;
-    if (engine::Rng().Range(0, 100) < kInterstitialChance && AdsManager::Inst)
-        AdsManager::Inst->showInterstitialAd();
+    if (engine::Rng().Range(0, 100) < kInterstitialChance && AdsManager::Inst())
+        AdsManager::Inst()->showInterstitialAd();
     GetObject().Destroy();
 }
 

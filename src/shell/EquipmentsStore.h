@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 
 class EquipmentsStore : public engine::Component {
 public:
-    static EquipmentsStore* Inst;
+    static EquipmentsStore* Inst() { return engine::Current<EquipmentsStore>::Get(); }
 
     // --- Scene data (the template) ------------------------------------------------
     std::vector<engine::Object*> _strickerCells;  // cell i stands for GS::Strikers[i]

@@ -1,15 +1,13 @@
 #include "shell/Preloader.h"
 
-Preloader* Preloader::Inst = nullptr;
-
 void Preloader::Awake() {
     GetObject().DontDestroyOnLoad();
-    Inst = this;
+    engine::Current<Preloader>::Set(*this);
     child = &GetObject();
 }
 
 void Preloader::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<Preloader>::Clear(*this);
 }
 
 void Preloader::PreloaderOnOff(bool isOn) {

@@ -3,11 +3,12 @@
 // any screen while something loads. It survives scene loads, like GS, so one
 // overlay serves every scene.
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "engine/Object.h"
 
 class Preloader : public engine::Component {
 public:
-    static Preloader* Inst;
+    static Preloader* Inst() { return engine::Current<Preloader>::Get(); }
 
     engine::Object* child = nullptr;  // switched on and off with the overlay (its own object)
 

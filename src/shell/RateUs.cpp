@@ -4,8 +4,6 @@
 #include "engine/Engine.h"
 #include "shell/RateRecord.h"
 
-RateUs* RateUs::Inst = nullptr;
-
 namespace {
 constexpr float kCloseButtonDelay = 0.5f;
 constexpr float kCloseButtonSeconds = 0.5f;
@@ -15,15 +13,15 @@ constexpr float kBackdropOutSeconds = 0.3f;
 }  // namespace
 
 void RateUs::Awake() {
-    Inst = this;
+    engine::Current<RateUs>::Set(*this);
 }
 
 void RateUs::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<RateUs>::Clear(*this);
 }
 
 void RateUs::Start() {
-    if (GS::Inst) GS::Inst->PlaySFX(SoundId::PopUpOpens);
+    if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::PopUpOpens);
     if (closeBtn) closeBtn->SetLocalScale(engine::Vector3::Zero());
     if (_blurBG) _blurBG->SetLocalScale(engine::Vector3::Zero());
     if (closeBtn)
@@ -38,7 +36,7 @@ void RateUs::Start() {
 }
 
 void RateUs::OnStarClick(int _star) {
-    if (GS::Inst) GS::Inst->PlaySFX(SoundId::ButtonTap);
+    if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::ButtonTap);
     if (_clr.size() < 2) return;
     for (int i = 0; i < kStars; ++i) {
         const bool lit = i < _star;
@@ -52,7 +50,7 @@ void RateUs::OnStarClick(int _star) {
 void RateUs::OnrateUsClick(const std::string& str) {
     // A second press while closing would run the closing twice.
     if (m_closing) return;
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (str == "submit") {
         if (gs) gs->PlaySFX(SoundId::ButtonTap);
         raterecord::StoreSubmitted(raterecord::Clock::now());

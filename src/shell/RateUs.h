@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/ui/Image.h"
 
 class RateUs : public engine::Component {
 public:
-    static RateUs* Inst;
+    static RateUs* Inst() { return engine::Current<RateUs>::Get(); }
 
     // --- Template data --------------------------------------------------------
     std::vector<engine::Image*> star;        // the five stars, left to right

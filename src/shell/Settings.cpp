@@ -12,8 +12,6 @@
 #include "shell/DashUI.h"
 #include "shell/ShellEvents.h"
 
-Settings* Settings::Inst = nullptr;
-engine::Ref<engine::Object> Settings::MatchBoard;
 std::string Settings::SupportEmail = "support@woodlines.example";
 
 namespace {
@@ -25,11 +23,11 @@ constexpr int kChanceRange = 100;
 }  // namespace
 
 void Settings::Awake() {
-    Inst = this;
+    engine::Current<Settings>::Set(*this);
 }
 
 void Settings::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<Settings>::Clear(*this);
 }
 
 void Settings::Start() {
@@ -40,7 +38,7 @@ void Settings::Start() {
 }
 
 void Settings::ShowSwitches() {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!gs || toggleSprite.size() < 2) return;
     if (soundImage) soundImage->sprite = toggleSprite[gs->isSound ? 0 : 1];
     if (vibrateImage) vibrateImage->sprite = toggleSprite[gs->isVibrate ? 0 : 1];
@@ -63,7 +61,7 @@ void Settings::showPopup(bool value) {
 }
 
 void Settings::onSettingsBtn(const std::string& str) {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!gs) return;
     // The tap first: switching sound off still sounds it, switching it on does not.
     gs->PlaySFX(SoundId::ButtonTap);
@@ -91,8 +89,8 @@ void Settings::onSettingsBtn(const std::string& str) {
 }
 
 engine::Object* Settings::RateUsParent() const {
-    if (DashUI::Inst && !DashUI::Inst->IsDestroying()) return &DashUI::Inst->GetObject();
-    if (engine::Object* board = MatchBoard.Get()) return board;
+    if (DashUI::Inst() && !DashUI::Inst()->IsDestroying()) return &DashUI::Inst()->GetObject();
+    if (engine::Object* board = MatchBoard().Get()) return board;
     spdlog::warn("no dashboard and no match to open the rate-us pop-up under");
     return nullptr;
 }
@@ -116,7 +114,7 @@ void Settings::SendEmail() {
 }
 
 void Settings::onCloseScreen() {
-    if (engine::Rng().Range(0, kChanceRange) < kInterstitialBelow && AdsManager::Inst)
-        AdsManager::Inst->showInterstitialAd();
+    if (engine::Rng().Range(0, kChanceRange) < kInterstitialBelow && AdsManager::Inst())
+        AdsManager::Inst()->showInterstitialAd();
     GetObject().Destroy();
 }

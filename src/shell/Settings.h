@@ -8,6 +8,7 @@
 
 #include "backends/audio/Audio.h"
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "engine/ui/Image.h"
@@ -16,7 +17,7 @@
 
 class Settings : public engine::Component {
 public:
-    static Settings* Inst;
+    static Settings* Inst() { return engine::Current<Settings>::Get(); }
 
     // --- Template data --------------------------------------------------------
     engine::SoundSource* _popupSFX = nullptr;
@@ -28,7 +29,11 @@ public:
 
     // The match's board, where an offline "rate" puts the rate-us pop-up when
     // no dashboard is live; the match's scene sets it.
-    static engine::Ref<engine::Object> MatchBoard;
+    // Kept by the running engine (each match its own).
+    struct Board {
+        engine::Ref<engine::Object> board;
+    };
+    static engine::Ref<engine::Object>& MatchBoard() { return engine::Engine::Current().Kept<Board>().board; }
 
     static constexpr int kInterstitialBelow = 30;  // out of 100, on close
     // The feedback e-mail; the address is a setting.

@@ -17,7 +17,7 @@ void Send(const std::string& name) {
     spdlog::debug("event {}", name);
     if (TheWatcher()) TheWatcher()(name);
     // Offline or before the analytics service is up, it drops the event itself.
-    if (AnalyticsManager::Inst) AnalyticsManager::Inst->CustomeEvents(name);
+    if (AnalyticsManager::Inst()) AnalyticsManager::Inst()->CustomeEvents(name);
 }
 
 void Watch(Watcher watcher) {

@@ -6,14 +6,12 @@
 #include "app_state/SceneNames.h"
 #include "engine/Engine.h"
 
-SplashUI* SplashUI::Inst = nullptr;
-
 void SplashUI::Awake() {
-    Inst = this;
+    engine::Current<SplashUI>::Set(*this);
 }
 
 void SplashUI::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<SplashUI>::Clear(*this);
 }
 
 void SplashUI::Start() {
@@ -23,8 +21,8 @@ void SplashUI::Start() {
 engine::Sequence SplashUI::SplashSequence() {
     waitSeconds = engine::Rng().Range(kMinWait, kMaxWait);
     co_await engine::WaitRealtime(waitSeconds);
-    if (GS::Inst)
-        GS::Inst->LoadNextScene(scenenames::kDashboard);
+    if (GS::Inst())
+        GS::Inst()->LoadNextScene(scenenames::kDashboard);
     else
         spdlog::warn("the splash has no global state to open the dashboard with");
 }

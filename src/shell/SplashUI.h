@@ -4,11 +4,12 @@
 // splash never feels like a fixed loading bar, and it runs on the real-time
 // clock so a changed time scale cannot stretch or skip it.
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "engine/Sequence.h"
 
 class SplashUI : public engine::Component {
 public:
-    static SplashUI* Inst;
+    static SplashUI* Inst() { return engine::Current<SplashUI>::Get(); }
 
     static constexpr float kMinWait = 1.0f;  // seconds, both ends possible
     static constexpr float kMaxWait = 2.0f;

@@ -26,7 +26,7 @@ void ButtonControl::Start() {
 
 void ButtonControl::ChoosePlayers(int count) {
     showModePopup(true);
-    GameControl::nofPlayers = count;
+    GameControl::nofPlayers() = count;
 }
 
 void ButtonControl::oneP() {
@@ -43,7 +43,7 @@ void ButtonControl::fourP() {
 }
 
 void ButtonControl::onDashboardButtonClick(const std::string& str) {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (gs) {
         gs->PlaySFX(SoundId::ButtonTap);
         gs->player1Name = "YOU";
@@ -91,8 +91,8 @@ engine::Sequence ButtonControl::showHomeScreen() {
         if (Preloader) Preloader->SetLocalScale({0, 0, 1});
         co_return;
     }
-    if (GS::Inst)
-        GS::Inst->LoadNextScene(kMainDashboard);
+    if (GS::Inst())
+        GS::Inst()->LoadNextScene(kMainDashboard);
     else
         GetObject().GetEngine().LoadScene(kMainDashboard);
 }

@@ -4,7 +4,7 @@
 // the main dashboard; on the board: the menu panel with play (back to the
 // game's home), reset (the same game again), quit and cancel. Its one value
 // for the game itself is the player count, written into
-// GameControl::nofPlayers before the board scene loads. Each scene binds the
+// GameControl::nofPlayers() before the board scene loads. Each scene binds the
 // buttons it has; the fields it has not are left empty.
 #include <string>
 

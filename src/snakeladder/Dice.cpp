@@ -7,9 +7,6 @@
 #include "snakeladder/BoardRules.h"
 #include "snakeladder/GameControl.h"
 
-Dice* Dice::Inst = nullptr;
-int Dice::whosTurn = 1;
-
 namespace {
 
 const char* const kRollSequence = "StartRotating2D";
@@ -25,14 +22,14 @@ void Dice::Awake() {
 }
 
 void Dice::Start() {
-    Inst = this;
-    whosTurn = 1;
+    engine::Current<Dice>::Set(*this);
+    whosTurn() = 1;
     if (!rend) rend = GetObject().GetComponent<engine::Image>();
     if (rend && !diceSprites.empty()) rend->sprite = diceSprites[0];
 }
 
 void Dice::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<Dice>::Clear(*this);
 }
 
 void Dice::OnPointerDown(engine::PointerEvent&) {
@@ -40,7 +37,7 @@ void Dice::OnPointerDown(engine::PointerEvent&) {
 }
 
 void Dice::Tapped() {
-    if (!GameControl::gameOver && coroutineAllowed && !m_busy) {
+    if (!GameControl::gameOver() && coroutineAllowed && !m_busy) {
         m_busy = true;
         m_rolling = true;
         ++m_rollsStarted;
@@ -49,7 +46,7 @@ void Dice::Tapped() {
     // Every tap rattles the die, on its own source; with sound off the source is muted,
     // as every sound of the game follows the switch.
     if (auto* sound = GetObject().GetComponent<engine::SoundSource>()) {
-        sound->mute = GS::Inst && !GS::Inst->isSound;
+        sound->mute = GS::Inst() && !GS::Inst()->isSound;
         sound->Play();
     }
 }
@@ -91,10 +88,10 @@ void Dice::ShowDiceResult(int result) {
 
 void Dice::AfterStopDiceRotating(int randomDiceSide) {
     coroutineAllowed = false;
-    GameControl::diceSideThrown = randomDiceSide;
+    GameControl::diceSideThrown() = randomDiceSide;
     const snakeladder::TurnOutcome turn =
-        snakeladder::PassTurn(GameControl::nofPlayers, whosTurn, randomDiceSide);
-    whosTurn = turn.next;
+        snakeladder::PassTurn(GameControl::nofPlayers(), whosTurn(), randomDiceSide);
+    whosTurn() = turn.next;
     if (turn.mover != 0) GameControl::MovePlayer(turn.mover);
     coroutineAllowed = true;
 }

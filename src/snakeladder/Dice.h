@@ -10,14 +10,21 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Current.h"
+#include "engine/Engine.h"
 #include "engine/Sequence.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 
 class Dice : public engine::Component {
 public:
-    static Dice* Inst;
-    static int whosTurn;  // the player whose throw comes next, 1..4
+    static Dice* Inst() { return engine::Current<Dice>::Get(); }
+    // The player whose throw comes next, 1..4: kept by the running engine, so
+    // it outlives a reload of the board.
+    struct Turn {
+        int whosTurn = 1;
+    };
+    static int& whosTurn() { return engine::Engine::Current().Kept<Turn>().whosTurn; }
 
     // Scene data.
     engine::Image* rend = nullptr;                   // the die's picture; the die object's own at start

@@ -10,23 +10,6 @@
 #include "snakeladder/Dice.h"
 #include "snakeladder/FollowThePath.h"
 
-engine::Ref<engine::Object> GameControl::whoWinsTextShadow;
-engine::Ref<engine::Object> GameControl::player1MoveText;
-engine::Ref<engine::Object> GameControl::player2MoveText;
-engine::Ref<engine::Object> GameControl::player3MoveText;
-engine::Ref<engine::Object> GameControl::player4MoveText;
-engine::Ref<engine::Object> GameControl::player1;
-engine::Ref<engine::Object> GameControl::player2;
-engine::Ref<engine::Object> GameControl::player3;
-engine::Ref<engine::Object> GameControl::player4;
-int GameControl::nofPlayers = 0;
-int GameControl::diceSideThrown = 0;
-int GameControl::player1StartWaypoint = 0;
-int GameControl::player2StartWaypoint = 0;
-int GameControl::player3StartWaypoint = 0;
-int GameControl::player4StartWaypoint = 0;
-bool GameControl::gameOver = false;
-
 namespace {
 
 const char* const kWinnerTextName = "WhoWinsText";
@@ -41,13 +24,13 @@ engine::Ref<engine::Object>& GameControl::MoveText(int player) {
     static engine::Ref<engine::Object> none;
     switch (player) {
         case 1:
-            return player1MoveText;
+            return player1MoveText();
         case 2:
-            return player2MoveText;
+            return player2MoveText();
         case 3:
-            return player3MoveText;
+            return player3MoveText();
         case 4:
-            return player4MoveText;
+            return player4MoveText();
         default:
             return none = {};
     }
@@ -57,13 +40,13 @@ engine::Ref<engine::Object>& GameControl::TokenObject(int player) {
     static engine::Ref<engine::Object> none;
     switch (player) {
         case 1:
-            return player1;
+            return player1();
         case 2:
-            return player2;
+            return player2();
         case 3:
-            return player3;
+            return player3();
         case 4:
-            return player4;
+            return player4();
         default:
             return none = {};
     }
@@ -73,13 +56,13 @@ int& GameControl::StartWaypoint(int player) {
     static int none = 0;
     switch (player) {
         case 1:
-            return player1StartWaypoint;
+            return player1StartWaypoint();
         case 2:
-            return player2StartWaypoint;
+            return player2StartWaypoint();
         case 3:
-            return player3StartWaypoint;
+            return player3StartWaypoint();
         case 4:
-            return player4StartWaypoint;
+            return player4StartWaypoint();
         default:
             return none = 0;
     }
@@ -98,7 +81,7 @@ bool GameControl::AnyTokenWalking() {
 
 bool GameControl::ThrowSettled() {
     if (AnyTokenWalking()) return false;
-    if (gameOver) return true;
+    if (gameOver()) return true;
     for (int p = snakeladder::kMinPlayers; p <= snakeladder::kMaxPlayers; ++p)
         if (FollowThePath* t = Token(p); t && !t->waypoints.empty() && t->Finished()) return false;
     return true;
@@ -106,32 +89,32 @@ bool GameControl::ThrowSettled() {
 
 void GameControl::MovePlayer(int playerToMove) {
     if (FollowThePath* t = Token(playerToMove)) t->moveAllowed = true;
-    if (Dice::Inst) Dice::Inst->steps = -1;
+    if (Dice::Inst()) Dice::Inst()->steps = -1;
 }
 
 void GameControl::Start() {
-    diceSideThrown = 0;
+    diceSideThrown() = 0;
     for (int p = 1; p <= snakeladder::kMaxPlayers; ++p) StartWaypoint(p) = 0;
-    gameOver = false;
+    gameOver() = false;
     // Opened straight from the command line or a stale state: a board without a
     // valid count would never move a token, so play the usual two.
-    if (!snakeladder::IsPlayableCount(nofPlayers)) {
-        spdlog::warn("Snake & Ladder opened with {} players; playing with {}", nofPlayers,
+    if (!snakeladder::IsPlayableCount(nofPlayers())) {
+        spdlog::warn("Snake & Ladder opened with {} players; playing with {}", nofPlayers(),
                      snakeladder::kFallbackPlayers);
-        nofPlayers = snakeladder::kFallbackPlayers;
+        nofPlayers() = snakeladder::kFallbackPlayers;
     }
 
     engine::Engine& eng = GetObject().GetEngine();
-    whoWinsTextShadow.Reset(eng.Find(kWinnerTextName));
+    whoWinsTextShadow().Reset(eng.Find(kWinnerTextName));
     for (int p = 1; p <= snakeladder::kMaxPlayers; ++p) {
         MoveText(p).Reset(eng.Find(kMoveTextNames[p - 1]));
         TokenObject(p).Reset(eng.Find(kTokenNames[p - 1]));
         if (FollowThePath* t = Token(p)) t->moveAllowed = false;
         if (!TokenObject(p)) spdlog::warn("the board has no token named {}", kTokenNames[p - 1]);
     }
-    if (engine::Object* w = whoWinsTextShadow.Get()) w->SetActive(false);
-    if (engine::Object* m = player1MoveText.Get()) m->SetActive(true);
-    if (engine::Object* m = player2MoveText.Get()) m->SetActive(false);
+    if (engine::Object* w = whoWinsTextShadow().Get()) w->SetActive(false);
+    if (engine::Object* m = player1MoveText().Get()) m->SetActive(true);
+    if (engine::Object* m = player2MoveText().Get()) m->SetActive(false);
     m_celebrated = false;
 }
 
@@ -145,7 +128,7 @@ void GameControl::TestArrival(int player) {
     FollowThePath* t = Token(player);
     if (!t) return;
     int& start = StartWaypoint(player);
-    const int landing = start + diceSideThrown;
+    const int landing = start + diceSideThrown();
     if (!(landing < t->waypointIndex)) return;
     const int destination = snakeladder::JumpDestination(landing);
     if (destination != landing && destination >= 0 && destination < static_cast<int>(t->waypoints.size())) {
@@ -161,22 +144,22 @@ void GameControl::TestArrival(int player) {
 void GameControl::TestWin(int player) {
     FollowThePath* t = Token(player);
     if (!t || t->waypoints.empty() || !t->Finished()) return;
-    if (engine::Object* w = whoWinsTextShadow.Get()) {
+    if (engine::Object* w = whoWinsTextShadow().Get()) {
         w->SetActive(true);
         if (auto* text = w->GetComponent<engine::Text>())
             text->text = "Player " + std::to_string(player) + " Wins";
     }
-    gameOver = true;
+    gameOver() = true;
     if (!m_celebrated) {
         m_celebrated = true;
         spdlog::info("Snake & Ladder: player {} wins after {:.1f} s", player, engine::GameTime().time);
-        if (GS::Inst) GS::Inst->PlaySFX(SoundId::MatchWon);
+        if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::MatchWon);
         if (winParticles) winParticles->Play();
     }
 }
 
 void GameControl::Update() {
-    ShowTurn(Dice::whosTurn);
+    ShowTurn(Dice::whosTurn());
     for (int p : kArrivalOrder) TestArrival(p);
     for (int p = 1; p <= snakeladder::kMaxPlayers; ++p) TestWin(p);
 }

@@ -5,11 +5,13 @@
 // token and records where it stands, and announces the first token to reach
 // the finish.
 //
-// Every field is static, so the values outlive a reload of the play scene;
-// only nofPlayers is not reset at start (the menus write it before loading).
+// Its fields live in the engine (GameControl::State), so the values outlive a
+// reload of the play scene; only nofPlayers is not reset at start (the menus
+// write it before loading).
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "engine/ui/ParticleBurst.h"
@@ -18,15 +20,38 @@ class FollowThePath;
 
 class GameControl : public engine::Component {
 public:
-    // Found by name at start: "WhoWinsText", "P1Move".."P4Move", "Player1".."Player4".
-    static engine::Ref<engine::Object> whoWinsTextShadow;
-    static engine::Ref<engine::Object> player1MoveText, player2MoveText, player3MoveText, player4MoveText;
-    static engine::Ref<engine::Object> player1, player2, player3, player4;
+    // The referee's fields, kept by the engine rather than the component so
+    // they outlive a reload of the play scene (each engine has its own).
+    struct State {
+        // Found by name at start: "WhoWinsText", "P1Move".."P4Move", "Player1".."Player4".
+        engine::Ref<engine::Object> whoWinsTextShadow;
+        engine::Ref<engine::Object> player1MoveText, player2MoveText, player3MoveText, player4MoveText;
+        engine::Ref<engine::Object> player1, player2, player3, player4;
 
-    static int nofPlayers;      // 1..4, written by the menus; 0 until one has
-    static int diceSideThrown;  // the number last thrown
-    static int player1StartWaypoint, player2StartWaypoint, player3StartWaypoint, player4StartWaypoint;
-    static bool gameOver;  // a token has reached the finish; the die no longer rolls
+        int nofPlayers = 0;      // 1..4, written by the menus; 0 until one has
+        int diceSideThrown = 0;  // the number last thrown
+        int player1StartWaypoint = 0, player2StartWaypoint = 0, player3StartWaypoint = 0,
+            player4StartWaypoint = 0;
+        bool gameOver = false;  // a token has reached the finish; the die no longer rolls
+    };
+    // The running engine's (engine::Engine::Current), and each field by its name.
+    static State& Shared() { return engine::Engine::Current().Kept<State>(); }
+    static engine::Ref<engine::Object>& whoWinsTextShadow() { return Shared().whoWinsTextShadow; }
+    static engine::Ref<engine::Object>& player1MoveText() { return Shared().player1MoveText; }
+    static engine::Ref<engine::Object>& player2MoveText() { return Shared().player2MoveText; }
+    static engine::Ref<engine::Object>& player3MoveText() { return Shared().player3MoveText; }
+    static engine::Ref<engine::Object>& player4MoveText() { return Shared().player4MoveText; }
+    static engine::Ref<engine::Object>& player1() { return Shared().player1; }
+    static engine::Ref<engine::Object>& player2() { return Shared().player2; }
+    static engine::Ref<engine::Object>& player3() { return Shared().player3; }
+    static engine::Ref<engine::Object>& player4() { return Shared().player4; }
+    static int& nofPlayers() { return Shared().nofPlayers; }
+    static int& diceSideThrown() { return Shared().diceSideThrown; }
+    static int& player1StartWaypoint() { return Shared().player1StartWaypoint; }
+    static int& player2StartWaypoint() { return Shared().player2StartWaypoint; }
+    static int& player3StartWaypoint() { return Shared().player3StartWaypoint; }
+    static int& player4StartWaypoint() { return Shared().player4StartWaypoint; }
+    static bool& gameOver() { return Shared().gameOver; }
 
     // Starts the walk of this player's token (1..4; any other value moves
     // nothing) and tells the die that its result has been handed on.
@@ -42,7 +67,7 @@ public:
     // referee may see the arrival only in the next frame, after that frame's taps).
     static bool ThrowSettled();
 
-    // Scene data beyond the referee's own statics: a celebration when the game is won.
+    // Scene data beyond the referee's kept fields: a celebration when the game is won.
     engine::ParticleBurst* winParticles = nullptr;  // played once
 
     void Start() override;

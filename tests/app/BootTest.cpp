@@ -33,14 +33,14 @@ TEST(Boot, CommandLineMatchIsSetUpAsTheDashboardWould) {
         o.opponent = c.opponent;
         app::PrepareEngine(eng, o);
         eng.RunFrames(2);
-        ASSERT_NE(GS::Inst, nullptr);
-        EXPECT_EQ(GS::Inst->Mode, c.expected);
-        EXPECT_EQ(GS::Inst->isComputer, c.opponent == "computer");
-        EXPECT_EQ(GS::Inst->player1Name, "YOU");
-        EXPECT_EQ(GS::Inst->player2Name, c.player2);
-        EXPECT_NE(GS::Inst->TableAvatar[0], GS::Inst->TableAvatar[1]);
-        ASSERT_NE(BoardScript::Inst, nullptr);
-        EXPECT_EQ(BoardScript::Inst->player2NameText->text, c.player2);
+        ASSERT_NE(GS::Inst(), nullptr);
+        EXPECT_EQ(GS::Inst()->Mode, c.expected);
+        EXPECT_EQ(GS::Inst()->isComputer, c.opponent == "computer");
+        EXPECT_EQ(GS::Inst()->player1Name, "YOU");
+        EXPECT_EQ(GS::Inst()->player2Name, c.player2);
+        EXPECT_NE(GS::Inst()->TableAvatar[0], GS::Inst()->TableAvatar[1]);
+        ASSERT_NE(BoardScript::Inst(), nullptr);
+        EXPECT_EQ(BoardScript::Inst()->player2NameText->text, c.player2);
     }
 }
 
@@ -51,8 +51,8 @@ TEST(Boot, PauseAndQuitSaveThePreferencesAndTheIconIsWritten) {
     o.scene = "Playing";
     app::PrepareEngine(eng, o);
     eng.RunFrames(1);
-    EXPECT_TRUE(std::filesystem::exists(GS::Inst->GameIconPath)) << GS::Inst->GameIconPath;
-    GS::Inst->isVibrate = false;
+    EXPECT_TRUE(std::filesystem::exists(GS::Inst()->GameIconPath)) << GS::Inst()->GameIconPath;
+    GS::Inst()->isVibrate = false;
     engine::AppLifecycle::Instance().Pause();
     engine::Preferences::Instance().Reload();
     EXPECT_EQ(engine::Preferences::Instance().GetInt("vibrate", 1), 0) << "saved when the app pauses";
@@ -67,7 +67,7 @@ TEST(Boot, EscInAMatchAsksWhetherToLeave) {
     eng.RunFrames(2);
     es.Queue({engine::InputEvent::Kind::KeyDown, {}, engine::kKeyEscape});
     eng.RunFrames(1);
-    EXPECT_TRUE(BoardScript::Inst->AlertPopup->ActiveSelf());
+    EXPECT_TRUE(BoardScript::Inst()->AlertPopup->ActiveSelf());
     EXPECT_FALSE(eng.QuitRequested());
 }
 
@@ -82,34 +82,34 @@ TEST(Boot, ADemoHandsEveryMatchToTheComputerAndEscStillLeaves) {
     o.demo = true;
     engine::EventSystem& es = app::PrepareEngine(eng, o);
     eng.RunFrames(2);
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     ASSERT_NE(gs, nullptr);
-    ASSERT_NE(BoardScript::Inst, nullptr);
+    ASSERT_NE(BoardScript::Inst(), nullptr);
     EXPECT_TRUE(gs->isDemo);
-    EXPECT_EQ(BoardScript::Inst->player1NameText->text, "COMPUTER 1");
-    EXPECT_EQ(BoardScript::Inst->player2NameText->text, "COMPUTER 2");
-    for (int side : {0, 1}) EXPECT_TRUE(BoardScript::Inst->ComputerPlays(side)) << side;
+    EXPECT_EQ(BoardScript::Inst()->player1NameText->text, "COMPUTER 1");
+    EXPECT_EQ(BoardScript::Inst()->player2NameText->text, "COMPUTER 2");
+    for (int side : {0, 1}) EXPECT_TRUE(BoardScript::Inst()->ComputerPlays(side)) << side;
 
     es.Queue({engine::InputEvent::Kind::KeyDown, {}, engine::kKeyEscape});
     eng.RunFrames(1);
-    ASSERT_TRUE(BoardScript::Inst->AlertPopup->ActiveSelf()) << "Esc asks whether to leave";
+    ASSERT_TRUE(BoardScript::Inst()->AlertPopup->ActiveSelf()) << "Esc asks whether to leave";
     EXPECT_FALSE(eng.QuitRequested());
-    BoardScript::Inst->onPlayingBtnClick("leave");
+    BoardScript::Inst()->onPlayingBtnClick("leave");
     eng.RunFrames(2);
     ASSERT_EQ(eng.ActiveScene(), "Dashboard");
-    ASSERT_NE(DashUI::Inst, nullptr);
+    ASSERT_NE(DashUI::Inst(), nullptr);
 
     // Whichever opponent the dashboard is asked for, the demo goes on.
-    DashUI::Inst->onDashboardButtonClick("local");
+    DashUI::Inst()->onDashboardButtonClick("local");
     eng.RunFrames(2);
     ASSERT_EQ(eng.ActiveScene(), "Playing");
-    ASSERT_NE(BoardScript::Inst, nullptr);
+    ASSERT_NE(BoardScript::Inst(), nullptr);
     EXPECT_EQ(gs->player1Name, "COMPUTER 1");
     EXPECT_EQ(gs->player2Name, "COMPUTER 2");
-    for (int side : {0, 1}) EXPECT_TRUE(BoardScript::Inst->ComputerPlays(side)) << side;
+    for (int side : {0, 1}) EXPECT_TRUE(BoardScript::Inst()->ComputerPlays(side)) << side;
     eng.RunSeconds(2.5);
-    EXPECT_TRUE(BoardScript::Inst->IsComputerTurn());
-    EXPECT_FALSE(BoardScript::Inst->_isPlayerTurn) << "no turn waits for a player";
+    EXPECT_TRUE(BoardScript::Inst()->IsComputerTurn());
+    EXPECT_FALSE(BoardScript::Inst()->_isPlayerTurn) << "no turn waits for a player";
 }
 
 TEST(Boot, ToastShowsForItsDurationAndANewOneReplacesIt) {
@@ -117,10 +117,10 @@ TEST(Boot, ToastShowsForItsDurationAndANewOneReplacesIt) {
     app::AppOptions o;
     o.scene = "Playing";
     app::PrepareEngine(eng, o);
-    GS::Inst->ShowToastMsg("Video ad not available. Please try after some time!", 2);
+    GS::Inst()->ShowToastMsg("Video ad not available. Please try after some time!", 2);
     EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(),
               "Video ad not available. Please try after some time!");
-    GS::Inst->ShowToastMsg("second", 1);
+    GS::Inst()->ShowToastMsg("second", 1);
     eng.RunSeconds(2.5);
     EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(), "second") << "code 1 is the long toast";
     eng.RunSeconds(1.5);
@@ -139,8 +139,8 @@ TEST(Boot, OfflineMakesTheDeviceReportNoNetworkAndAPlainStartOpensTheSplash) {
         app::PrepareEngine(eng, o);
         eng.RunFrames(1);
         EXPECT_EQ(eng.ActiveScene(), "Splash") << "a plain start opens the splash";
-        EXPECT_EQ(GS::Inst->internetAvail(), !offline && engine::AppServices::InternetReachability() !=
-                                                             engine::Reachability::NotReachable);
+        EXPECT_EQ(GS::Inst()->internetAvail(), !offline && engine::AppServices::InternetReachability() !=
+                                                               engine::Reachability::NotReachable);
         if (offline) {
             EXPECT_EQ(engine::AppServices::InternetReachability(), engine::Reachability::NotReachable);
         }

@@ -34,7 +34,7 @@ protected:
     }
     GS* Make() {
         scenes::BuildGlobalState(eng);
-        return GS::Inst;
+        return GS::Inst();
     }
     engine::Engine eng;
 };
@@ -65,8 +65,8 @@ TEST_F(GSTest, StoredValuesAreReadBackClampedAndStrict) {
     {
         engine::Engine probe;
         scenes::BuildGlobalState(probe);
-        pieces = GS::Inst->Tokans.size();
-        boards = GS::Inst->Boards.size();
+        pieces = GS::Inst()->Tokans.size();
+        boards = GS::Inst()->Boards.size();
     }
     auto& p = engine::Preferences::Instance();
     p.SetInt("StrikerIndex", -3);
@@ -92,9 +92,9 @@ TEST_F(GSTest, SavedStateComesBackOnTheNextLaunch) {
     {
         engine::Engine first;
         scenes::BuildGlobalState(first);
-        GS::Inst->isSound = false;
-        GS::Inst->BoardIndex = 1;
-        GS::Inst->SaveData();
+        GS::Inst()->isSound = false;
+        GS::Inst()->BoardIndex = 1;
+        GS::Inst()->SaveData();
     }
     engine::Preferences::Instance().Reload();
     GS* gs = Make();
@@ -181,7 +181,7 @@ TEST_F(GSTest, AStoredVersionThatIsNotAShortPlainNumberCountsAsAbsent) {
         testutil::LogCapture log;
         engine::Engine local;
         scenes::BuildGlobalState(local);
-        GS* gs = GS::Inst;
+        GS* gs = GS::Inst();
         EXPECT_EQ(gs->isFirst, !c.plain) << c.stored.substr(0, 40);
         EXPECT_EQ(log.Warnings(), c.plain ? 0 : 1) << c.stored.substr(0, 40);
         if (!c.plain) {

@@ -113,7 +113,7 @@ TEST_F(PlayerLinksTest, ATileOpensItsWebPageOnAScreenWithoutTheGlobalObject) {
     scenes::RegisterAll();
     eng.LoadSceneNow("MoreGames");
     eng.Frame(1.0 / 60);
-    ASSERT_EQ(GS::Inst, nullptr);
+    ASSERT_EQ(GS::Inst(), nullptr);
     for (const scenes::MoreGameTile& t : scenes::MoreGameTiles()) {
         SCOPED_TRACE(t.name);
         engine::Object* tile = eng.Find("Tile " + t.name);

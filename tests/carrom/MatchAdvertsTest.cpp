@@ -158,7 +158,7 @@ TEST_F(MatchAdvertsTest, ALaterFlightKeepsTheInterstitialThatIsUp) {
     Step(2);
     EXPECT_FALSE(net->Shown().showing) << "nothing was waiting under it";
     StepSeconds(0.3);
-    AdsManager::Inst->showInterstitialAd();
+    AdsManager::Inst()->showInterstitialAd();
     EXPECT_TRUE(net->Shown().showing) << "the next match end finds an interstitial";
 }
 

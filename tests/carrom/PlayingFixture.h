@@ -34,11 +34,11 @@ inline BoardScript* OpenMatchIn(engine::Engine& eng, GameMode mode, bool vsCompu
     events->SetScreenSize(540, 960);
     eng.SetInput(std::move(events));
     scenes::BuildGlobalState(eng);
-    PrepareMatch(*GS::Inst, mode, vsComputer);
-    if (beforeLoad) beforeLoad(*GS::Inst);
+    PrepareMatch(*GS::Inst(), mode, vsComputer);
+    if (beforeLoad) beforeLoad(*GS::Inst());
     eng.LoadSceneNow("Playing");
     eng.RunFrames(1, 1.0 / 60.0);
-    return BoardScript::Inst;
+    return BoardScript::Inst();
 }
 
 class PlayingTest : public ::testing::Test {
@@ -70,7 +70,7 @@ protected:
         if (!hintOnOpen)
             engine::Preferences::Instance().SetInt(scenes::TurnCue::kHintKey, 1);  // this process only
         bs = OpenMatchIn(E(), mode, vsComputer, seed, beforeLoad);
-        gs = GS::Inst;
+        gs = GS::Inst();
         input = engine::EventSystem::Current();
     }
 

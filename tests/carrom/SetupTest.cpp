@@ -22,7 +22,7 @@ TEST(PlayingSetup, SecondSeatNeverShowsTheSameAvatarNorTheLastOne) {
         BoardScript* b = OpenMatchIn(e, GameMode::Disc, true, seed, [](GS& g) {
             g.TableAvatar = {g.Avatars[2], g.Avatars[2]};  // both players chose the same face
         });
-        GS* g = GS::Inst;
+        GS* g = GS::Inst();
         ASSERT_EQ(b->Player1Img->sprite, g->Avatars[2]);
         EXPECT_NE(b->Player2Img->sprite, b->Player1Img->sprite) << "seed " << seed;
         EXPECT_NE(b->Player2Img->sprite, g->Avatars.back())

@@ -32,7 +32,7 @@ TEST_F(TurnTest, SlidersAndRolesPerSideAndOpponent) {
         EXPECT_EQ(striker()->GetObject().Parent(),
                   c.side == 0 ? bs->BottomStrikerParent : bs->TopStrikerParent);
         if (c.computerTurn) {
-            EXPECT_TRUE(bs->IsInvoking("TakeRoboTurn") || Computer::Inst->RunningSequences() > 0);
+            EXPECT_TRUE(bs->IsInvoking("TakeRoboTurn") || Computer::Inst()->RunningSequences() > 0);
         }
     }
 }
@@ -214,21 +214,21 @@ TEST_F(TurnTest, InMatchCommands) {
     bs->onPlayingBtnClick("setting");
     EXPECT_EQ(gs->SFX->PlayCount(), plays + 4);
     Frames(1);
-    ASSERT_NE(Settings::Inst, nullptr) << "the settings pop-up opens over the match";
+    ASSERT_NE(Settings::Inst(), nullptr) << "the settings pop-up opens over the match";
 
     engine::Ref<BoardScript> before(bs);
     bs->onPlayingBtnClick("restart");
     Frames(1);
     EXPECT_EQ(gs->NextScene, "Playing");
     EXPECT_FALSE(before) << "a fresh match";
-    bs = BoardScript::Inst;
+    bs = BoardScript::Inst();
     engine::Ref<BoardScript> match(bs);
     bs->onPlayingBtnClick("leave");
     EXPECT_EQ(gs->NextScene, "Dashboard");
     Frames(1);
     EXPECT_EQ(E().ActiveScene(), "Dashboard") << "leaving really changes the scene";
     EXPECT_FALSE(match) << "the match is gone";
-    EXPECT_NE(DashUI::Inst, nullptr) << "and the dashboard is up";
+    EXPECT_NE(DashUI::Inst(), nullptr) << "and the dashboard is up";
 }
 
 TEST_F(TurnTest, FoulBannerUnfoldsFromFlatEachTime) {

@@ -28,7 +28,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(GiveTurnTo(1));
         ASSERT_TRUE(RunUntil([&] { return bs->_isComputerTurn; }, 2));
         bs->CancelInvoke("TakeRoboTurn");
-        robo = Computer::Inst;
+        robo = Computer::Inst();
         ASSERT_NE(robo, nullptr);
     }
     engine::Object* PocketObj(int i) { return E().Find("Poket" + std::to_string(i)); }
@@ -259,7 +259,7 @@ protected:
             ASSERT_TRUE(RunUntil([&] { return bs->_isComputerTurn; }, 2));
             bs->CancelInvoke("TakeRoboTurn");
         }
-        robo = Computer::Inst;
+        robo = Computer::Inst();
         ASSERT_NE(robo, nullptr);
         robo->side = side;
     }

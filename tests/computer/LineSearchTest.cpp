@@ -20,8 +20,8 @@ namespace {
 
 // The search as it was, step by step through the real slider and RaycastAll.
 Computer::Outcome ReferenceSearch(Computer::SearchState& s) {
-    BoardScript* bs = BoardScript::Inst;
-    const bool freeStyle = GS::Inst->Mode == GameMode::FreeStyle;
+    BoardScript* bs = BoardScript::Inst();
+    const bool freeStyle = GS::Inst()->Mode == GameMode::FreeStyle;
     auto update = [&](float v) {
         bs->topSlider->SetValue(v);
         bs->UpdateSliderManual(false, true);
@@ -141,7 +141,7 @@ protected:
         bs->StartSequence(bs->NextTurn(), "NextTurn");
         EXPECT_TRUE(RunUntil([&] { return bs->_isComputerTurn; }, 2));
         bs->CancelInvoke("TakeRoboTurn");
-        Computer* robo = Computer::Inst;
+        Computer* robo = Computer::Inst();
         if (warmUp) {
             // Every piece somewhere else, the slider elsewhere: the same targets, other answers.
             engine::Random r(static_cast<uint64_t>(5000 + table));

@@ -114,5 +114,5 @@ TEST_F(AdsManagerTest, AbsentAdaptersAreSkipped) {
     ads->showRewardAd();
     ads->NETWORKA_ShowBanner(BannerPosition::Bottom);
     ads->NETWORKB_BannerVisibility(true, true);
-    EXPECT_EQ(AdsManager::Inst, ads);
+    EXPECT_EQ(AdsManager::Inst(), ads);
 }

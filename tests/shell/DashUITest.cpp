@@ -27,13 +27,13 @@ TEST_F(ShellTest, FirstDashboardAfterLaunchShowsNeitherPromptNorAdvert) {
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         Launch(seed);
         Load("Dashboard");
-        ASSERT_NE(DashUI::Inst, nullptr);
-        EXPECT_EQ(RateUs::Inst, nullptr) << "seed " << seed;
+        ASSERT_NE(DashUI::Inst(), nullptr);
+        EXPECT_EQ(RateUs::Inst(), nullptr) << "seed " << seed;
         EXPECT_EQ(ads->interstitials, 0) << "seed " << seed;
         EXPECT_FALSE(gs->fromSplash);
         EXPECT_EQ(ads->bannerDestroys, 1) << "the match's banner is hidden and destroyed";
-        EXPECT_FALSE(DashUI::Inst->ModePopup->ActiveSelf());
-        EXPECT_EQ(DashUI::Inst->Preloader->LocalScale(), engine::Vector3::Zero());
+        EXPECT_FALSE(DashUI::Inst()->ModePopup->ActiveSelf());
+        EXPECT_EQ(DashUI::Inst()->Preloader->LocalScale(), engine::Vector3::Zero());
     }
 }
 
@@ -46,12 +46,12 @@ TEST_F(ShellTest, ReEntryDrawsARateCheckOrAnInterstitialOnTheSeededSource) {
         const int a = probe.Range(0, 100);
         const int b = probe.Range(0, 100);
         Load("Dashboard");
-        const bool prompted = RateUs::Inst != nullptr;
+        const bool prompted = RateUs::Inst() != nullptr;
         SCOPED_TRACE(testing::Message() << "seed " << seed << ": a " << a << ", b " << b);
         EXPECT_EQ(prompted, b < 16) << "never rated: the rate check always prompts";
         EXPECT_EQ(ads->interstitials, b >= 16 && a < 30 ? 1 : 0) << "never both";
         if (prompted) {
-            EXPECT_EQ(RateUs::Inst->GetObject().Parent(), &DashUI::Inst->GetObject());
+            EXPECT_EQ(RateUs::Inst()->GetObject().Parent(), &DashUI::Inst()->GetObject());
             ++prompts;
         } else if (ads->interstitials) {
             ++adverts;
@@ -90,7 +90,7 @@ TEST_F(ShellTest, ReEntryRateCheckReadsTheStoredRecord) {
         engine::Preferences::Instance().SetString("rateDate", c.date);
         gs->fromSplash = false;
         Load("Dashboard");
-        EXPECT_EQ(RateUs::Inst != nullptr, c.prompt);
+        EXPECT_EQ(RateUs::Inst() != nullptr, c.prompt);
         EXPECT_EQ(ads->interstitials, 0);
     }
 }
@@ -101,9 +101,9 @@ TEST_F(ShellTest, FreeStyleThenLocalStartsATwoPlayerFreeStyleMatch) {
     int taps = Taps();
     Click("ModeFREESTYLE");
     EXPECT_EQ(gs->Mode, GameMode::FreeStyle);
-    EXPECT_TRUE(DashUI::Inst->ModePopup->ActiveSelf());
+    EXPECT_TRUE(DashUI::Inst()->ModePopup->ActiveSelf());
     Seconds(0.4);
-    EXPECT_EQ(DashUI::Inst->ModeBgPop->LocalPosition(), engine::Vector3::Zero()) << "slid in";
+    EXPECT_EQ(DashUI::Inst()->ModeBgPop->LocalPosition(), engine::Vector3::Zero()) << "slid in";
     Click("Local");
     EXPECT_EQ(Taps(), taps + 2);
     EXPECT_EQ(events, std::vector<std::string>{"FreeStyleLocal"});
@@ -113,9 +113,9 @@ TEST_F(ShellTest, FreeStyleThenLocalStartsATwoPlayerFreeStyleMatch) {
     EXPECT_EQ(gs->NextScene, "Playing");
     Frames(1);
     EXPECT_EQ(E().ActiveScene(), "Playing");
-    ASSERT_NE(BoardScript::Inst, nullptr);
+    ASSERT_NE(BoardScript::Inst(), nullptr);
     EXPECT_EQ(gs->Mode, GameMode::FreeStyle) << "the match plays the chosen rule set";
-    EXPECT_NE(BoardScript::Inst->freeStylePointsRef->LocalScale(), engine::Vector3::Zero())
+    EXPECT_NE(BoardScript::Inst()->freeStylePointsRef->LocalScale(), engine::Vector3::Zero())
         << "the FreeStyle points legend is up";
 }
 
@@ -163,7 +163,7 @@ TEST_F(ShellTest, TheTwoAvatarsDifferAndTheLastIsNeverDrawn) {
 TEST_F(ShellTest, ClosingTheModePopupSlidesDownThenDeactivates) {
     Launch();
     Load("Dashboard");
-    DashUI* dash = DashUI::Inst;
+    DashUI* dash = DashUI::Inst();
     dash->onModeButtonClick(1);
     Seconds(0.4);
     const int opened = dash->_popupSFX->PlayCount();
@@ -182,7 +182,7 @@ TEST_F(ShellTest, ClosingTheModePopupSlidesDownThenDeactivates) {
 TEST_F(ShellTest, FooterButtons) {
     Launch();
     Load("Dashboard");
-    DashUI* dash = DashUI::Inst;
+    DashUI* dash = DashUI::Inst();
     const size_t children = dash->GetObject().Children().size();
 
     int taps = Taps();
@@ -195,10 +195,10 @@ TEST_F(ShellTest, FooterButtons) {
     // "equipments": a fresh copy of the store's own template under the dashboard, left by Esc.
     dash->onFooterClick("equipments");
     EXPECT_EQ(events.back(), "EQUIPMENTS");
-    ASSERT_NE(EquipmentsStore::Inst, nullptr);
-    EXPECT_EQ(EquipmentsStore::Inst->GetObject().Parent(), &dash->GetObject());
+    ASSERT_NE(EquipmentsStore::Inst(), nullptr);
+    EXPECT_EQ(EquipmentsStore::Inst()->GetObject().Parent(), &dash->GetObject());
     PressEsc();
-    ASSERT_TRUE(RunUntil([] { return EquipmentsStore::Inst == nullptr; }, 2));
+    ASSERT_TRUE(RunUntil([] { return EquipmentsStore::Inst() == nullptr; }, 2));
     Frames(1);
     EXPECT_EQ(dash->GetObject().Children().size(), children);
 
@@ -206,13 +206,13 @@ TEST_F(ShellTest, FooterButtons) {
     EXPECT_EQ(events.back(), "RATE");
     ASSERT_EQ(OpenedLinks().size(), 1u);
     EXPECT_EQ(OpenedLinks()[0].arg, gs->getShareRateUrl()) << "the store page, without the pop-up";
-    EXPECT_EQ(RateUs::Inst, nullptr);
+    EXPECT_EQ(RateUs::Inst(), nullptr);
 
     Click("Footer_setting");
     EXPECT_EQ(events.back(), "Settings") << "SETTING, then the pop-up's own event";
     EXPECT_TRUE(Has(events, "SETTING"));
-    ASSERT_NE(Settings::Inst, nullptr);
-    EXPECT_EQ(Settings::Inst->GetObject().Parent(), &dash->GetObject());
+    ASSERT_NE(Settings::Inst(), nullptr);
+    EXPECT_EQ(Settings::Inst()->GetObject().Parent(), &dash->GetObject());
 }
 
 // The maker's other games sit on the dashboard, each tile under its own name; a
@@ -221,7 +221,7 @@ TEST_F(ShellTest, TheDashboardShowsTheMoreGamesTilesAndATapOpensThatGame) {
     Launch();
     Load("Dashboard");
     Frames(1);
-    DashUI* dash = DashUI::Inst;
+    DashUI* dash = DashUI::Inst();
     const auto& tiles = scenes::MoreGameTiles();
     ASSERT_FALSE(tiles.empty());
     for (const scenes::MoreGameTile& t : tiles) {
@@ -237,7 +237,7 @@ TEST_F(ShellTest, TheDashboardShowsTheMoreGamesTilesAndATapOpensThatGame) {
     // The desktop has no store app: the game's page on the store's web site.
     EXPECT_EQ(OpenedLinks()[0].program, "xdg-open");
     EXPECT_EQ(OpenedLinks()[0].arg, GS::StoreAppPagePrefix + "org.example.wordorchard");
-    EXPECT_EQ(DashUI::Inst, dash) << "the dashboard stays";
+    EXPECT_EQ(DashUI::Inst(), dash) << "the dashboard stays";
     EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(), "");
 }
 
@@ -246,13 +246,13 @@ TEST_F(ShellTest, AMoreGamesTileThatCannotOpenItsPageSaysSo) {
     Launch();
     Load("Dashboard");
     Frames(1);
-    DashUI* dash = DashUI::Inst;
+    DashUI* dash = DashUI::Inst();
     engine::AppServices::SetOpenerForTests([](const std::string&, const std::string&) { return false; });
     const scenes::MoreGameTile& t = scenes::MoreGameTiles()[0];
     Click("Tile " + t.name);
     EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(),
               "No app on this device can open the store page of " + t.name + ".");
-    EXPECT_EQ(DashUI::Inst, dash);
+    EXPECT_EQ(DashUI::Inst(), dash);
 
     // A tile whose link names no game is refused before anything is started.
     engine::AppServices::SetOpenerForTests(&RecordOpen);
@@ -262,7 +262,7 @@ TEST_F(ShellTest, AMoreGamesTileThatCannotOpenItsPageSaysSo) {
     EXPECT_TRUE(OpenedLinks().empty());
     EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(),
               "Sorry, the store page of " + t.name + " cannot be opened.");
-    EXPECT_EQ(DashUI::Inst, dash);
+    EXPECT_EQ(DashUI::Inst(), dash);
 }
 
 TEST_F(ShellTest, InviteHandsSubjectTextAndIconToTheComposerElseTheClipboard) {
@@ -281,7 +281,7 @@ TEST_F(ShellTest, InviteHandsSubjectTextAndIconToTheComposerElseTheClipboard) {
     const std::string subject = engine::AppServices::ProductName() + engine::AppServices::Version();
     const std::string text = gs->_shareTxt + "\n " + gs->getShareRateUrl();
 
-    DashUI::Inst->onFooterClick("invite");
+    DashUI::Inst()->onFooterClick("invite");
     EXPECT_EQ(events.back(), "INVITE");
     const std::vector<std::string> expected{"xdg-email", "--subject", subject,          "--body",
                                             text,        "--attach",  gs->GameIconPath, "mailto:"};
@@ -289,7 +289,7 @@ TEST_F(ShellTest, InviteHandsSubjectTextAndIconToTheComposerElseTheClipboard) {
     EXPECT_TRUE(clipboard.empty());
 
     engine::ShareSheet::SetLauncherForTests([](const std::vector<std::string>&) { return false; });
-    DashUI::Inst->onFooterClick("invite");
+    DashUI::Inst()->onFooterClick("invite");
     EXPECT_EQ(clipboard, subject + "\n" + text);
     EXPECT_NE(ToastPlugin::ToastHelper::CurrentMessage().find("clipboard"), std::string::npos)
         << ToastPlugin::ToastHelper::CurrentMessage();
@@ -300,7 +300,7 @@ TEST_F(ShellTest, InviteHandsSubjectTextAndIconToTheComposerElseTheClipboard) {
 TEST_F(ShellTest, EscClosesTheTopPopupAndOnTheBareDashboardAsksWhetherToQuit) {
     Launch();
     Load("Dashboard");
-    DashUI* dash = DashUI::Inst;
+    DashUI* dash = DashUI::Inst();
 
     dash->onModeButtonClick(0);
     Seconds(0.4);
@@ -313,7 +313,7 @@ TEST_F(ShellTest, EscClosesTheTopPopupAndOnTheBareDashboardAsksWhetherToQuit) {
     Seconds(0.4);
     PressEsc();
     Seconds(0.4);
-    EXPECT_EQ(Settings::Inst, nullptr) << "Esc closed the settings";
+    EXPECT_EQ(Settings::Inst(), nullptr) << "Esc closed the settings";
     EXPECT_FALSE(dash->QuitPopup->ActiveSelf());
 
     PressEsc();

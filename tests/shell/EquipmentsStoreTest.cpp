@@ -40,7 +40,7 @@ protected:
         o.headless = true;
         input = &app::PrepareEngine(eng, o);
         input->SetScreenSize(540, 960);
-        GS::Inst->isSound = true;
+        GS::Inst()->isSound = true;
         Step();
     }
     void TearDown() override {
@@ -64,7 +64,7 @@ protected:
         input->PointerUp(at);
         Step();
     }
-    EquipmentsStore* Store() const { return EquipmentsStore::Inst; }
+    EquipmentsStore* Store() const { return EquipmentsStore::Inst(); }
     engine::Object* Adverts() const {
         for (engine::Object* r : eng.Roots())
             if (r->name == "HouseAdverts") return r;
@@ -81,7 +81,7 @@ protected:
             if (r->name == "Canvas") return r;
         return nullptr;
     }
-    int Sounds() const { return GS::Inst->SFX->PlayCount(); }
+    int Sounds() const { return GS::Inst()->SFX->PlayCount(); }
     // Indices of the cells whose marker shows.
     static std::vector<int> Marked(const std::vector<engine::Object*>& cells, size_t markerChild) {
         std::vector<int> out;
@@ -90,8 +90,8 @@ protected:
         return out;
     }
     void WaitForVideo() {
-        for (int i = 0; i < 60 && !AdsManager::Inst->isRewardAdAvailable(); ++i) Step();
-        ASSERT_TRUE(AdsManager::Inst->isRewardAdAvailable());
+        for (int i = 0; i < 60 && !AdsManager::Inst()->isRewardAdAvailable(); ++i) Step();
+        ASSERT_TRUE(AdsManager::Inst()->isRewardAdAvailable());
     }
     // Plays the video now showing to its end and closes it, as the player would.
     void WatchToTheEnd() {
@@ -108,10 +108,10 @@ protected:
 
 TEST_F(EquipmentsStoreTest, OpensOnTheFirstTabWithTheSkinsInUseMarked) {
     Store()->GetObject().Destroy();
-    GS::Inst->StrikerIndex = 2;
-    GS::Inst->TokanIndex = 1;
-    GS::Inst->BoardIndex = 4;
-    eng.Instantiate(GS::Inst->EquipmentsStore, Canvas());
+    GS::Inst()->StrikerIndex = 2;
+    GS::Inst()->TokanIndex = 1;
+    GS::Inst()->BoardIndex = 4;
+    eng.Instantiate(GS::Inst()->EquipmentsStore, Canvas());
     Step();
     ASSERT_NE(Store(), nullptr);
     EXPECT_EQ(Marked(Store()->_strickerCells, 0), std::vector<int>{2});
@@ -122,10 +122,10 @@ TEST_F(EquipmentsStoreTest, OpensOnTheFirstTabWithTheSkinsInUseMarked) {
         EXPECT_EQ(Store()->activeLines[tab]->ActiveSelf(), tab == 0);
     }
     EXPECT_FALSE(Store()->AlertOpen());
-    EXPECT_GE(GS::Inst->Strikers.size(), 5u);
-    EXPECT_GE(GS::Inst->Tokans.size(), 5u);
-    EXPECT_GE(GS::Inst->Boards.size(), 5u);
-    EXPECT_EQ(Store()->_strickerCells.size(), GS::Inst->Strikers.size());
+    EXPECT_GE(GS::Inst()->Strikers.size(), 5u);
+    EXPECT_GE(GS::Inst()->Tokans.size(), 5u);
+    EXPECT_GE(GS::Inst()->Boards.size(), 5u);
+    EXPECT_EQ(Store()->_strickerCells.size(), GS::Inst()->Strikers.size());
 }
 
 TEST_F(EquipmentsStoreTest, TheSkinInUseDoesNothing) {
@@ -134,9 +134,9 @@ TEST_F(EquipmentsStoreTest, TheSkinInUseDoesNothing) {
         std::function<void(EquipmentsStore*)> tap;
     };
     const Case cases[] = {
-        {"striker", [](EquipmentsStore* s) { s->OnSetStriker(GS::Inst->StrikerIndex); }},
-        {"piece", [](EquipmentsStore* s) { s->OnSetToken(GS::Inst->TokanIndex); }},
-        {"board", [](EquipmentsStore* s) { s->OnSetBoard(GS::Inst->BoardIndex); }},
+        {"striker", [](EquipmentsStore* s) { s->OnSetStriker(GS::Inst()->StrikerIndex); }},
+        {"piece", [](EquipmentsStore* s) { s->OnSetToken(GS::Inst()->TokanIndex); }},
+        {"board", [](EquipmentsStore* s) { s->OnSetBoard(GS::Inst()->BoardIndex); }},
     };
     WaitForVideo();
     Seconds(2.5);  // the toasts of earlier steps are gone
@@ -158,23 +158,23 @@ TEST_F(EquipmentsStoreTest, WithNoVideoReadyAChoiceOnlyToasts) {
     net->SetSettings(s);
     // The videos loaded at start are used up by a skipped view each.
     WaitForVideo();
-    AdsManager::Inst->showRewardAd();
+    AdsManager::Inst()->showRewardAd();
     Step();
     net->PressClose();
     Seconds(0.3);
-    while (AdsManager::Inst->isRewardAdAvailable()) {
-        AdsManager::Inst->showRewardAd();
+    while (AdsManager::Inst()->isRewardAdAvailable()) {
+        AdsManager::Inst()->showRewardAd();
         Step();
         net->PressClose();
         Seconds(0.3);
     }
     const int sounds = Sounds();
-    Store()->OnSetToken((GS::Inst->TokanIndex + 1) % 5);
+    Store()->OnSetToken((GS::Inst()->TokanIndex + 1) % 5);
     Step();
     EXPECT_EQ(Sounds(), sounds + 1) << "the tap sound";
     EXPECT_EQ(Toasts::CurrentMessage(), "Video ad not available. Please try after some time!");
     EXPECT_FALSE(Store()->AlertOpen());
-    EXPECT_EQ(GS::Inst->TokanIndex, 0);
+    EXPECT_EQ(GS::Inst()->TokanIndex, 0);
 }
 
 TEST_F(EquipmentsStoreTest, AWholeVideoForPieceThreeChangesThePiecesAndIsStoredAtThePause) {
@@ -188,16 +188,16 @@ TEST_F(EquipmentsStoreTest, AWholeVideoForPieceThreeChangesThePiecesAndIsStoredA
 
     Store()->onAlertPopupClick("watch");
     Step();
-    EXPECT_EQ(GS::Inst->TokanIndex, 0) << "nothing before the end of the video";
+    EXPECT_EQ(GS::Inst()->TokanIndex, 0) << "nothing before the end of the video";
     EXPECT_TRUE(Store()->AlertOpen()) << "the alert waits for the reward";
     WatchToTheEnd();
-    EXPECT_EQ(GS::Inst->TokanIndex, 3);
-    EXPECT_EQ(GS::Inst->TokanSprite, GS::Inst->Tokans[3]);
+    EXPECT_EQ(GS::Inst()->TokanIndex, 3);
+    EXPECT_EQ(GS::Inst()->TokanSprite, GS::Inst()->Tokans[3]);
     EXPECT_EQ(Toasts::CurrentMessage(), "Piece Successfully Changed");
     EXPECT_EQ(Marked(Store()->_piecesCells, 0), std::vector<int>{3});
     EXPECT_FALSE(Store()->AlertOpen());
-    EXPECT_EQ(GS::Inst->StrikerIndex, 0);
-    EXPECT_EQ(GS::Inst->BoardIndex, 0);
+    EXPECT_EQ(GS::Inst()->StrikerIndex, 0);
+    EXPECT_EQ(GS::Inst()->BoardIndex, 0);
 
     EXPECT_FALSE(engine::Preferences::Instance().HasKey("TokanIndex")) << "stored at the pause, not before";
     engine::AppLifecycle::Instance().Pause();
@@ -217,7 +217,7 @@ TEST_F(EquipmentsStoreTest, AVideoClosedEarlyChangesNothingAndTheAlertStays) {
     Seconds(0.1);
     net->PressClose();
     Seconds(0.5);
-    EXPECT_EQ(GS::Inst->StrikerIndex, 0);
+    EXPECT_EQ(GS::Inst()->StrikerIndex, 0);
     EXPECT_TRUE(Store()->AlertOpen());
     Store()->onAlertPopupClick("close");
     EXPECT_FALSE(Store()->AlertOpen());
@@ -242,9 +242,9 @@ TEST_F(EquipmentsStoreTest, AdvertsOpenAndCloseWithoutASound) {
     Seconds(testutil::QuickAds().videoLength + 0.05);
     Tap(Adverts()->Find("FullScreenAdvert/Close"));
     Step(2);
-    ASSERT_EQ(GS::Inst->StrikerIndex, 2);
+    ASSERT_EQ(GS::Inst()->StrikerIndex, 2);
     Seconds(0.3);
-    AdsManager::Inst->showInterstitialAd();
+    AdsManager::Inst()->showInterstitialAd();
     ASSERT_TRUE(net->Shown().showing);
     Seconds(testutil::QuickAds().closeDelay + 0.05);
     Tap(Adverts()->Find("FullScreenAdvert/Close"));
@@ -260,8 +260,8 @@ TEST_F(EquipmentsStoreTest, ATabChangeBeforeTheVideoEndsAppliesNothing) {
     Step();
     Store()->onTabBtn(1);
     WatchToTheEnd();
-    EXPECT_EQ(GS::Inst->BoardIndex, 0);
-    EXPECT_EQ(GS::Inst->TokanIndex, 0);
+    EXPECT_EQ(GS::Inst()->BoardIndex, 0);
+    EXPECT_EQ(GS::Inst()->TokanIndex, 0);
     EXPECT_EQ(Marked(Store()->_boardsCells, 1), std::vector<int>{0});
     EXPECT_FALSE(Store()->AlertOpen()) << "the reward still closes the alert";
 }
@@ -270,7 +270,7 @@ TEST_F(EquipmentsStoreTest, ClosingShowsAnInterstitialThirtyTimesInAHundred) {
     int shown = 0, closes = 0;
     for (uint64_t seed = 1; seed <= 12; ++seed) {
         Seconds(0.3);  // the interstitials are back
-        if (!Store()) eng.Instantiate(GS::Inst->EquipmentsStore, Canvas());
+        if (!Store()) eng.Instantiate(GS::Inst()->EquipmentsStore, Canvas());
         Step();
         eng.GetRandom().Seed(seed);
         const bool expect = eng.GetRandom().Range(0, 100) < EquipmentsStore::kInterstitialChance;
@@ -327,7 +327,7 @@ TEST_F(EquipmentsStoreTest, AChosenBoardIsTheNextMatchsBoard) {
     Tap(adverts->Find("FullScreenAdvert/Close"));
     Step(2);
     EXPECT_FALSE(net->Shown().showing);
-    EXPECT_EQ(GS::Inst->BoardIndex, 1);
+    EXPECT_EQ(GS::Inst()->BoardIndex, 1);
     EXPECT_EQ(Marked(store->_boardsCells, 1), std::vector<int>{1});
 
     Tap(store->GetObject().Find("Panel/Close"));
@@ -335,10 +335,10 @@ TEST_F(EquipmentsStoreTest, AChosenBoardIsTheNextMatchsBoard) {
     net->PressClose();  // an interstitial, if the draw gave one
     Step();
     EXPECT_EQ(Store(), nullptr);
-    GS::Inst->LoadNextScene("Playing");
+    GS::Inst()->LoadNextScene("Playing");
     Step(2);
-    ASSERT_NE(BoardScript::Inst, nullptr);
-    EXPECT_EQ(BoardScript::Inst->BoardImage->sprite, GS::Inst->Boards[1]);
+    ASSERT_NE(BoardScript::Inst(), nullptr);
+    EXPECT_EQ(BoardScript::Inst()->BoardImage->sprite, GS::Inst()->Boards[1]);
 
     // The match's banner, at the top, above the opponent's bar and the board.
     Seconds(0.3);
@@ -347,7 +347,7 @@ TEST_F(EquipmentsStoreTest, AChosenBoardIsTheNextMatchsBoard) {
     ASSERT_NE(banner, nullptr);
     const float bannerBottom = Span(banner).second;
     EXPECT_GT(bannerBottom, Span(Canvas()->Find("Player2/Panel")).first) << "the opponent's bar stays clear";
-    EXPECT_GT(bannerBottom, Span(&BoardScript::Inst->BoardImage->GetObject()).first);
+    EXPECT_GT(bannerBottom, Span(&BoardScript::Inst()->BoardImage->GetObject()).first);
     EXPECT_LE(Span(banner).first, engine::Camera::Main()->orthographicSize + 1e-3f) << "on the screen";
 }
 
@@ -387,13 +387,13 @@ TEST_F(EquipmentsStoreTest, TheStoreAndItsAdvertsOnScreen) {
     EXPECT_EQ(countdown->text, "Reward earned! Close to collect it");
     net->PressClose();
     Step(2);
-    EXPECT_EQ(GS::Inst->BoardIndex, 2);
+    EXPECT_EQ(GS::Inst()->BoardIndex, 2);
 
     s.videoLength = testutil::QuickAds().videoLength;
     s.closeDelay = 3;
     net->SetSettings(s);
     Seconds(0.3);
-    AdsManager::Inst->showInterstitialAd();
+    AdsManager::Inst()->showInterstitialAd();
     Seconds(1);
     EXPECT_TRUE(net->Shown().showing);
     EXPECT_FALSE(Adverts()->Find("FullScreenAdvert/Close")->ActiveSelf()) << "not before its wait";
@@ -412,9 +412,9 @@ TEST_F(EquipmentsStoreTest, TheStoreAndItsAdvertsOnScreen) {
     Store()->OnSetToken(4);
     Store()->onAlertPopupClick("watch");
     WatchToTheEnd();
-    EXPECT_EQ(GS::Inst->StrikerIndex, 3);
-    EXPECT_EQ(GS::Inst->TokanIndex, 4);
-    GS::Inst->LoadNextScene("Playing");
+    EXPECT_EQ(GS::Inst()->StrikerIndex, 3);
+    EXPECT_EQ(GS::Inst()->TokanIndex, 4);
+    GS::Inst()->LoadNextScene("Playing");
     Seconds(2);
     EXPECT_EQ(net->Shown().visibleBanners, 1);
     shot("match-new-skins-banner.png");

@@ -17,9 +17,9 @@ protected:
     RateUs* Open() {
         Launch();
         Load("Dashboard");
-        DashUI::Inst->OpenRateUs();
+        DashUI::Inst()->OpenRateUs();
         Seconds(1.1);  // opened: the close button has grown in after its delay
-        return RateUs::Inst;
+        return RateUs::Inst();
     }
     std::vector<bool> Lit(const RateUs* r) const {
         std::vector<bool> lit;
@@ -39,16 +39,16 @@ TEST_F(RateUsTest, OpensWithItsSoundAndGrowsIn) {
     Launch();
     Load("Dashboard");
     const int taps = Taps();
-    DashUI::Inst->OpenRateUs();
+    DashUI::Inst()->OpenRateUs();
     Frames(1);
-    ASSERT_NE(RateUs::Inst, nullptr);
+    ASSERT_NE(RateUs::Inst(), nullptr);
     EXPECT_EQ(Taps(), taps + 1);
     EXPECT_EQ(gs->SFX->LastPlayed(), gs->_Clips[SoundIndex(SoundId::PopUpOpens)].get());
-    EXPECT_LT(RateUs::Inst->_blurBG->LocalScale().x, 1.0f);
-    EXPECT_EQ(RateUs::Inst->closeBtn->LocalScale(), engine::Vector3::Zero()) << "waits half a second";
+    EXPECT_LT(RateUs::Inst()->_blurBG->LocalScale().x, 1.0f);
+    EXPECT_EQ(RateUs::Inst()->closeBtn->LocalScale(), engine::Vector3::Zero()) << "waits half a second";
     Seconds(1.1);
-    EXPECT_EQ(RateUs::Inst->_blurBG->LocalScale(), engine::Vector3::One());
-    EXPECT_EQ(RateUs::Inst->closeBtn->LocalScale(), engine::Vector3::One());
+    EXPECT_EQ(RateUs::Inst()->_blurBG->LocalScale(), engine::Vector3::One());
+    EXPECT_EQ(RateUs::Inst()->closeBtn->LocalScale(), engine::Vector3::One());
 }
 
 TEST_F(RateUsTest, StarsLightFromTheLeft) {
@@ -87,7 +87,7 @@ TEST_F(RateUsTest, SubmitWritesTheRecordToDiskBeforeTheStoreOpens) {
     EXPECT_TRUE(popup) << "closing";
     Seconds(0.1);
     EXPECT_FALSE(popup) << "gone 0.6 s after submit";
-    EXPECT_EQ(RateUs::Inst, nullptr);
+    EXPECT_EQ(RateUs::Inst(), nullptr);
 }
 
 TEST_F(RateUsTest, CloseWritesNothingAndGoesIn0_6Seconds) {
@@ -114,7 +114,7 @@ TEST_F(RateUsTest, EscClosesItLikeTheCloseButton) {
     Seconds(0.65);
     EXPECT_FALSE(popup);
     EXPECT_FALSE(engine::Preferences::Instance().HasKey("rate"));
-    EXPECT_FALSE(DashUI::Inst->QuitPopup->ActiveSelf()) << "one Esc, one pop-up";
+    EXPECT_FALSE(DashUI::Inst()->QuitPopup->ActiveSelf()) << "one Esc, one pop-up";
 }
 
 TEST(RateRecord, PromptDueByTheStoredDate) {

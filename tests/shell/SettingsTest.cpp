@@ -16,9 +16,9 @@ protected:
     Settings* OpenOnDashboard() {
         Launch();
         Load("Dashboard");
-        DashUI::Inst->onFooterClick("setting");
+        DashUI::Inst()->onFooterClick("setting");
         Seconds(0.4);
-        return Settings::Inst;
+        return Settings::Inst();
     }
     Settings* OpenInMatch() {
         Launch();
@@ -26,9 +26,9 @@ protected:
         engine::Preferences::Instance().SetInt(scenes::TurnCue::kHintKey, 1);
         PrepareMatch(*gs, GameMode::Disc, false);
         Load("Playing");
-        BoardScript::Inst->onPlayingBtnClick("setting");
+        BoardScript::Inst()->onPlayingBtnClick("setting");
         Seconds(0.4);
-        return Settings::Inst;
+        return Settings::Inst();
     }
 };
 
@@ -75,11 +75,11 @@ TEST_F(SettingsTest, OpenedWithSoundOffShowsTheOffPicture) {
     Launch();
     gs->isSound = false;
     Load("Dashboard");
-    DashUI::Inst->onFooterClick("setting");
+    DashUI::Inst()->onFooterClick("setting");
     Frames(1);
-    ASSERT_NE(Settings::Inst, nullptr);
-    EXPECT_EQ(Settings::Inst->soundImage->sprite, Settings::Inst->toggleSprite[1]);
-    EXPECT_EQ(Settings::Inst->vibrateImage->sprite, Settings::Inst->toggleSprite[0]);
+    ASSERT_NE(Settings::Inst(), nullptr);
+    EXPECT_EQ(Settings::Inst()->soundImage->sprite, Settings::Inst()->toggleSprite[1]);
+    EXPECT_EQ(Settings::Inst()->vibrateImage->sprite, Settings::Inst()->toggleSprite[0]);
 }
 
 TEST_F(SettingsTest, RateOpensTheStoreOnlineAndTheRateUsPopupOfflineUnderTheLiveScreen) {
@@ -99,13 +99,13 @@ TEST_F(SettingsTest, RateOpensTheStoreOnlineAndTheRateUsPopupOfflineUnderTheLive
         if (!c.offline) {
             ASSERT_EQ(OpenedLinks().size(), 1u);
             EXPECT_EQ(OpenedLinks()[0].arg, gs->getShareRateUrl());
-            EXPECT_EQ(RateUs::Inst, nullptr);
+            EXPECT_EQ(RateUs::Inst(), nullptr);
         } else {
             EXPECT_TRUE(OpenedLinks().empty());
-            ASSERT_NE(RateUs::Inst, nullptr);
+            ASSERT_NE(RateUs::Inst(), nullptr);
             engine::Object* expected =
-                c.inMatch ? &BoardScript::Inst->GetObject() : &DashUI::Inst->GetObject();
-            EXPECT_EQ(RateUs::Inst->GetObject().Parent(), expected);
+                c.inMatch ? &BoardScript::Inst()->GetObject() : &DashUI::Inst()->GetObject();
+            EXPECT_EQ(RateUs::Inst()->GetObject().Parent(), expected);
         }
         engine::AppServices::SetForcedOffline(false);
     }
@@ -147,7 +147,7 @@ TEST_F(SettingsTest, CloseSlidesOutAndOnlyThenDestroysThePopup) {
     EXPECT_LT(s->popup->LocalPosition().y, 0.0f);
     Seconds(0.15);
     EXPECT_FALSE(popup) << "gone once the slide is over";
-    EXPECT_EQ(Settings::Inst, nullptr);
+    EXPECT_EQ(Settings::Inst(), nullptr);
     EXPECT_LE(ads->interstitials, 1);
 }
 
@@ -157,9 +157,9 @@ TEST_F(SettingsTest, TheCloseInterstitialComesAboutThirtyTimesInAHundred) {
     for (int i = 0; i < kRuns; ++i) {
         Launch(static_cast<uint64_t>(i + 1));
         Load("Dashboard");
-        DashUI::Inst->onFooterClick("setting");
+        DashUI::Inst()->onFooterClick("setting");
         Seconds(0.4);
-        Settings::Inst->onSettingsBtn("close");
+        Settings::Inst()->onSettingsBtn("close");
         Seconds(0.4);
         adverts += ads->interstitials;
     }
@@ -170,11 +170,11 @@ TEST_F(SettingsTest, TheCloseInterstitialComesAboutThirtyTimesInAHundred) {
 TEST_F(SettingsTest, TheMatchSettingsButtonOpensTheSamePopupOverTheBoard) {
     Settings* s = OpenInMatch();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->GetObject().Parent(), BoardScript::Inst->GetObject().Parent());
+    EXPECT_EQ(s->GetObject().Parent(), BoardScript::Inst()->GetObject().Parent());
     PressEsc();
     Seconds(0.4);
-    EXPECT_EQ(Settings::Inst, nullptr) << "Esc closes the settings first";
-    EXPECT_FALSE(BoardScript::Inst->AlertPopup->ActiveSelf());
+    EXPECT_EQ(Settings::Inst(), nullptr) << "Esc closes the settings first";
+    EXPECT_FALSE(BoardScript::Inst()->AlertPopup->ActiveSelf());
     PressEsc();
-    EXPECT_TRUE(BoardScript::Inst->AlertPopup->ActiveSelf()) << "then the match's own question";
+    EXPECT_TRUE(BoardScript::Inst()->AlertPopup->ActiveSelf()) << "then the match's own question";
 }

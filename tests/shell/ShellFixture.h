@@ -92,10 +92,10 @@ protected:
         input = events.get();
         E().SetInput(std::move(events));
         scenes::BuildGlobalState(E());
-        gs = GS::Inst;
+        gs = GS::Inst();
         ads = gs->GetObject().AddComponent<CountingNetwork>();
-        AdsManager::Inst->_networkA_manager.Reset(ads);
-        AdsManager::Inst->reachability = [this] { return online; };
+        AdsManager::Inst()->_networkA_manager.Reset(ads);
+        AdsManager::Inst()->reachability = [this] { return online; };
     }
     void Load(const std::string& scene) {
         E().LoadSceneNow(scene);

@@ -22,12 +22,12 @@ TEST_F(ShellTest, TheAppScreensOnScreen) {
         std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 540, 960) : nullptr;
     Load("Splash");
     Seconds(0.5);
-    ASSERT_NE(SplashUI::Inst, nullptr);
+    ASSERT_NE(SplashUI::Inst(), nullptr);
     Shot(r, "splash.png");
 
-    ASSERT_TRUE(RunUntil([] { return DashUI::Inst != nullptr; }, 3));
+    ASSERT_TRUE(RunUntil([] { return DashUI::Inst() != nullptr; }, 3));
     Seconds(0.3);
-    DashUI* dash = DashUI::Inst;
+    DashUI* dash = DashUI::Inst();
     EXPECT_FALSE(dash->ModePopup->ActiveSelf());
     Shot(r, "dashboard.png");
 
@@ -40,21 +40,21 @@ TEST_F(ShellTest, TheAppScreensOnScreen) {
 
     dash->onFooterClick("setting");
     Seconds(0.4);
-    ASSERT_NE(Settings::Inst, nullptr);
-    EXPECT_EQ(Settings::Inst->popup->LocalPosition(), engine::Vector3::Zero());
+    ASSERT_NE(Settings::Inst(), nullptr);
+    EXPECT_EQ(Settings::Inst()->popup->LocalPosition(), engine::Vector3::Zero());
     Shot(r, "settings.png");
-    Settings::Inst->onSettingsBtn("close");
+    Settings::Inst()->onSettingsBtn("close");
     Seconds(0.4);
-    EXPECT_EQ(Settings::Inst, nullptr);
+    EXPECT_EQ(Settings::Inst(), nullptr);
 
     dash->OpenRateUs();
     Seconds(1.1);
-    ASSERT_NE(RateUs::Inst, nullptr);
-    RateUs::Inst->OnStarClick(4);
-    EXPECT_EQ(RateUs::Inst->_blurBG->LocalScale(), engine::Vector3::One());
+    ASSERT_NE(RateUs::Inst(), nullptr);
+    RateUs::Inst()->OnStarClick(4);
+    EXPECT_EQ(RateUs::Inst()->_blurBG->LocalScale(), engine::Vector3::One());
     Shot(r, "rate-us.png");
 
-    RateUs::Inst->OnrateUsClick("close");
+    RateUs::Inst()->OnrateUsClick("close");
     Seconds(0.7);
     dash->OnBack();  // nothing open: the quit question
     Seconds(0.4);

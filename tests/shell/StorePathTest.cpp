@@ -91,7 +91,7 @@ protected:
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
         EXPECT_TRUE(renderer->ReadFrame(rgba, w, h));
-        const engine::Image* board = BoardScript::Inst->BoardImage;
+        const engine::Image* board = BoardScript::Inst()->BoardImage;
         const engine::Object& o = board->GetObject();
         const float half = board->size.y / 2 * o.LossyScale().y;
         const engine::Vector2 point =
@@ -115,9 +115,9 @@ protected:
     }
     // The next match, from the top, to its first turn.
     void NextMatch() {
-        GS::Inst->LoadNextScene("Playing");
-        for (int i = 0; i < 240 && !(BoardScript::Inst && BoardScript::Inst->_isTurnStarted); ++i) Step();
-        ASSERT_NE(BoardScript::Inst, nullptr);
+        GS::Inst()->LoadNextScene("Playing");
+        for (int i = 0; i < 240 && !(BoardScript::Inst() && BoardScript::Inst()->_isTurnStarted); ++i) Step();
+        ASSERT_NE(BoardScript::Inst(), nullptr);
         Seconds(0.5);
     }
 
@@ -129,13 +129,13 @@ protected:
 
 TEST_F(StorePathTest, ABoardPaidForWithAWholeVideoIsTheBoardOfTheNextMatch) {
     ASSERT_NE(renderer, nullptr);
-    ASSERT_EQ(BoardScript::Inst->BoardImage->sprite, GS::Inst->Boards[0]);
+    ASSERT_EQ(BoardScript::Inst()->BoardImage->sprite, GS::Inst()->Boards[0]);
     const Rgb before = BoardSurface();
 
-    GS::Inst->LoadNextScene("Store");
+    GS::Inst()->LoadNextScene("Store");
     Seconds(0.5);
     DismissAdvert();
-    EquipmentsStore* store = EquipmentsStore::Inst;
+    EquipmentsStore* store = EquipmentsStore::Inst();
     ASSERT_NE(store, nullptr);
     Tap(store->GetObject().Find("Panel/TabBOARD"));
     Tap(store->_boardsCells[1]);
@@ -146,18 +146,18 @@ TEST_F(StorePathTest, ABoardPaidForWithAWholeVideoIsTheBoardOfTheNextMatch) {
     for (double t = 0; t < kVideo - 0.25; t += 0.5) {  // the video plays on: nothing changes yet
         Seconds(0.5);
         ASSERT_TRUE(net->Shown().showing);
-        EXPECT_EQ(GS::Inst->BoardIndex, 0) << t << " s into the video";
+        EXPECT_EQ(GS::Inst()->BoardIndex, 0) << t << " s into the video";
     }
     Seconds(0.3);
     EXPECT_EQ(net->Shown().remaining, 0) << "played to its end";
     Tap(Adverts()->Find("FullScreenAdvert/Close"));
     Step();
-    EXPECT_EQ(GS::Inst->BoardIndex, 1);
+    EXPECT_EQ(GS::Inst()->BoardIndex, 1);
     Tap(store->GetObject().Find("Panel/Close"));
     DismissAdvert();
 
     NextMatch();
-    EXPECT_EQ(BoardScript::Inst->BoardImage->sprite, GS::Inst->Boards[1]);
+    EXPECT_EQ(BoardScript::Inst()->BoardImage->sprite, GS::Inst()->Boards[1]);
     const Rgb after = BoardSurface();
     EXPECT_GT(after.DistanceTo(before), 60) << "the surface is drawn in the new board's colours";
     if (const char* dir = std::getenv("CARROM_SHOT_DIR"))

@@ -38,12 +38,12 @@ TEST_F(BoardTest, AMoveEndsOnItsLandingOrJumpsFromIt) {
         std::set<int> seen;
         ASSERT_TRUE(RunUntil([&] {
             seen.insert(Token(1)->waypointIndex);
-            return !Token(1)->moveAllowed || GameControl::gameOver;
+            return !Token(1)->moveAllowed || GameControl::gameOver();
         })) << c.name;
         Frames(2);
         EXPECT_TRUE(IsOn(1, c.end)) << c.name;
         if (!c.wins) {
-            EXPECT_EQ(GameControl::player1StartWaypoint, c.end) << c.name;
+            EXPECT_EQ(GameControl::player1StartWaypoint(), c.end) << c.name;
         }
         if (c.jumped) {
             // It walked to the landing square and was put on the other end, never walking between.
@@ -53,7 +53,7 @@ TEST_F(BoardTest, AMoveEndsOnItsLandingOrJumpsFromIt) {
             }
             EXPECT_EQ(Token(1)->waypointIndex, c.end + 1) << c.name;
         }
-        EXPECT_EQ(GameControl::gameOver, c.wins) << c.name;
+        EXPECT_EQ(GameControl::gameOver(), c.wins) << c.name;
         engine::Object* winner = E().Find("WhoWinsText");
         EXPECT_EQ(winner != nullptr, c.wins) << c.name;
         EXPECT_EQ(Find("WinnerBanner") != nullptr, c.wins) << c.name << ": the banner follows the text";
@@ -82,12 +82,12 @@ TEST_F(BoardTest, TheJumpHappensInTheFrameTheLandingIsNoticed) {
 TEST_F(BoardTest, TheWinnerIsNamedByItsSeat) {
     for (int p = 1; p <= 4; ++p) {
         OpenBoard(4);
-        Dice::whosTurn = p;
+        Dice::whosTurn() = p;
         Place(p, 99);
         Frames(1);
         EXPECT_NE(Find("TapHint"), nullptr) << "the hint shows while the game is on";
         die()->ShowDiceResult(1);
-        ASSERT_TRUE(RunUntil([] { return GameControl::gameOver; })) << p;
+        ASSERT_TRUE(RunUntil([] { return GameControl::gameOver(); })) << p;
         Frames(1);
         EXPECT_EQ(Find("TapHint"), nullptr) << "and goes once a token has won";
         engine::Object* winner = E().Find("WhoWinsText");
@@ -105,13 +105,13 @@ TEST_F(BoardTest, WithTwoPlayersTheOtherTokensNeverMoveAndTheirIndicatorsStayHid
     engine::Object* p3 = Find("P3Move");
     ASSERT_EQ(p3, nullptr);  // hidden from the first frame
     std::set<int> turns;
-    for (int throwNo = 0; throwNo < 24 && !GameControl::gameOver; ++throwNo) {
+    for (int throwNo = 0; throwNo < 24 && !GameControl::gameOver(); ++throwNo) {
         TapDie();
         ASSERT_TRUE(RunUntil([&] {
-            turns.insert(Dice::whosTurn);
+            turns.insert(Dice::whosTurn());
             EXPECT_EQ(Find("P3Move"), nullptr);
             EXPECT_EQ(Find("P4Move"), nullptr);
-            return !die()->Busy() || GameControl::gameOver;
+            return !die()->Busy() || GameControl::gameOver();
         }));
         for (int p : {3, 4}) {
             EXPECT_EQ(Token(p)->waypointIndex, 0) << "player " << p;
@@ -126,11 +126,11 @@ TEST_F(BoardTest, WithTwoPlayersTheOtherTokensNeverMoveAndTheirIndicatorsStayHid
 TEST_F(BoardTest, APlayerCountOutsideOneToFourPlaysAsTwo) {
     for (int count : {0, -3, 5, 99}) {
         OpenBoard(count, 4);
-        EXPECT_EQ(GameControl::nofPlayers, 2) << count;
+        EXPECT_EQ(GameControl::nofPlayers(), 2) << count;
         // The game is not stuck: the first throws move players 1 and 2 in turn.
         ASSERT_TRUE(Throw()) << count;
         EXPECT_GT(Token(1)->waypointIndex, 0) << count;
-        while (Dice::whosTurn == 1) ASSERT_TRUE(Throw());  // a six throws again
+        while (Dice::whosTurn() == 1) ASSERT_TRUE(Throw());  // a six throws again
         ASSERT_TRUE(Throw()) << count;
         EXPECT_GT(Token(2)->waypointIndex, 0) << count;
     }

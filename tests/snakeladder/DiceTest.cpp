@@ -33,12 +33,12 @@ TEST_F(DiceTest, AResultMovesTheThrowerAndPassesTheTurnByTheTable) {
     };
     for (const auto& c : cases) {
         OpenBoard(c.players);
-        Dice::whosTurn = c.current;
+        Dice::whosTurn() = c.current;
         die()->ShowDiceResult(c.result);
         EXPECT_EQ(Walking(), c.mover) << c.name;
-        EXPECT_EQ(Dice::whosTurn, c.next) << c.name;
+        EXPECT_EQ(Dice::whosTurn(), c.next) << c.name;
         EXPECT_EQ(die()->steps, -1) << c.name << ": the board took the result";
-        EXPECT_EQ(GameControl::diceSideThrown, c.result) << c.name;
+        EXPECT_EQ(GameControl::diceSideThrown(), c.result) << c.name;
         Frames(1);
         EXPECT_NE(Find("P" + std::to_string(c.next) + "Move"), nullptr) << c.name;
     }
@@ -57,14 +57,14 @@ TEST_F(DiceTest, RealRollsShowEveryFaceFromOneToSixAndAnimateFirst) {
     OpenBoard(4, 21);
     std::array<int, 7> seen{};
     int throws = 0;
-    while (throws < 90 && !GameControl::gameOver) {
+    while (throws < 90 && !GameControl::gameOver()) {
         const uint64_t before = E().GetTime().physicsStepCount;
         TapDie();
         // The roll tumbles through at least 51 frames before it stops.
         ASSERT_TRUE(RunUntil([&] { return die()->steps != -1 || GameControl::AnyTokenWalking(); }));
         EXPECT_GE(E().GetTime().physicsStepCount - before, 51u);
         ASSERT_TRUE(RunUntil([&] { return !die()->Busy(); }));
-        const int face = GameControl::diceSideThrown;
+        const int face = GameControl::diceSideThrown();
         ASSERT_GE(face, 1);
         ASSERT_LE(face, 6);
         ++seen[static_cast<size_t>(face)];
@@ -96,9 +96,9 @@ TEST_F(DiceTest, AfterAWinATapPlaysTheSoundAndRollsNothing) {
     OpenBoard(2);
     Place(1, 99);
     die()->ShowDiceResult(4);
-    ASSERT_TRUE(RunUntil([] { return GameControl::gameOver; }));
+    ASSERT_TRUE(RunUntil([] { return GameControl::gameOver(); }));
     Frames(5);
-    const int rolls = die()->RollsStarted(), sounds = Rattle()->PlayCount(), turn = Dice::whosTurn;
+    const int rolls = die()->RollsStarted(), sounds = Rattle()->PlayCount(), turn = Dice::whosTurn();
     TapDie();
     Frames(120);
     EXPECT_EQ(die()->RollsStarted(), rolls);
@@ -108,6 +108,6 @@ TEST_F(DiceTest, AfterAWinATapPlaysTheSoundAndRollsNothing) {
     TapDie();
     EXPECT_EQ(Rattle()->PlayCount(), sounds + 2);
     EXPECT_TRUE(Rattle()->mute);
-    EXPECT_EQ(Dice::whosTurn, turn);
+    EXPECT_EQ(Dice::whosTurn(), turn);
     EXPECT_EQ(Token(2)->waypointIndex, 0);
 }

@@ -31,8 +31,8 @@ TEST_F(MenuTest, ThePlayerCountChosenLastReachesTheBoard) {
         for (const std::string& b : c.presses) ASSERT_NO_FATAL_FAILURE(Press(b)) << c.name;
         Frames(2);
         EXPECT_EQ(E().ActiveScene(), "SnakeLadderPlayUI") << c.name;
-        EXPECT_EQ(GameControl::nofPlayers, c.players) << c.name;
-        EXPECT_NE(Dice::Inst, nullptr);
+        EXPECT_EQ(GameControl::nofPlayers(), c.players) << c.name;
+        EXPECT_NE(Dice::Inst(), nullptr);
     }
 }
 
@@ -73,14 +73,14 @@ TEST_F(MenuTest, TheBoardMenuResetsWithTheSameCountAndGoesHome) {
     Press("ResetBtn");
     Frames(2);
     EXPECT_EQ(E().ActiveScene(), "SnakeLadderPlayUI");
-    EXPECT_EQ(GameControl::nofPlayers, 3);
+    EXPECT_EQ(GameControl::nofPlayers(), 3);
     EXPECT_EQ(Token(1)->waypointIndex, 0);
-    EXPECT_EQ(Dice::whosTurn, 1);
+    EXPECT_EQ(Dice::whosTurn(), 1);
     Press("MenuButton");
     Press("PlayBtn");
     Frames(2);
     EXPECT_EQ(E().ActiveScene(), "DashboardSnakeLadder");
-    EXPECT_EQ(GameControl::nofPlayers, 3);
+    EXPECT_EQ(GameControl::nofPlayers(), 3);
 }
 
 TEST_F(MenuTest, QuitEndsTheApp) {
@@ -145,7 +145,7 @@ TEST_F(MenuTest, WithoutAMainDashboardTheHomeStaysUsable) {
     EXPECT_EQ(E().ActiveScene(), "DashboardSnakeLadder");
     Press("threeP");
     EXPECT_TRUE(m->ModePopup->ActiveSelf());
-    EXPECT_EQ(GameControl::nofPlayers, 3);
+    EXPECT_EQ(GameControl::nofPlayers(), 3);
 }
 
 // Through the main dashboard's own tile and back, where the build has the app's dashboard.
@@ -161,7 +161,7 @@ TEST_F(MenuTest, TheDashboardsTileOpensTheHomeAndEscLeadsBackToTheDashboard) {
     Press("threeP");
     Press("local");
     ASSERT_EQ(E().ActiveScene(), "SnakeLadderPlayUI");
-    EXPECT_EQ(GameControl::nofPlayers, 3);
+    EXPECT_EQ(GameControl::nofPlayers(), 3);
     auto esc = [this] {
         input->Queue({engine::InputEvent::Kind::KeyDown, {}, engine::kKeyEscape});
         Frames(30);

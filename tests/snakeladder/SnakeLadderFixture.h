@@ -41,8 +41,8 @@ protected:
         input = events.get();
         E().SetInput(std::move(events));
         scenes::BuildGlobalState(E());
-        gs = GS::Inst;
-        GameControl::nofPlayers = players;
+        gs = GS::Inst();
+        GameControl::nofPlayers() = players;
         E().LoadSceneNow(scene);
         Frames(1);
     }
@@ -58,7 +58,7 @@ protected:
         return true;
     }
 
-    Dice* die() const { return Dice::Inst; }
+    Dice* die() const { return Dice::Inst(); }
     FollowThePath* Token(int p) const { return GameControl::Token(p); }
     engine::Vector3 Waypoint(int p, int index) const {
         return Token(p)->waypoints[static_cast<size_t>(index)]->Position();
@@ -89,7 +89,7 @@ protected:
     // Taps the die and waits until the throw has been walked to its end.
     bool Throw() {
         TapDie();
-        return RunUntil([this] { return !die()->Busy() || GameControl::gameOver; });
+        return RunUntil([this] { return !die()->Busy() || GameControl::gameOver(); });
     }
 
     // Puts player p's token at rest on waypoint `index`, as after a move that ended there.

@@ -62,9 +62,9 @@ protected:
         ASSERT_TRUE(RunUntil([this] { return !die()->Busy(); }));
         Press("MenuButton");
         Press("CancelBtn");
-        Place(Dice::whosTurn, 99);
+        Place(Dice::whosTurn(), 99);
         die()->ShowDiceResult(1);
-        ASSERT_TRUE(RunUntil([] { return GameControl::gameOver; }));
+        ASSERT_TRUE(RunUntil([] { return GameControl::gameOver(); }));
         LetTheMixerRun();
         TapDie();  // after the win: no roll, but the rattle
         LetTheMixerRun();

@@ -24,7 +24,7 @@ engine::Vector2 AutoplayPlayer::ScreenOf(engine::Vector3 world) const {
 }
 
 engine::Vector2 AutoplayPlayer::ChooseDirection() const {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     engine::Vector2 from = bs->striker->GetObject().Position().XY();
     const float forward = side == 0 ? 1.0f : -1.0f;
     if (engine::Rng().Value() < aimAtPieceChance) {
@@ -45,7 +45,7 @@ engine::Vector2 AutoplayPlayer::ChooseDirection() const {
 }
 
 void AutoplayPlayer::Begin() {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     engine::Slider* slider = side == 0 ? bs->bottomSlider : bs->topSlider;
     float value = engine::Rng().Range(0.0f, 1.0f);
     // Press the slider's track where the striker should stand.
@@ -58,7 +58,7 @@ void AutoplayPlayer::Begin() {
 }
 
 void AutoplayPlayer::Update() {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     engine::EventSystem* input = engine::EventSystem::Current();
     if (!bs || !bs->striker || !input) return;
     bool myTurn = bs->First_Turn == side && bs->_isPlayerTurn && !bs->_isComputerTurn && !bs->IsMatchOver();

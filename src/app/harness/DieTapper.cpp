@@ -10,7 +10,7 @@
 void DieTapper::Update() {
     engine::EventSystem* input = engine::EventSystem::Current();
     engine::Camera* cam = engine::Camera::Main();
-    Dice* die = Dice::Inst;
+    Dice* die = Dice::Inst();
     if (!input || !cam || !die) return;
     const engine::Vector2 at = cam->WorldToScreenPoint(die->GetObject().Position()).XY();
     if (m_pressed) {  // a finger lifts the frame after it pressed
@@ -18,7 +18,7 @@ void DieTapper::Update() {
         m_pressed = false;
         return;
     }
-    if (GameControl::gameOver || die->Busy()) {
+    if (GameControl::gameOver() || die->Busy()) {
         m_idle = 0;
         return;
     }

@@ -108,7 +108,7 @@ std::string CheckScores(BoardScript* bs, GameMode mode) {
     } else {
         auto expect = [](int points) {
             return "<size=20>" + std::to_string(points) + "</size>/" +
-                   std::to_string(GS::Inst->freeStyleTargetPoint);
+                   std::to_string(GS::Inst()->freeStyleTargetPoint);
         };
         if (bs->bottomCountText->text != expect(bs->bottomPlayerPoint()) ||
             bs->topCountText->text != expect(bs->topPlayerPoint()))
@@ -164,7 +164,7 @@ uint64_t MatchSeed(uint64_t seed, int match) {
 }  // namespace
 
 uint64_t TableChecksum() {
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     Digest d;
     if (!bs) return d.Value();
     for (Tokan* t : bs->AllTokans) {
@@ -207,13 +207,13 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
     // The harness plays with the advert network on; nobody is there to close an advert.
     engine::ads::HouseAdNetwork::Install(eng, engine::ads::HouseAdSettings::Headless());
     scenes::BuildGlobalState(eng);
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     gs->isSound = false;
     gs->isVibrate = false;
     gs->isDemo = opt.demo;
     PrepareMatch(*gs, opt.mode, opt.vsComputer || opt.demo);
     eng.LoadSceneNow("Playing");
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
 
     engine::Object* players = eng.CreateObject("Autoplay");
     if (!opt.demo) players->AddComponent<AutoplayPlayer>()->side = 0;
@@ -289,7 +289,7 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
     r.fouls[1] = bs->foulsBySide[1];
     r.pocketed[0] = bs->pocketedBySide[0];
     r.pocketed[1] = bs->pocketedBySide[1];
-    if (Computer::Inst) r.computerFallbacks = Computer::Inst->fallbacks;
+    if (Computer::Inst()) r.computerFallbacks = Computer::Inst()->fallbacks;
     r.tableChecksum = TableChecksum();
     r.simSeconds = eng.GetTime().time;
     r.wallMs =

@@ -74,21 +74,21 @@ public:
         m_input = input.get();
         m_eng.SetInput(std::move(input));
         scenes::BuildGlobalState(m_eng);
-        GS::Inst->isSound = false;
-        GS::Inst->isVibrate = false;
+        GS::Inst()->isSound = false;
+        GS::Inst()->isVibrate = false;
         // What the home scene's player-count button leaves for the board.
-        GameControl::nofPlayers = o.players;
+        GameControl::nofPlayers() = o.players;
         m_eng.LoadSceneNow("SnakeLadderPlayUI");
         m_eng.Frame(kFrame);
     }
 
     SnakeLadderResult Play() {
         auto wallStart = std::chrono::steady_clock::now();
-        if (!Dice::Inst) Fail("the board has no die");
+        if (!Dice::Inst()) Fail("the board has no die");
         for (int p = 1; p <= kTokens && m_result.broken.empty(); ++p)
             if (!GameControl::Token(p)) Fail("the board has no token for player " + std::to_string(p));
         if (m_result.broken.empty()) CheckAtRest("at the start");
-        while (m_result.broken.empty() && !GameControl::gameOver) OneThrow();
+        while (m_result.broken.empty() && !GameControl::gameOver()) OneThrow();
         if (m_result.broken.empty()) CheckEnd();
         m_result.simSeconds = m_eng.GetTime().time;
         m_result.wallMs =
@@ -108,7 +108,7 @@ private:
 
     void Tap() {
         const engine::Vector2 at =
-            engine::Camera::Main()->WorldToScreenPoint(Dice::Inst->GetObject().Position()).XY();
+            engine::Camera::Main()->WorldToScreenPoint(Dice::Inst()->GetObject().Position()).XY();
         m_input->PointerDown(at);
         m_eng.Frame(kFrame);
         m_input->PointerUp(at);
@@ -129,16 +129,16 @@ private:
     }
 
     void OneThrow() {
-        const int current = Dice::whosTurn;
+        const int current = Dice::whosTurn();
         const int players = m_opt.players;
         if (current < 1 || current > players)
             return Fail("the turn is with player " + std::to_string(current) + " of " +
                         std::to_string(players));
         const std::array<int, kTokens> before = m_rest;
-        const int rolls = Dice::Inst->RollsStarted();
+        const int rolls = Dice::Inst()->RollsStarted();
         const double tappedAt = m_eng.GetTime().time;
         Tap();
-        if (Dice::Inst->RollsStarted() != rolls + 1) return Fail("a tap on the idle die started no roll");
+        if (Dice::Inst()->RollsStarted() != rolls + 1) return Fail("a tap on the idle die started no roll");
 
         // While the throw runs: at most one waypoint per frame for the mover,
         // no step at all for anybody else, and extra taps refused.
@@ -147,11 +147,11 @@ private:
             index[static_cast<size_t>(p - 1)] = GameControl::Token(p)->waypointIndex;
         const bool busyTap = m_opt.tapWhileBusy && m_taps() % kBusyTapOneIn == 0;
         const int busyTapFrame = static_cast<int>(m_taps() % 150);
-        for (int frame = 0; Dice::Inst->Busy(); ++frame) {
+        for (int frame = 0; Dice::Inst()->Busy(); ++frame) {
             if (busyTap && frame == busyTapFrame) {
                 Tap();
                 ++m_result.refusedTaps;
-                if (Dice::Inst->RollsStarted() != rolls + 1)
+                if (Dice::Inst()->RollsStarted() != rolls + 1)
                     return Fail("a tap during a roll or a walk started a second roll");
             }
             m_eng.Frame(kFrame);
@@ -161,7 +161,7 @@ private:
                 if (t.waypointIndex != last && p != current)
                     return Fail("token " + std::to_string(p) + " moved on player " + std::to_string(current) +
                                 "'s throw");
-                const int landing = before[static_cast<size_t>(p - 1)] + GameControl::diceSideThrown;
+                const int landing = before[static_cast<size_t>(p - 1)] + GameControl::diceSideThrown();
                 const bool jump = t.waypointIndex == snakeladder::JumpDestination(landing) + 1 &&
                                   snakeladder::JumpDestination(landing) != landing;
                 if (t.waypointIndex != last && t.waypointIndex != last + 1 && !jump)
@@ -174,7 +174,7 @@ private:
                 return Fail("a throw was not walked to its end within 30 simulated seconds");
         }
 
-        const int result = GameControl::diceSideThrown;
+        const int result = GameControl::diceSideThrown();
         if (result < 1 || result > snakeladder::kDieFaces)
             return Fail("the die showed " + std::to_string(result) + ", not 1 to 6");
         ++m_result.throws[static_cast<size_t>(current - 1)];
@@ -200,17 +200,17 @@ private:
                 return Fail("token " + std::to_string(p) + " moved on player " + std::to_string(current) +
                             "'s throw");
         const int next = ExpectedNext(players, current, result);
-        if (Dice::whosTurn != next)
+        if (Dice::whosTurn() != next)
             return Fail("after " + std::to_string(result) + " by player " + std::to_string(current) +
-                        " the turn went to " + std::to_string(Dice::whosTurn) + ", not " +
+                        " the turn went to " + std::to_string(Dice::whosTurn()) + ", not " +
                         std::to_string(next));
 
         const bool finished = end == snakeladder::kFinish;
-        if (finished != GameControl::gameOver)
+        if (finished != GameControl::gameOver())
             return Fail(finished ? "a token reached the finish and the game went on"
                                  : "the game ended with no token at the finish");
         if (finished) m_result.winner = current;
-        if (Total() >= m_opt.maxThrows && !GameControl::gameOver)
+        if (Total() >= m_opt.maxThrows && !GameControl::gameOver())
             Fail("the game did not end within 1000 throws");
     }
 
@@ -224,10 +224,10 @@ private:
         if (WinnerLabel() != expected)
             return Fail("the winner text reads '" + WinnerLabel() + "', not '" + expected + "'");
         // A tap after the win plays the die's sound and rolls nothing.
-        const int rolls = Dice::Inst->RollsStarted();
+        const int rolls = Dice::Inst()->RollsStarted();
         Tap();
         m_eng.Frame(kFrame);
-        if (Dice::Inst->RollsStarted() != rolls) Fail("the die rolled after the game was won");
+        if (Dice::Inst()->RollsStarted() != rolls) Fail("the die rolled after the game was won");
     }
 
     SnakeLadderOptions m_opt;

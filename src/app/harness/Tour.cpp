@@ -139,8 +139,8 @@ private:
         return ads && ads->Shown().showing;
     }
     bool OnDashboard() const {
-        return m_eng->ActiveScene() == scenenames::kDashboard && DashUI::Inst &&
-               !DashUI::Inst->IsDestroying();
+        return m_eng->ActiveScene() == scenenames::kDashboard && DashUI::Inst() &&
+               !DashUI::Inst()->IsDestroying();
     }
 
     // An interstitial over the screen (after a re-entry, or the 30 in 100 when
@@ -164,11 +164,11 @@ private:
         Frames(2);
         if (BannerShowing()) throw Failure{"dashboard (from " + from + "): the match's banner is still up"};
         CloseAdvert("re-entry");
-        if (RateUs::Inst) {
+        if (RateUs::Inst()) {
             Reached("rate-us (re-entry)", true);
             Seconds(kRateUsOpen);
             Click("RateUsClose", "rate-us (re-entry)");
-            Left("rate-us (re-entry)", Until([] { return RateUs::Inst == nullptr; }, kRateUsClose));
+            Left("rate-us (re-entry)", Until([] { return RateUs::Inst() == nullptr; }, kRateUsClose));
         }
         // Anything else above the dashboard (an advert) takes Esc.
         for (int i = 0; i < 3 && m_input->BackDepth() > 1; ++i) {
@@ -191,7 +191,7 @@ private:
         m_input->SetScreenSize(540, 960);
 
         Frames(1);
-        Reached("splash", SplashUI::Inst != nullptr);
+        Reached("splash", SplashUI::Inst() != nullptr);
         Left("splash", Until([this] { return OnDashboard(); }, kSplashLimit), "no dashboard within 2 s");
         Reached("dashboard", true);
         Frames(2);
@@ -224,9 +224,9 @@ private:
 
         // Nothing left behind: the dashboard as it first came up.
         Frames(2);
-        if (Settings::Inst) throw Failure{"left behind: a settings pop-up"};
-        if (RateUs::Inst) throw Failure{"left behind: a rate-us pop-up"};
-        if (DashUI::Inst->ModePopup->ActiveSelf()) throw Failure{"left behind: the mode pop-up"};
+        if (Settings::Inst()) throw Failure{"left behind: a settings pop-up"};
+        if (RateUs::Inst()) throw Failure{"left behind: a rate-us pop-up"};
+        if (DashUI::Inst()->ModePopup->ActiveSelf()) throw Failure{"left behind: the mode pop-up"};
         if (BannerShowing()) throw Failure{"left behind: a banner on the dashboard"};
         if (m_eng->ObjectCount() != baseline)
             throw Failure{"left behind: " + std::to_string(m_eng->ObjectCount()) +
@@ -238,7 +238,7 @@ private:
     // that are dropped by design, so the tour lets it finish (wall-clock time:
     // the worker does not run on the frame clock) before it starts clicking.
     void WaitForAnalytics() {
-        AnalyticsManager* a = AnalyticsManager::Inst;
+        AnalyticsManager* a = AnalyticsManager::Inst();
         if (!a) return;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!a->analyticsInitialized && std::chrono::steady_clock::now() < end) {
@@ -248,7 +248,7 @@ private:
         m_eventsFrom = EventsOnFile().size();
     }
     std::vector<nlohmann::ordered_json> EventsOnFile() const {
-        AnalyticsManager* a = AnalyticsManager::Inst;
+        AnalyticsManager* a = AnalyticsManager::Inst();
         if (!a) return {};
         engine::LocalAnalytics& service = a->analytics ? *a->analytics : engine::LocalAnalytics::Default();
         return engine::EventLog::Read(service.EventsPath());
@@ -256,7 +256,7 @@ private:
     // Every event the tour caused is in the state folder's JSON Lines file,
     // in order, unless the device was offline (then none is).
     void CheckAnalytics() {
-        AnalyticsManager* a = AnalyticsManager::Inst;
+        AnalyticsManager* a = AnalyticsManager::Inst();
         if (!a) throw Failure{"analytics: no analytics service on the global state"};
         std::vector<nlohmann::ordered_json> lines = EventsOnFile();
         std::vector<std::string> logged;
@@ -278,7 +278,7 @@ private:
     void ModePopup() {
         Click("ModeDISC", "dashboard");
         Seconds(kSlide);
-        DashUI* d = DashUI::Inst;
+        DashUI* d = DashUI::Inst();
         Reached("mode pop-up", d->ModePopup->ActiveSelf() && d->ModeBgPop->LocalPosition().y == 0.0f);
         Click("ModeClose", "mode pop-up");
         Seconds(kSlide);
@@ -291,8 +291,8 @@ private:
         Click(card, "dashboard");
         Seconds(kSlide);
         Click(opponent, "mode pop-up");
-        Reached(screen, Until([] { return BoardScript::Inst != nullptr; }, kSceneLimit));
-        if (GS::Inst->Mode != mode) throw Failure{screen + ": GS holds another rule set"};
+        Reached(screen, Until([] { return BoardScript::Inst() != nullptr; }, kSceneLimit));
+        if (GS::Inst()->Mode != mode) throw Failure{screen + ": GS holds another rule set"};
         Frames(2);
         if (settings) SettingsInMatch(screen);
 
@@ -300,11 +300,11 @@ private:
         engine::Object* players = m_eng->CreateObject("TourPlayers");
         std::vector<AutoplayPlayer*> autoplay{players->AddComponent<AutoplayPlayer>()};
         autoplay[0]->side = 0;
-        if (!GS::Inst->isComputer) {
+        if (!GS::Inst()->isComputer) {
             autoplay.push_back(players->AddComponent<AutoplayPlayer>());
             autoplay[1]->side = 1;
         }
-        BoardScript* bs = BoardScript::Inst;
+        BoardScript* bs = BoardScript::Inst();
         const bool shot = Until(
             [&] {
                 int released = 0;
@@ -320,7 +320,7 @@ private:
         Seconds(kSlide);
         Reached(screen + " leave question", bs->AlertPopup->ActiveSelf());
         Click("Yes", screen + " leave question");
-        Left(screen, Until([] { return BoardScript::Inst == nullptr; }, kSceneLimit));
+        Left(screen, Until([] { return BoardScript::Inst() == nullptr; }, kSceneLimit));
         ArriveOnDashboard(screen);
     }
 
@@ -328,9 +328,9 @@ private:
         const std::string screen = "settings (" + match + ")";
         Click("SettingsButton", match);
         Seconds(kSlide);
-        Reached(screen, Settings::Inst != nullptr);
+        Reached(screen, Settings::Inst() != nullptr);
         Click("SettingsClose", screen);
-        Left(screen, Until([] { return Settings::Inst == nullptr; }, kSlide));
+        Left(screen, Until([] { return Settings::Inst() == nullptr; }, kSlide));
         CloseAdvert(screen + " closed");
     }
 
@@ -338,13 +338,13 @@ private:
         const std::string screen = "settings (dashboard)";
         Click("Footer_setting", "dashboard");
         Seconds(kSlide);
-        Reached(screen, Settings::Inst != nullptr);
-        const bool sound = GS::Inst->isSound;
+        Reached(screen, Settings::Inst() != nullptr);
+        const bool sound = GS::Inst()->isSound;
         Click("SOUNDSwitch", screen);
         Click("SOUNDSwitch", screen);
-        if (GS::Inst->isSound != sound) throw Failure{screen + ": the sound switch did not come back"};
+        if (GS::Inst()->isSound != sound) throw Failure{screen + ": the sound switch did not come back"};
         Click("SettingsClose", screen);
-        Left(screen, Until([] { return Settings::Inst == nullptr; }, kSlide));
+        Left(screen, Until([] { return Settings::Inst() == nullptr; }, kSlide));
         CloseAdvert(screen + " closed");
     }
 
@@ -356,39 +356,39 @@ private:
         Seconds(kSlide);
         Click("Link_rate", "settings (dashboard)");
         Seconds(kRateUsOpen);
-        Reached("rate-us",
-                RateUs::Inst != nullptr && RateUs::Inst->GetObject().Parent() == &DashUI::Inst->GetObject());
+        Reached("rate-us", RateUs::Inst() != nullptr &&
+                               RateUs::Inst()->GetObject().Parent() == &DashUI::Inst()->GetObject());
         Click("Star4", "rate-us");
         Click("RateUsClose", "rate-us");
-        Left("rate-us", Until([] { return RateUs::Inst == nullptr; }, kRateUsClose));
+        Left("rate-us", Until([] { return RateUs::Inst() == nullptr; }, kRateUsClose));
         Click("SettingsClose", "settings (dashboard)");
-        Until([] { return Settings::Inst == nullptr; }, kSlide);
+        Until([] { return Settings::Inst() == nullptr; }, kSlide);
         CloseAdvert("settings (dashboard) closed");
         engine::AppServices::SetForcedOffline(m_opt.offline);
         m_offlineTo = m_events.size();
     }
 
     void Store() {
-        if (!GS::Inst->EquipmentsStore) {
+        if (!GS::Inst()->EquipmentsStore) {
             Click("Footer_equipments", "dashboard");
             Frames(2);
             Note("store", "no store template yet: the button only taps");
             return;
         }
-        const size_t before = DashUI::Inst->GetObject().Children().size();
+        const size_t before = DashUI::Inst()->GetObject().Children().size();
         Click("Footer_equipments", "dashboard");
         Seconds(kSlide);
-        Reached("store", DashUI::Inst->GetObject().Children().size() == before + 1);
+        Reached("store", DashUI::Inst()->GetObject().Children().size() == before + 1);
         Esc();
         Left("store",
-             Until([&] { return DashUI::Inst->GetObject().Children().size() == before; }, kSlide + 0.6),
+             Until([&] { return DashUI::Inst()->GetObject().Children().size() == before; }, kSlide + 0.6),
              "Esc did not close it");
         CloseAdvert("store closed");
     }
 
     void SnakeLadder() {
         if (!engine::Engine::HasScene(scenenames::kSnakeLadderHome)) {
-            engine::Ref<DashUI> before(DashUI::Inst);
+            engine::Ref<DashUI> before(DashUI::Inst());
             Click("SnakeLadder", "dashboard");
             Frames(2);
             if (!before || m_eng->ActiveScene() != scenenames::kDashboard)
@@ -423,7 +423,7 @@ private:
     void QuitQuestion() {
         Esc();
         Seconds(kSlide);
-        DashUI* d = DashUI::Inst;
+        DashUI* d = DashUI::Inst();
         Reached("quit question", d->QuitPopup->ActiveSelf());
         Click("Stay", "quit question");
         Seconds(kSlide);

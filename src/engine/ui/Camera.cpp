@@ -35,9 +35,11 @@ void Camera::OnDestroy() {
 
 Camera* Camera::Main() {
     auto& cams = LiveCameras();
-    // The newest enabled one; a scene with its own camera over a surviving one wins.
+    if (!Engine::HasCurrent()) return nullptr;
+    const Engine& running = Engine::Current();
+    // The running engine's newest enabled one; a scene with its own camera over a surviving one wins.
     for (auto it = cams.rbegin(); it != cams.rend(); ++it)
-        if ((*it)->IsActiveAndEnabled()) return *it;
+        if (&(*it)->GetObject().GetEngine() == &running && (*it)->IsActiveAndEnabled()) return *it;
     return nullptr;
 }
 

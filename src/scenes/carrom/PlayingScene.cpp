@@ -205,7 +205,7 @@ void BuildPieces(Object* container, BoardScript* bs) {
         guard->SetIsTrigger(true);
         child->AddComponent<FollowColliderEnabled>();
     };
-    const bool computerBottom = GS::Inst && GS::Inst->isDemo;
+    const bool computerBottom = GS::Inst() && GS::Inst()->isDemo;
     int light = 0, dark = 0;
     for (const Spot& s : spots) {
         if (s.light) {
@@ -384,7 +384,7 @@ void BuildPlaying(engine::Engine& eng) {
     Object* boardPanel = &boardImage->GetObject();
     BoardScript* bs = boardPanel->AddComponent<BoardScript>();
     // Where the settings put the rate-us pop-up when there is no dashboard.
-    Settings::MatchBoard = engine::Ref<Object>(boardPanel);
+    Settings::MatchBoard() = engine::Ref<Object>(boardPanel);
     bs->BoardImage = boardImage;
     bs->_maincam = cam;
     bs->multiplier[0] = Tuning().launchSpeedMin;

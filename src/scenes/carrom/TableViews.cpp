@@ -20,7 +20,7 @@ namespace scenes {
 namespace {
 
 GameMode Mode() {
-    return GS::Inst ? GS::Inst->Mode : GameMode::Disc;
+    return GS::Inst() ? GS::Inst()->Mode : GameMode::Disc;
 }
 
 float Dt() {
@@ -154,7 +154,7 @@ void TurnCue::Update() {
 
 void TurnCue::ShowBanner() {
     BoardScript* b = board.Get();
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     const int side = b->First_Turn;
     const std::string name = gs ? (side == 0 ? gs->player1Name : gs->player2Name) : "";
     // In a match to watch nobody at the table is "you".
@@ -179,7 +179,7 @@ void TurnCue::ShowToast(const std::string& text) {
 void TurnCue::MaybeShowHint() {
     BoardScript* b = board.Get();
     if (!hint || hint->ActiveSelf() || b->First_Turn != 0) return;
-    if (GS::Inst && GS::Inst->isDemo) return;  // nobody plays a match to watch
+    if (GS::Inst() && GS::Inst()->isDemo) return;  // nobody plays a match to watch
     auto& prefs = engine::Preferences::Instance();
     if (prefs.GetInt(kHintKey, 0) == 1) return;
     prefs.SetInt(kHintKey, 1);
@@ -190,7 +190,7 @@ void TurnCue::MaybeShowHint() {
 
 void TurnCue::CloseHint() {
     if (!hint || !hint->ActiveSelf()) return;
-    if (GS::Inst) GS::Inst->PlaySFX(SoundId::ButtonTap);
+    if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::ButtonTap);
     m_hintLeft = 0;
     Pop(hint, false, 0.2f);
 }
@@ -204,7 +204,7 @@ void SeatColour::Start() {
         return;
     }
     // The pictures of the pieces on the table, skins included.
-    BoardScript* b = BoardScript::Inst;
+    BoardScript* b = BoardScript::Inst();
     const std::string& tag = side == 0 ? tags::kBottomTokan : tags::kTopTokan;
     if (b)
         for (Tokan* t : b->AllTokans)
@@ -235,7 +235,7 @@ std::string WinnerSummary::RuleLine(int mode, int target) {
 
 void WinnerSummary::OnEnable() {
     BoardScript* b = board.Get();
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!b) return;
     const GameMode mode = Mode();
     const bool freeStyle = mode == GameMode::FreeStyle;

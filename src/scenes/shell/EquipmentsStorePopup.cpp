@@ -81,7 +81,7 @@ void RoundMarker(Object* cell) {
 }  // namespace
 
 Object* BuildEquipmentsStore(Object* parent) {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     Object* root = MakeObject(parent, "EquipmentsStore");
     auto* store = root->AddComponent<EquipmentsStore>();
     engine::Ref<EquipmentsStore> self(store);

@@ -97,8 +97,8 @@ engine::Image* MakeSwitchRow(Object* panel, Settings* s, const std::string& id, 
 // The first scene: the splash. The global state lives here from launch on.
 
 void BuildSplash(engine::Engine& eng) {
-    if (!GS::Inst) BuildGlobalState(eng);
-    if (!Preloader::Inst) BuildPreloader(eng);
+    if (!GS::Inst()) BuildGlobalState(eng);
+    if (!Preloader::Inst()) BuildPreloader(eng);
     Object* canvas = MakeCameraAndCanvas(eng);
     MakeBackground(canvas);
     engine::Image* board = MakeImage(canvas, "Board", "carrom/board_classic.svg", {1000, 1000}, {0, 80});

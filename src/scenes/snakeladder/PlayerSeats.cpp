@@ -7,8 +7,8 @@ namespace scenes::snakeladder {
 
 void PlayerSeats::Start() {
     // The board plays a count outside 1..4 as two; the seats follow the same rule.
-    const int players = ::snakeladder::IsPlayableCount(GameControl::nofPlayers)
-                            ? GameControl::nofPlayers
+    const int players = ::snakeladder::IsPlayableCount(GameControl::nofPlayers())
+                            ? GameControl::nofPlayers()
                             : ::snakeladder::kFallbackPlayers;
     for (int i = 0; i < 4; ++i) {
         const bool inGame = i < players;

@@ -94,7 +94,7 @@ void ShowWith::Follow() {
 
 void WhilePlaying::Update() {
     engine::Object* shown = m_shown.Get();
-    if (shown && shown->ActiveSelf() == GameControl::gameOver) shown->SetActive(!GameControl::gameOver);
+    if (shown && shown->ActiveSelf() == GameControl::gameOver()) shown->SetActive(!GameControl::gameOver());
 }
 
 void Spin::Update() {

@@ -184,7 +184,7 @@ void BuildSnakeLadderPlay(engine::Engine& eng) {
         [menuRef](const std::string&) {
             ButtonControl* m = menuRef.Get();
             if (!m || !m->menuPanel) return;
-            if (GS::Inst) GS::Inst->PlaySFX(SoundId::ButtonTap);
+            if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::ButtonTap);
             m->menuPanel->SetActive(true);
         },
         "menu");

@@ -1,12 +1,20 @@
 #pragma once
-// The global state: the one object that outlives every scene change. It holds
-// what the screens hand to each other (rule set, opponent, names, avatars,
-// skins, sound and vibration switches), the game's sound clips and the pop-up
-// templates, and offers the small shared services (menu sounds, scene change,
-// store links, rating, toasts). GS::Inst() is the running engine's (platform/Current.h).
+// The global state: the one object that outlives every scene change. It is
+// made of three parts, each a type of its own that it owns as a base, so every
+// field still reads `GS::Inst()->TokanIndex`, `->Mode`, `->isSound`:
+//   Session        the session's choices (rule set, opponent, names, avatars,
+//                  skins as indices, sound and vibration switches);
+//   SkinCatalogue  the pictures and clips to choose from and play;
+//   Navigation     the pop-up templates and the scene change under way.
+// GS adds the pictures the chosen skins resolve to, the stored version, and
+// the small shared services (menu sounds, scene change, store links, rating,
+// toasts). GS::Inst() is the running engine's (platform/Current.h).
 #include <string>
 #include <vector>
 
+#include "app_state/Navigation.h"
+#include "app_state/Session.h"
+#include "app_state/SkinCatalogue.h"
 #include "app_state/Statistics.h"
 #include "backends/audio/Audio.h"
 #include "engine/Component.h"
@@ -16,50 +24,27 @@
 #include "ids/GameMode.h"
 #include "ids/SoundId.h"
 
-class GS : public engine::Component {
+class GS : public engine::Component, public Session, public SkinCatalogue, public Navigation {
 public:
     static GS* Inst() { return engine::Current<GS>::Get(); }
 
+    Session& session() { return *this; }
+    const Session& session() const { return *this; }
+    SkinCatalogue& catalogue() { return *this; }
+    const SkinCatalogue& catalogue() const { return *this; }
+    Navigation& navigation() { return *this; }
+    const Navigation& navigation() const { return *this; }
+
     // --- Scene data ---------------------------------------------------------
-    engine::SpritePtr gameIcon;
-    engine::SpritePtr defaultPic;                       // nothing reads it yet
-    std::vector<engine::AudioClipPtr> _Clips;           // menu and striker sounds by id
-    std::vector<engine::AudioClipPtr> _BoaderHitClips;  // 0 striker hit the border, 1 a piece did
-    std::vector<engine::AudioClipPtr> _TokanClips;      // 0 piece contact, 1 piece dropped
-    engine::Template EquipmentsStore;
-    engine::Template Settings;
-    engine::Template RateUs;
     engine::SoundSource* SFX = nullptr;
-    std::vector<engine::SpritePtr> Avatars;
-    std::vector<engine::SpritePtr> Strikers;
-    std::vector<engine::SpritePtr> Tokans;
-    // A piece skin is a set: Tokans[i] paints the light pieces, TokanDarks[i]
-    // the dark ones and TokanQueens[i] the queen (each list as long as Tokans).
-    std::vector<engine::SpritePtr> TokanDarks;
-    std::vector<engine::SpritePtr> TokanQueens;
-    std::vector<engine::SpritePtr> Boards;
     std::string _shareTxt;
     int32_t freeStyleTargetPoint = kFreeStyleTargetDefault;
 
     // --- State ----------------------------------------------------------------
     std::string GameIconPath;  // the icon written for sharing; empty when there is no cache folder
-    GameMode Mode = GameMode::Disc;
-    std::string NextScene;
-    Statistics statistics;  // the player's record; nothing reads it yet
-    std::string player1Name;
-    std::string player2Name;
-    bool isAble = false;        // nothing reads or writes it yet
-    bool isAdsVisible = false;  // the stored "ADS" switch; nothing reads it yet
-    bool fromSplash = true;
-    bool isSound = false;
-    bool isVibrate = false;
-    bool isComputer = false;
-    // A match to watch: the computer plays both sides (not stored).
-    bool isDemo = false;
-    std::vector<engine::SpritePtr> TableAvatar{nullptr, nullptr};
-    int32_t StrikerIndex = 0;
-    int32_t TokanIndex = 0;
-    int32_t BoardIndex = 0;
+    Statistics statistics;     // the player's record; nothing reads it yet
+    bool isAble = false;       // nothing reads or writes it yet
+    // The catalogue's pictures for the session's skin indices (set by LoadData).
     engine::SpritePtr StrikerSprite;
     engine::SpritePtr TokanSprite;
     engine::SpritePtr BoardSprite;

@@ -193,13 +193,13 @@ uint64_t TableChecksum() {
     return d.Value();
 }
 
-MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
-    auto wallStart = std::chrono::steady_clock::now();
-    MatchResult r;
-    r.match = matchIndex;
+MatchRun::MatchRun(const SimulationOptions& opt, int matchIndex)
+    : m_opt(opt), m_wallStart(std::chrono::steady_clock::now()), m_eng(std::make_unique<engine::Engine>()) {
+    m_r.match = matchIndex;
     scenes::RegisterAll();
 
-    engine::Engine eng;
+    engine::Engine& eng = *m_eng;
+    engine::Engine::Scope scope(eng);
     eng.GetRandom().Seed(MatchSeed(opt.seed, matchIndex));
     auto input = std::make_unique<engine::EventSystem>(eng);
     input->SetScreenSize(540, 960);
@@ -213,49 +213,55 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
     gs->isDemo = opt.demo;
     PrepareMatch(*gs, opt.mode, opt.vsComputer || opt.demo);
     eng.LoadSceneNow("Playing");
-    BoardScript* bs = BoardScript::Inst();
+    m_bs = BoardScript::Inst();
 
     engine::Object* players = eng.CreateObject("Autoplay");
     if (!opt.demo) players->AddComponent<AutoplayPlayer>()->side = 0;
     if (!opt.vsComputer && !opt.demo) players->AddComponent<AutoplayPlayer>()->side = 1;
+    m_maxSeconds = opt.maxShots * (opt.maxTurnSeconds + opt.maxShotSeconds);
+}
 
-    bool inShot = false, awaitingCheck = false;
-    double shotStart = 0, turnStart = 0, matchOverAt = -1;
-    int lastResolved = 0;
-    const double maxSeconds = opt.maxShots * (opt.maxTurnSeconds + opt.maxShotSeconds);
-    auto fail = [&](const std::string& what) {
-        if (r.broken.empty()) r.broken = what;
-    };
+MatchRun::~MatchRun() = default;
 
-    while (r.broken.empty()) {
+void MatchRun::Fail(const std::string& what) {
+    if (m_r.broken.empty()) m_r.broken = what;
+}
+
+bool MatchRun::Step() {
+    if (m_done || !m_r.broken.empty()) return false;
+    const SimulationOptions& opt = m_opt;
+    BoardScript* bs = m_bs;
+    engine::Engine& eng = *m_eng;
+    engine::Engine::Scope scope(eng);
+    {
         eng.Frame(kFrame);
         double now = eng.GetTime().time;
-        if (std::string s = CheckStriker(bs); !s.empty()) fail(s);
+        if (std::string s = CheckStriker(bs); !s.empty()) Fail(s);
 
-        if (!inShot && bs->isAddedForce) {  // a release
-            inShot = true;
-            shotStart = now;
-            ++r.shots[bs->First_Turn];
+        if (!m_inShot && bs->isAddedForce) {  // a release
+            m_inShot = true;
+            m_shotStart = now;
+            ++m_r.shots[bs->First_Turn];
         }
-        if (bs->shotsResolved != lastResolved) {  // a resolution happened this frame
-            lastResolved = bs->shotsResolved;
-            inShot = false;
-            awaitingCheck = true;
-            turnStart = now;
+        if (bs->shotsResolved != m_lastResolved) {  // a resolution happened this frame
+            m_lastResolved = bs->shotsResolved;
+            m_inShot = false;
+            m_awaitingCheck = true;
+            m_turnStart = now;
         }
-        if (inShot && now - shotStart > opt.maxShotSeconds)
-            fail("a shot did not resolve within 30 simulated seconds");
+        if (m_inShot && now - m_shotStart > opt.maxShotSeconds)
+            Fail("a shot did not resolve within 30 simulated seconds");
         // Checked once the resolution's penalties, returns and flights are all done.
-        if (awaitingCheck && !bs->isAddedForce && bs->RunningSequences() == 0 && !AnyInTransit(bs)) {
-            awaitingCheck = false;
-            if (std::string s = CheckPieces(bs); !s.empty()) fail(s);
-            if (std::string s = CheckScores(bs, opt.mode); !s.empty()) fail(s);
+        if (m_awaitingCheck && !bs->isAddedForce && bs->RunningSequences() == 0 && !AnyInTransit(bs)) {
+            m_awaitingCheck = false;
+            if (std::string s = CheckPieces(bs); !s.empty()) Fail(s);
+            if (std::string s = CheckScores(bs, opt.mode); !s.empty()) Fail(s);
         }
-        if (r.shots[0] + r.shots[1] > opt.maxShots) fail("the match did not end within 1000 shots");
+        if (m_r.shots[0] + m_r.shots[1] > opt.maxShots) Fail("the match did not end within 1000 shots");
         if (bs->WinnerPopup->ActiveSelf() && !bs->IsMatchOver())
-            fail("the winner pop-up shows while the match goes on");
-        if (!inShot && !bs->IsMatchOver() && now - turnStart > opt.maxTurnSeconds)
-            fail("a turn got no shot away within its time (side " + std::to_string(bs->First_Turn) +
+            Fail("the winner pop-up shows while the match goes on");
+        if (!m_inShot && !bs->IsMatchOver() && now - m_turnStart > opt.maxTurnSeconds)
+            Fail("a turn got no shot away within its time (side " + std::to_string(bs->First_Turn) +
                  ", player turn " + std::to_string(bs->_isPlayerTurn) + ", started " +
                  std::to_string(bs->_isTurnStarted) + ", computer " + std::to_string(bs->_isComputerTurn) +
                  ", drag " + std::to_string(bs->_isDrag) + ", blocked " +
@@ -264,20 +270,28 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
 
         // A ninth piece credited at its drop can still be taken back by a penalty.
         if (!bs->IsMatchOver())
-            matchOverAt = -1;
-        else if (matchOverAt < 0)
-            matchOverAt = now;
+            m_matchOverAt = -1;
+        else if (m_matchOverAt < 0)
+            m_matchOverAt = now;
         // After the end, let every flight land, then check once more and stop.
-        if (matchOverAt >= 0 && now - matchOverAt > 0.5 && !bs->isAddedForce && bs->RunningSequences() == 0 &&
-            !AnyInTransit(bs)) {
-            if (std::string s = CheckPieces(bs); !s.empty()) fail(s);
-            if (std::string s = CheckScores(bs, opt.mode); !s.empty()) fail(s);
-            if (!bs->WinnerPopup->ActiveSelf()) fail("the match ended without the winner pop-up");
-            break;
+        if (m_matchOverAt >= 0 && now - m_matchOverAt > 0.5 && !bs->isAddedForce &&
+            bs->RunningSequences() == 0 && !AnyInTransit(bs)) {
+            if (std::string s = CheckPieces(bs); !s.empty()) Fail(s);
+            if (std::string s = CheckScores(bs, opt.mode); !s.empty()) Fail(s);
+            if (!bs->WinnerPopup->ActiveSelf()) Fail("the match ended without the winner pop-up");
+            m_done = true;
+            return false;
         }
-        if (now > maxSeconds) fail("the match ran out of simulated time");
+        if (now > m_maxSeconds) Fail("the match ran out of simulated time");
     }
+    return m_r.broken.empty();
+}
 
+MatchResult MatchRun::Result() const {
+    const SimulationOptions& opt = m_opt;
+    BoardScript* bs = m_bs;
+    engine::Engine::Scope scope(*m_eng);
+    MatchResult r = m_r;
     const bool freeStyle = opt.mode == GameMode::FreeStyle;
     if (bs->IsMatchOver()) {
         int bottom = freeStyle ? bs->bottomPlayerPoint() : static_cast<int>(bs->bottomTokanInPocket.size());
@@ -291,10 +305,17 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
     r.pocketed[1] = bs->pocketedBySide[1];
     if (Computer::Inst()) r.computerFallbacks = Computer::Inst()->fallbacks;
     r.tableChecksum = TableChecksum();
-    r.simSeconds = eng.GetTime().time;
+    r.simSeconds = m_eng->GetTime().time;
     r.wallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_wallStart).count();
     return r;
+}
+
+MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
+    MatchRun run(opt, matchIndex);
+    while (run.Step()) {
+    }
+    return run.Result();
 }
 
 int RunSimulation(const SimulationOptions& opt, std::ostream& out) {

@@ -1,11 +1,18 @@
 #pragma once
 // Headless whole matches, as fast as the machine allows, with the table's
 // invariants checked after every resolution and at the end of each match.
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "ids/GameMode.h"
+
+class BoardScript;
+namespace engine {
+class Engine;
+}
 
 namespace app {
 
@@ -40,6 +47,36 @@ struct MatchResult {
 
 // FNV-1a digest of the table as it stands now.
 uint64_t TableChecksum();
+// One match in an engine of its own, a frame at a time, with the checks after
+// each frame. Each step runs in its own engine's scope, so matches stepped in
+// turn in one thread play as each would alone.
+class MatchRun {
+public:
+    MatchRun(const SimulationOptions& options, int matchIndex);
+    ~MatchRun();
+    MatchRun(const MatchRun&) = delete;
+    MatchRun& operator=(const MatchRun&) = delete;
+
+    // One frame; false once the match is over or an invariant broke.
+    bool Step();
+    // What the match came to so far (its end after the last step).
+    MatchResult Result() const;
+    engine::Engine& GetEngine() const { return *m_eng; }
+    BoardScript& Board() const { return *m_bs; }
+
+private:
+    void Fail(const std::string& what);
+
+    SimulationOptions m_opt;
+    std::chrono::steady_clock::time_point m_wallStart;
+    std::unique_ptr<engine::Engine> m_eng;
+    BoardScript* m_bs = nullptr;
+    MatchResult m_r;
+    bool m_inShot = false, m_awaitingCheck = false, m_done = false;
+    double m_shotStart = 0, m_turnStart = 0, m_matchOverAt = -1, m_maxSeconds = 0;
+    int m_lastResolved = 0;
+};
+
 // Plays one match; the result says which invariant broke, if any.
 MatchResult PlayMatch(const SimulationOptions& options, int matchIndex);
 // Plays every match, one JSON line each and a summary line with the matches

@@ -626,7 +626,7 @@ float Computer::PowerFromInput(float input) {
 carrom::ShotIntent Computer::PushIntent(engine::Vector2 direction, float force) const {
     // The push is tuned as a force acting for one physics step: the speed it
     // gives the striker (F dt / m), in the table's strength.
-    BoardScript* bs = BoardScript::Inst;
+    BoardScript* bs = BoardScript::Inst();
     carrom::ShotIntent intent;
     intent.direction = direction;
     if (!bs || !bs->striker || !bs->striker->rb) return intent;

@@ -62,8 +62,8 @@ LocalAnalytics::~LocalAnalytics() {
         m_stopping = true;
     }
     m_wake.notify_all();
-    for (std::thread& t : m_workers)
-        if (t.joinable()) t.join();
+    for (Worker& w : m_workers)
+        if (w.thread.joinable()) w.thread.join();
 }
 
 LocalAnalytics& LocalAnalytics::Default() {
@@ -82,7 +82,32 @@ std::chrono::system_clock::time_point LocalAnalytics::Now() const {
 void LocalAnalytics::StartWorker(std::function<void()> work) {
     std::lock_guard<std::mutex> lock(m_workersMutex);
     if (m_stopping) return;
-    m_workers.emplace_back(std::move(work));
+    ReapFinishedWorkers();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([work = std::move(work), finished]() mutable {
+        // What the work holds goes with it, before the mark: a worker marked
+        // finished has nothing left to run that could wait for our lock.
+        std::function<void()> done = std::move(work);
+        done();
+        done = nullptr;
+        finished->store(true, std::memory_order_release);
+    });
+    m_workers.push_back(Worker{std::move(thread), std::move(finished)});
+}
+
+void LocalAnalytics::ReapFinishedWorkers() {
+    // A finished worker has nothing left to do but return, so joining it here
+    // (under the lock, which it no longer needs) waits for no work.
+    std::erase_if(m_workers, [](Worker& w) {
+        if (!w.finished->load(std::memory_order_acquire)) return false;
+        w.thread.join();
+        return true;
+    });
+}
+
+size_t LocalAnalytics::WorkerThreads() {
+    std::lock_guard<std::mutex> lock(m_workersMutex);
+    return m_workers.size();
 }
 
 bool LocalAnalytics::SleepFor(std::chrono::milliseconds d) {
@@ -94,14 +119,14 @@ void LocalAnalytics::WaitIdle() {
     // A worker may start another (the dependency check's continuation
     // subscribes to the token, which starts its delivery): until none is left.
     for (;;) {
-        std::vector<std::thread> done;
+        std::vector<Worker> done;
         {
             std::lock_guard<std::mutex> lock(m_workersMutex);
             done.swap(m_workers);
         }
         if (done.empty()) return;
-        for (std::thread& t : done)
-            if (t.joinable()) t.join();
+        for (Worker& w : done)
+            if (w.thread.joinable()) w.thread.join();
     }
 }
 

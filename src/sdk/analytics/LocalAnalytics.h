@@ -93,10 +93,17 @@ public:
     std::string Token();  // made on first use, then kept in the folder
     // Waits until every worker started so far has finished (tests).
     void WaitIdle();
+    // Worker threads started and not yet joined: those still running, and
+    // those finished since the last worker was started (tests).
+    size_t WorkerThreads();
 
 private:
     std::chrono::system_clock::time_point Now() const;
+    // Runs `work` on a thread of its own, first joining the workers that have
+    // finished: a service that lives as long as the process starts two for
+    // every match, and a thread kept unjoined keeps its stack mapped.
     void StartWorker(std::function<void()> work);
+    void ReapFinishedWorkers();  // with m_workersMutex held
     // Sleeps up to `d`; false when the service is shutting down.
     bool SleepFor(std::chrono::milliseconds d);
     void DeliverToken();
@@ -121,7 +128,11 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     bool m_checkReleased = false;
-    std::vector<std::thread> m_workers;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;  // set by the thread as its last step
+    };
+    std::vector<Worker> m_workers;
 };
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #include "app/harness/Simulation.h"
 
+#include <spdlog/fmt/fmt.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -157,11 +160,39 @@ std::string Hex(uint64_t v) {
     return out;
 }
 
+// Digest of where the pieces are and whom they are credited to, leaving out
+// the striker (placed afresh every turn): a table that keeps coming back has
+// the same digest each time.
+uint64_t PiecesDigest(BoardScript* bs) {
+    Digest d;
+    for (Tokan* t : bs->AllTokans) {
+        engine::Object& o = t->GetObject();
+        d.Int(o.ActiveInHierarchy());
+        d.Int(t->rg ? 1 : 0);
+        engine::Vector3 p = o.Position();
+        d.Float(p.x);
+        d.Float(p.y);
+    }
+    for (const auto* list : {&bs->bottomTokanInPocket, &bs->topTokanInPoket}) {
+        d.Int(static_cast<int64_t>(list->size()));
+        for (engine::Object* o : *list) d.Text(o->name);
+    }
+    d.Int(bs->King_Winner_Index);
+    return d.Value();
+}
+
 uint64_t MatchSeed(uint64_t seed, int match) {
     return seed * 1000003ull + static_cast<uint64_t>(match) * 7919ull + 1;
 }
 
 }  // namespace
+
+bool PiecesKeptMoving(const std::deque<uint64_t>& recent) {
+    std::vector<uint64_t> distinct(recent.begin(), recent.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    return distinct.size() * kNewTableShare >= recent.size();
+}
 
 uint64_t TableChecksum() {
     BoardScript* bs = BoardScript::Inst();
@@ -250,14 +281,27 @@ bool MatchRun::Step() {
             m_turnStart = now;
         }
         if (m_inShot && now - m_shotStart > opt.maxShotSeconds)
-            Fail("a shot did not resolve within 30 simulated seconds");
+            Fail(fmt::format("a shot did not resolve within {:g} simulated seconds", opt.maxShotSeconds));
         // Checked once the resolution's penalties, returns and flights are all done.
         if (m_awaitingCheck && !bs->isAddedForce && bs->RunningSequences() == 0 && !AnyInTransit(bs)) {
             m_awaitingCheck = false;
             if (std::string s = CheckPieces(bs); !s.empty()) Fail(s);
             if (std::string s = CheckScores(bs, opt.mode); !s.empty()) Fail(s);
+            m_recentTables.push_back(PiecesDigest(bs));
+            if (m_recentTables.size() > kRecentTables) m_recentTables.pop_front();
         }
-        if (m_r.shots[0] + m_r.shots[1] > opt.maxShots) Fail("the match did not end within 1000 shots");
+        // Counted at the release of the shot past the limit: every shot before
+        // it has resolved (a shot that does not breaks the match first).
+        if (m_r.broken.empty() && m_r.shots[0] + m_r.shots[1] > opt.maxShots) {
+            if (!PiecesKeptMoving(m_recentTables)) {
+                Fail("the match is stuck: its last " + std::to_string(m_recentTables.size()) +
+                     " shots came back to the same few tables");
+            } else {
+                m_r.longMatch = true;
+                m_done = true;
+                return false;
+            }
+        }
         if (bs->WinnerPopup->ActiveSelf() && !bs->IsMatchOver())
             Fail("the winner pop-up shows while the match goes on");
         if (!m_inShot && !bs->IsMatchOver() && now - m_turnStart > opt.maxTurnSeconds)
@@ -319,7 +363,7 @@ MatchResult PlayMatch(const SimulationOptions& opt, int matchIndex) {
 }
 
 int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
-    int wins[2] = {0, 0}, breaks = 0, played = 0;
+    int wins[2] = {0, 0}, breaks = 0, played = 0, longMatches = 0;
     double simTotal = 0, wallTotal = 0;
     for (int m = opt.firstMatch; m < opt.firstMatch + opt.matches; ++m) {
         MatchResult r = PlayMatch(opt, m);
@@ -336,9 +380,11 @@ int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
                                        {"table", Hex(r.tableChecksum)},
                                        {"wall_ms", std::round(r.wallMs)}};
         if (opt.vsComputer || opt.demo) line["computer_fallbacks"] = r.computerFallbacks;
+        if (r.longMatch) line["long"] = true;
         if (!r.broken.empty()) line["broken"] = r.broken;
         out << line.dump() << std::endl;
         if (r.winner >= 0) ++wins[r.winner];
+        if (r.longMatch) ++longMatches;
         simTotal += r.simSeconds;
         wallTotal += r.wallMs / 1000.0;
         if (!r.broken.empty()) {
@@ -352,6 +398,7 @@ int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
         {"matches", played},
         {"requested", opt.matches},
         {"wins", {wins[0], wins[1]}},
+        {"long", longMatches},
         {"breaks", breaks},
         {"sim_s_per_wall_s", wallTotal > 0 ? std::round(simTotal / wallTotal * 10) / 10 : 0}};
     out << summary.dump() << std::endl;

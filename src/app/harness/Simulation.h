@@ -2,7 +2,9 @@
 // Headless whole matches, as fast as the machine allows, with the table's
 // invariants checked after every resolution and at the end of each match.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -43,7 +45,22 @@ struct MatchResult {
     // striker, the lists, scores and queen): equal only when two replays end alike.
     uint64_t tableChecksum = 0;
     std::string broken;  // the first invariant broken, empty when all held
+    // Stopped at the shot limit with every shot resolved and the pieces still
+    // going somewhere: two players who foul about as often as they pocket can
+    // play that long without any fault. A match whose last tables repeat at
+    // the limit is stuck, and that breaks it.
+    bool longMatch = false;
 };
+
+// At the shot limit, the settled tables of the last kRecentTables shots (the
+// pieces' places and credits) tell a long match from a stuck one: random play
+// leaves a new table after most shots (a miss repeats one), a match going
+// round in circles shows the same few again and again, one where nothing
+// moves only one. The pieces kept moving when at least one in kNewTableShare
+// of those tables is a new one.
+constexpr size_t kRecentTables = 100;
+constexpr size_t kNewTableShare = 10;
+bool PiecesKeptMoving(const std::deque<uint64_t>& recentTables);
 
 // FNV-1a digest of the table as it stands now.
 uint64_t TableChecksum();
@@ -75,6 +92,7 @@ private:
     bool m_inShot = false, m_awaitingCheck = false, m_done = false;
     double m_shotStart = 0, m_turnStart = 0, m_matchOverAt = -1, m_maxSeconds = 0;
     int m_lastResolved = 0;
+    std::deque<uint64_t> m_recentTables;  // digests of the last settled tables
 };
 
 // Plays one match; the result says which invariant broke, if any.

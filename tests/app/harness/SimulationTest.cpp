@@ -100,7 +100,7 @@ TEST(Simulation, PrintsOneLinePerMatchAndASummary) {
 }
 
 TEST(Simulation, KeepGoingPlaysEveryMatchAndTheSummaryCountsWhatWasPlayed) {
-    // A limit of one shot a match breaks every match on its second shot.
+    // A shot given a tenth of a second to resolve breaks every match on its first shot.
     struct Case {
         bool keepGoing;
         const char* summary;
@@ -112,7 +112,7 @@ TEST(Simulation, KeepGoingPlaysEveryMatchAndTheSummaryCountsWhatWasPlayed) {
     for (const Case& c : cases) {
         app::SimulationOptions o;
         o.matches = 3;
-        o.maxShots = 1;
+        o.maxShotSeconds = 0.1;
         o.keepGoing = c.keepGoing;
         std::ostringstream out;
         EXPECT_EQ(app::RunSimulation(o, out), 1);
@@ -120,6 +120,55 @@ TEST(Simulation, KeepGoingPlaysEveryMatchAndTheSummaryCountsWhatWasPlayed) {
         EXPECT_NE(text.find(c.summary), std::string::npos) << text;
         EXPECT_NE(text.find(c.keepGoing ? "\"breaks\":3" : "\"breaks\":1"), std::string::npos) << text;
     }
+}
+
+// Past the shot limit a match whose shots all resolved and whose pieces kept
+// going somewhere is long, not broken: it stops there, without a winner, and
+// the summary counts it apart from the faults.
+TEST(Simulation, AMatchPastTheShotLimitIsLongNotBroken) {
+    app::SimulationOptions o;
+    o.matches = 3;
+    o.maxShots = 4;
+    o.keepGoing = false;  // a long match is no fault: the run goes on
+    std::ostringstream out;
+    EXPECT_EQ(app::RunSimulation(o, out), 0);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("\"matches\":3,\"requested\":3,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"long\":3,\"breaks\":0"), std::string::npos) << text;
+    for (int m = 1; m <= 3; ++m) {
+        app::MatchResult r = app::PlayMatch(o, m);
+        EXPECT_TRUE(r.longMatch) << "match " << m;
+        EXPECT_EQ(r.broken, "") << "match " << m;
+        EXPECT_EQ(r.winner, -1) << "match " << m;
+        EXPECT_EQ(r.shots[0] + r.shots[1], o.maxShots + 1) << "stopped at the release past the limit";
+    }
+}
+
+// Tables met in the last shots before the limit, as digests: a match that
+// goes round the same few is stuck, one with a new table often enough is long.
+TEST(Simulation, TheLastTablesTellALongMatchFromAStuckOne) {
+    auto tables = [](size_t shots, size_t distinct) {
+        std::deque<uint64_t> out;
+        for (size_t i = 0; i < shots; ++i) out.push_back(1000 + i % distinct);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::deque<uint64_t> recent;
+        bool moving;
+    };
+    const Case cases[] = {
+        {.name = "a new table every shot",
+         .recent = tables(app::kRecentTables, app::kRecentTables),
+         .moving = true},
+        {.name = "a miss every other shot", .recent = tables(app::kRecentTables, 50), .moving = true},
+        {.name = "one in ten new", .recent = tables(app::kRecentTables, 10), .moving = true},
+        {.name = "nine tables round and round", .recent = tables(app::kRecentTables, 9), .moving = false},
+        {.name = "two tables answering each other", .recent = tables(app::kRecentTables, 2), .moving = false},
+        {.name = "nothing moves", .recent = tables(app::kRecentTables, 1), .moving = false},
+        {.name = "too few shots to tell", .recent = tables(4, 1), .moving = true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::PiecesKeptMoving(c.recent), c.moving) << c.name;
 }
 
 namespace {

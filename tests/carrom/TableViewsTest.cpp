@@ -384,6 +384,13 @@ TEST_F(TableViewsTest, AFastStrikerLeavesAShortTrailThatGoesWhenItStops) {
         for (engine::Object* c : E().Find("StrikerTrail")->Children()) n += c->ActiveSelf() ? 1 : 0;
         return n;
     };
+    // With nothing drawing, no dot is placed; the trail is kept all the same
+    // and shows in the first frame something draws.
+    if (!shots) {
+        EXPECT_EQ(activeDots(), 0);
+        ASSERT_TRUE(engine::InstallOffscreenRenderer(E(), 540, 960));
+    }
+    Frames(1);
     EXPECT_GE(activeDots(), 4);
     ASSERT_TRUE(WaitForRest(12));
     Frames(12);

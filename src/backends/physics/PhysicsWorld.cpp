@@ -100,8 +100,10 @@ bool ClearCircleAndPolygon(const b2CircleShape& circle, const b2Transform& xfC, 
 
 }  // namespace
 
-bool b2TestOverlap(const b2Shape* shapeA, int32 indexA, const b2Shape* shapeB, int32 indexB,
-                   const b2Transform& xfA, const b2Transform& xfB) {
+namespace {
+
+bool ComputeOverlap(const b2Shape* shapeA, int32 indexA, const b2Shape* shapeB, int32 indexB,
+                    const b2Transform& xfA, const b2Transform& xfB) {
 #if !defined(__FMA__) && !defined(__FMA4__)
     if (shapeA->GetType() == b2Shape::e_circle && shapeB->GetType() == b2Shape::e_circle) {
         const auto* a = static_cast<const b2CircleShape*>(shapeA);
@@ -136,6 +138,60 @@ bool b2TestOverlap(const b2Shape* shapeA, int32 indexA, const b2Shape* shapeB, i
     b2DistanceOutput output;
     b2Distance(&output, &cache, &input);
     return output.distance < 10.0f * b2_epsilon;
+}
+
+// --- Each sensor pair tested once a step ------------------------------------------
+//
+// CollectTriggerPairs tests every sensor contact where the bodies stand after
+// a step; the next b2World::Step begins with its contact update, which tests
+// the same contacts again, and unless code moved a body in between, at the
+// same transforms. So the collection keeps its answers, and while a world
+// steps, the overlap test first looks there: the same shapes, children and
+// transforms (to the bit) give the same answer, since the test is a pure
+// function of them. Box2D walks its contact list in the order the collection
+// did, skipping some (resting pairs, filtered ones), so the search starts
+// where the last answer was found. A moved body misses and is tested afresh.
+// Fixtures made or destroyed in between could reuse a shape's address: that
+// forgets every answer kept (CreateFixture, DestroyFixture).
+struct SensorOverlap {
+    const b2Shape* shapeA;
+    const b2Shape* shapeB;
+    int32 indexA, indexB;
+    b2Transform xfA, xfB;
+    bool overlap;
+};
+
+bool SameTransform(const b2Transform& a, const b2Transform& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+namespace engine {
+struct SensorOverlapMemo {
+    std::vector<SensorOverlap> answers;
+    size_t next = 0;  // where the next look starts
+};
+}  // namespace engine
+
+namespace {
+// The memo of the world inside b2World::Step on this thread, or null between steps.
+thread_local engine::SensorOverlapMemo* g_steppingOverlaps = nullptr;
+}  // namespace
+
+bool b2TestOverlap(const b2Shape* shapeA, int32 indexA, const b2Shape* shapeB, int32 indexB,
+                   const b2Transform& xfA, const b2Transform& xfB) {
+    if (auto* memo = g_steppingOverlaps) {
+        for (size_t i = memo->next; i < memo->answers.size(); ++i) {
+            const SensorOverlap& k = memo->answers[i];
+            if (k.shapeA != shapeA || k.shapeB != shapeB || k.indexA != indexA || k.indexB != indexB)
+                continue;
+            if (!SameTransform(k.xfA, xfA) || !SameTransform(k.xfB, xfB)) break;  // moved: test afresh
+            memo->next = i + 1;
+            return k.overlap;
+        }
+    }
+    return ComputeOverlap(shapeA, indexA, shapeB, indexB, xfA, xfB);
 }
 
 namespace engine {
@@ -256,7 +312,8 @@ private:
 PhysicsWorld::PhysicsWorld(Engine& engine)
     : m_engine(engine),
       m_world(std::make_unique<b2World>(ToB2(kDefaultGravity))),
-      m_listener(std::make_unique<Listener>(*this)) {
+      m_listener(std::make_unique<Listener>(*this)),
+      m_overlaps(std::make_unique<SensorOverlapMemo>()) {
     m_world->SetAllowSleeping(false);
     m_world->SetContactListener(m_listener.get());
     b2BodyDef def;
@@ -438,12 +495,14 @@ void PhysicsWorld::MakeFixture(Collider2D& c, b2Body& body) {
     def.restitutionThreshold = c.m_material.restitutionThreshold;
     def.isSensor = c.m_isTrigger;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    m_overlaps->answers.clear();  // a new shape may stand where a kept answer's was
     c.m_fixture = body.CreateFixture(&def);
 }
 
 void PhysicsWorld::DestroyFixture(Collider2D& c) {
     if (!c.m_fixture) return;
     SettlePlacedBody();
+    m_overlaps->answers.clear();  // its shape's address may be reused
     c.m_fixture->GetBody()->DestroyFixture(c.m_fixture);
     c.m_fixture = nullptr;
 }
@@ -537,14 +596,20 @@ void PhysicsWorld::CollectTriggerPairs() {
     // the flag trails the step by one. The contact list itself is already
     // current (the broad phase runs at the end of the step): test each sensor
     // contact's shapes where the bodies are now, as Box2D's next step will.
+    // Each answer is kept for the next step's contact update (see b2TestOverlap).
     m_found.clear();
+    std::vector<SensorOverlap>& answers = m_overlaps->answers;
+    answers.clear();
     for (b2Contact* k = m_world->GetContactList(); k; k = k->GetNext()) {
         b2Fixture* fa = k->GetFixtureA();
         b2Fixture* fb = k->GetFixtureB();
         if (!fa->IsSensor() && !fb->IsSensor()) continue;
-        if (!b2TestOverlap(fa->GetShape(), k->GetChildIndexA(), fb->GetShape(), k->GetChildIndexB(),
-                           fa->GetBody()->GetTransform(), fb->GetBody()->GetTransform()))
-            continue;
+        SensorOverlap& answer = answers.emplace_back(
+            SensorOverlap{fa->GetShape(), fb->GetShape(), k->GetChildIndexA(), k->GetChildIndexB(),
+                          fa->GetBody()->GetTransform(), fb->GetBody()->GetTransform(), false});
+        answer.overlap = ComputeOverlap(answer.shapeA, answer.indexA, answer.shapeB, answer.indexB,
+                                        answer.xfA, answer.xfB);
+        if (!answer.overlap) continue;
         Collider2D* a = ColliderOf(fa);
         Collider2D* b = ColliderOf(fb);
         if (b->m_joinOrder < a->m_joinOrder) std::swap(a, b);
@@ -663,7 +728,10 @@ void PhysicsWorld::Step(float dt) {
         rb->m_body->ApplyForceToCenter(ToB2(rb->m_pendingForce), true);  // Box2D clears it after the step
         rb->m_pendingForce = {};
     }
+    m_overlaps->next = 0;
+    g_steppingOverlaps = m_overlaps.get();
     m_world->Step(dt, kVelocityIterations, kPositionIterations);
+    g_steppingOverlaps = nullptr;
     WriteBack();
     CollectTriggerPairs();
     Dispatch();
@@ -708,6 +776,7 @@ void PhysicsWorld::Rebuild() {
     const b2Vec2 gravity = m_world->GetGravity();
     m_world->SetContactListener(nullptr);
     m_world.reset();
+    m_overlaps->answers.clear();  // they name the old world's shapes
     m_world = std::make_unique<b2World>(gravity);
     m_world->SetAllowSleeping(false);
     m_world->SetContactListener(m_listener.get());

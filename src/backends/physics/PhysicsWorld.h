@@ -24,6 +24,8 @@ struct b2FixtureProxy;
 
 namespace engine {
 
+struct SensorOverlapMemo;  // the sensor overlaps of the last step (PhysicsWorld.cpp)
+
 class PhysicsWorld final : public PhysicsBackend {
 public:
     // Velocity and position iterations per step. Box2D's own advice (8, 3) is
@@ -261,6 +263,9 @@ private:
     std::vector<TriggerPair> m_pairs;  // touching trigger pairs, sorted
     // Per-step scratch, kept to reuse its storage.
     std::vector<TriggerPair> m_found, m_entered, m_exited, m_staying;
+    // The sensor overlaps CollectTriggerPairs worked out, for Box2D's test of
+    // the same pairs at the start of the next step (see b2TestOverlap).
+    std::unique_ptr<SensorOverlapMemo> m_overlaps;
     std::vector<PendingCollision> m_collisions, m_dispatching;
     std::vector<RayRecord> m_rays;  // ring of the last kRecordedRays
     size_t m_nextRay = 0;

@@ -68,6 +68,10 @@ engine::Image* TrayView::IconAt(size_t i) {
 }
 
 void TrayView::Update() {
+    if (GetObject().GetEngine().Renderer()) Lay();
+}
+
+void TrayView::Lay() {
     BoardScript* b = board.Get();
     if (!b) return;
     // A piece has landed in the tray once its flight ends on the tray's spot.
@@ -105,7 +109,8 @@ void TrayView::Update() {
             icon->GetObject().SetActive(false);
 }
 
-std::vector<engine::Image*> TrayView::Icons() const {
+std::vector<engine::Image*> TrayView::Icons() {
+    Lay();
     std::vector<engine::Image*> out;
     for (const auto& r : m_icons)
         if (engine::Image* icon = r.Get(); icon && icon->GetObject().ActiveSelf()) out.push_back(icon);
@@ -324,7 +329,7 @@ void StrikerTrail::FixedUpdate() {
 }
 
 void StrikerTrail::Update() {
-    if (!layer) return;
+    if (!layer || !GetObject().GetEngine().Renderer()) return;
     while (m_dots.size() < static_cast<size_t>(length)) {
         engine::Object* o = GetObject().GetEngine().CreateObject("TrailDot", layer);
         auto* img = o->AddComponent<engine::Image>();

@@ -31,11 +31,14 @@ public:
     float pitch = 44;    // canvas units from one icon's centre to the next
     float iconSize = 40;
 
+    // Lays the icons out each frame while something draws them; a headless
+    // run leaves them be.
     void Update() override;
-    // The icons shown now, left to right (tests).
-    std::vector<engine::Image*> Icons() const;
+    // The icons shown now, left to right, laid out first (tests).
+    std::vector<engine::Image*> Icons();
 
 private:
+    void Lay();
     engine::Image* IconAt(size_t i);
     std::vector<engine::Ref<engine::Image>> m_icons;
     std::vector<engine::Object*> m_shown;  // this frame's, kept for its storage
@@ -123,6 +126,8 @@ public:
     engine::SpritePtr dot;
     int length = 10;
     float minSpeed = 6;  // world units per second
+    // Places the dots while something draws them; the points are kept by the
+    // step either way, so a renderer installed later shows the trail at once.
     void Update() override;
     void FixedUpdate() override;
 

@@ -94,8 +94,23 @@ void HouseAdDriver::Update() {
     const Vector3 place{at.x, at.y, 0}, scale{kCanvasToWorld, kCanvasToWorld, 1};
     if (!(self.LocalPosition() == place)) self.SetLocalPosition(place);
     if (!(self.LocalScale() == scale)) self.SetLocalScale(scale);
+    // The strips and the full-screen advert stand as the slots say: worked out
+    // again when a slot changed (or a strip was destroyed from outside), and by
+    // the frame while a full-screen advert counts down. Read before the
+    // slots: a change in between is built again next frame.
+    uint64_t revision;
+    {
+        std::lock_guard<std::mutex> lock(network->m_mutex);
+        revision = network->m_revision;
+    }
+    if (revision == m_syncedRevision && m_fullSlot == 0 && !BannerGone()) return;
+    m_syncedRevision = revision;
     SyncBanners();
     SyncFullScreen();
+}
+
+bool HouseAdDriver::BannerGone() const {
+    return std::any_of(m_banners.begin(), m_banners.end(), [](const auto& b) { return !b.second; });
 }
 
 void HouseAdDriver::OnDestroy() {

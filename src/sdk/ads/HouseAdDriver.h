@@ -35,10 +35,12 @@ public:
 
 private:
     void KeepOnTop();
+    bool BannerGone() const;  // a strip's object was destroyed under us
     void SyncFullScreen();
     void SyncBanners();
     void BuildFullScreen(HouseAdNetwork::SlotId slot, AdFormat format, int creative);
 
+    uint64_t m_syncedRevision = ~uint64_t{0};  // the network's revision last built
     Ref<Object> m_full;
     HouseAdNetwork::SlotId m_fullSlot = 0;
     Image* m_progress = nullptr;

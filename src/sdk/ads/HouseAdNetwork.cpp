@@ -66,6 +66,7 @@ HouseAdNetwork::SlotId HouseAdNetwork::Create(AdFormat format, const std::string
     std::lock_guard<std::mutex> lock(m_mutex);
     SlotId id = m_nextSlot++;
     Slot& s = m_slots[id];
+    ++m_revision;
     s.format = format;
     s.unitId = unitId;
     s.events = std::move(events);
@@ -91,6 +92,7 @@ void HouseAdNetwork::Load(SlotId id, RecordedRequest request) {
     else if (std::uniform_real_distribution<double>(0.0, 1.0)(m_fill) >= m_settings.fillRate)
         failure = kNoFillMessage;
     s.state = State::Loading;
+    ++m_revision;
     const uint64_t ticket = ++s.loadTicket;
     AfterLocked(m_settings.loadLatency,
                 [this, id, ticket, failure] { LoadAnswered(id, ticket, failure.empty(), failure); });
@@ -105,6 +107,7 @@ void HouseAdNetwork::LoadAnswered(SlotId id, uint64_t ticket, bool filled, const
         if (it == m_slots.end() || it->second.loadTicket != ticket)
             return;  // destroyed, or loaded again since
         it->second.state = filled ? State::Ready : State::Failed;
+        ++m_revision;
         events = it->second.events;
     }
     if (filled) {
@@ -133,18 +136,21 @@ bool HouseAdNetwork::StartShow(SlotId id) {
     Slot& s = it->second;
     if (s.format == AdFormat::Banner) {
         s.bannerVisible = true;
+        ++m_revision;
         return true;
     }
     std::string failure = m_settings.showFailure;
     if (failure.empty() && m_shownSlot != 0) failure = "Another advert is showing";
     if (!failure.empty()) {
         s.state = State::Used;
+        ++m_revision;
         SlotEvent(id, [failure](const AdEvents& e) {
             if (e.failedToShow) e.failedToShow(failure);
         });
         return true;
     }
     s.state = State::Showing;
+    ++m_revision;
     s.creative = m_nextCreative++;
     m_shownSlot = id;
     m_shownElapsed = 0;
@@ -157,12 +163,18 @@ bool HouseAdNetwork::StartShow(SlotId id) {
 
 void HouseAdNetwork::SetBannerAnchor(SlotId id, BannerAnchor anchor) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (auto it = m_slots.find(id); it != m_slots.end()) it->second.anchor = anchor;
+    if (auto it = m_slots.find(id); it != m_slots.end()) {
+        it->second.anchor = anchor;
+        ++m_revision;
+    }
 }
 
 void HouseAdNetwork::SetBannerVisible(SlotId id, bool visible) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (auto it = m_slots.find(id); it != m_slots.end()) it->second.bannerVisible = visible;
+    if (auto it = m_slots.find(id); it != m_slots.end()) {
+        it->second.bannerVisible = visible;
+        ++m_revision;
+    }
 }
 
 void HouseAdNetwork::Destroy(SlotId id) {
@@ -176,6 +188,7 @@ void HouseAdNetwork::Destroy(SlotId id) {
         it->second.released = true;
         return;
     }
+    ++m_revision;
     m_slots.erase(it);
 }
 
@@ -271,12 +284,15 @@ void HouseAdNetwork::CloseShown(ViewEnd end) {
     auto it = m_slots.find(m_shownSlot);
     SlotId id = m_shownSlot;
     m_shownSlot = 0;
+    ++m_revision;
     if (it == m_slots.end()) return;
     if (it->second.released) {
+        ++m_revision;
         m_slots.erase(it);
         return;
     }
     it->second.state = State::Used;
+    ++m_revision;
     SlotEvent(id, [end](const AdEvents& e) {
         if (e.closed) e.closed(end);
     });

@@ -227,6 +227,9 @@ private:
     mutable std::mutex m_mutex;  // slots, timers, settings, the shown advert
     HouseAdSettings m_settings;
     std::map<SlotId, Slot> m_slots;
+    // Counts every change of what the driver draws (a slot made, loaded, shown,
+    // moved, hidden or gone): the driver builds its strips again only then.
+    uint64_t m_revision = 0;
     SlotId m_nextSlot = 1;
     std::vector<Timer> m_timers;
     uint64_t m_timerOrder = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backends/render/GlProbe.h"
 #include "backends/render/RasterCache.h"
 #include "backends/render/SpriteRaster.h"
 #include "backends/render/WindowState.h"
@@ -103,6 +104,10 @@ std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, 
         SDL_setenv("SDL_VIDEO_X11_WMCLASS", s.appId.c_str(), 0);
         SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", s.appId.c_str(), 0);
     }
+    // Which GL driver a window would get is asked of a child process (see
+    // GlProbe), started now so that it answers while the window opens.
+    GlProbe probe;
+    const bool probing = !RendererDriverForced() && GlProbe::Enabled() && probe.Start();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("cannot start the video system: ") + SDL_GetError();
         return nullptr;
@@ -153,15 +158,28 @@ std::shared_ptr<RenderDevice> RenderDevice::OpenWindow(const WindowSettings& s, 
         driver && SDL_strcasecmp(driver, "software") == 0)
         plainFramebuffer();
     Uint32 vsync = s.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    dev->m_renderer = SDL_CreateRenderer(dev->m_window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    // A GL that rasterises on the CPU (no GPU driver: a virtual machine, a
+    // remote or virtual display) draws our frames several times more slowly
+    // than SDL's software renderer, which the drawing is tuned for (a match in
+    // motion under Xvfb: 86% of a core against 23%), so that one draws
+    // instead. Told so by the probe, this process never loads the GL driver;
+    // without an answer it asks the GL renderer it makes, below, and the
+    // driver stays loaded. SDL_RENDER_DRIVER, when set, is obeyed as it is.
+    std::string probed;
+    const bool answered = probing && probe.Finish(probed);
+    if (probing && !answered) spdlog::debug("the GL probe gave no answer; the GL renderer itself is asked");
+    if (answered && SoftwareGl(probed)) {
+        spdlog::info("the GL renderer '{}' draws on the CPU; drawing with SDL's software renderer", probed);
+        plainFramebuffer();
+        dev->m_renderer = SDL_CreateRenderer(dev->m_window, -1, SDL_RENDERER_SOFTWARE);
+        dev->m_software = dev->m_renderer != nullptr;
+    }
+    if (!dev->m_renderer)
+        dev->m_renderer = SDL_CreateRenderer(dev->m_window, -1, SDL_RENDERER_ACCELERATED | vsync);
     SDL_RendererInfo accelerated;
-    if (dev->m_renderer && !forced && SDL_GetRendererInfo(dev->m_renderer, &accelerated) == 0 &&
+    if (dev->m_renderer && !dev->m_software && !forced &&
+        SDL_GetRendererInfo(dev->m_renderer, &accelerated) == 0 &&
         std::strncmp(accelerated.name, "opengl", 6) == 0) {
-        // A GL that rasterises on the CPU (no GPU driver: a virtual machine, a
-        // remote or virtual display) draws our frames several times more
-        // slowly than SDL's software renderer, which the drawing is tuned for
-        // (a match in motion under Xvfb: 86% of a core against 23%), so that
-        // one draws instead. SDL_RENDER_DRIVER, when set, is obeyed as it is.
         const std::string gl = CurrentGlRenderer();
         if (SoftwareGl(gl)) {
             spdlog::info("the GL renderer '{}' draws on the CPU; drawing with SDL's software renderer", gl);

@@ -22,7 +22,6 @@ struct Sample {
     float power = 0;         // the striker's power indicator (its scale factor)
     Vector2 striker;         // where the striker stands
     bool pushed = false;     // the shot is away
-    Vector2 force;           // the force waiting for the next physics step
     Vector2 velocity;        // the striker's velocity
     bool adjusting = false;  // the board's placement correction is on
 };
@@ -43,7 +42,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(GiveTurnTo(1));
         ASSERT_TRUE(RunUntil([&] { return bs->_isComputerTurn; }, 2));
         bs->CancelInvoke("TakeRoboTurn");
-        robo = Computer::Inst;
+        robo = Computer::Inst();
         ASSERT_NE(robo, nullptr);
     }
     void SetSlider(float v) {
@@ -77,7 +76,6 @@ protected:
         s.power = striker()->getScaleFactor();
         s.striker = StrikerPos().XY();
         s.pushed = bs->isAddedForce;
-        s.force = striker()->rb->PendingForce();
         s.velocity = striker()->rb->Velocity();
         s.adjusting = bs->isAdjust;
         return s;
@@ -152,13 +150,10 @@ TEST_F(ComputerTimelineTest, GlideThenWaitThenPowerThenPush) {
     const float force = Computer::ForceFactor(power) * std::fabs(bs->speed);
     EXPECT_GT(force, 0);
     const Vector2 toPiece = (Piece("Black1")->GetObject().Position().XY() - push.striker).Normalized();
-    Vector2 pushed = push.force;
-    if (pushed.Length() == 0) {
-        // The step already took it: one step of dt x force / mass, less the drag.
-        const float dt = E().GetTime().fixedDeltaTime;
-        const float m = striker()->rb->Mass(), drag = striker()->rb->Drag();
-        pushed = push.velocity * (1 + dt * drag) * (m / dt);
-    }
+    // The push is a launch at the speed the force gives in one step, F dt / m,
+    // set in the frame of the release (no physics step has damped it yet).
+    const float dt = E().GetTime().fixedDeltaTime;
+    const Vector2 pushed = push.velocity * (striker()->rb->Mass() / dt);
     EXPECT_NEAR(pushed.Length(), force, force * 1e-3f);
     EXPECT_NEAR(Vector2::Dot(pushed.Normalized(), toPiece), 1.0f, 1e-3f);
     EXPECT_LT((push.striker - StrikerAt(accepted)).Length(), 1e-3f) << "pushed from where it glided";
@@ -216,7 +211,7 @@ TEST_F(GlideOntoAPieceTest, TheComputerSearchesAgainWithItsNextTarget) {
     const Sample& push = samples.back();
     EXPECT_LT((push.striker - StrikerAt(oldValue)).Length(), 1e-3f);
     const Vector2 toLast = (Piece("Black1")->GetObject().Position().XY() - push.striker).Normalized();
-    EXPECT_NEAR(Vector2::Dot(push.force.Normalized(), toLast), 1.0f, 1e-3f) << "at the last target";
+    EXPECT_NEAR(Vector2::Dot(push.velocity.Normalized(), toLast), 1.0f, 1e-3f) << "at the last target";
 }
 
 // No target left to search: the board's correction moves the striker off
@@ -245,7 +240,7 @@ TEST_F(GlideOntoAPieceTest, WithNoTargetLeftThePlacementCorrectionMovesItClear) 
     // The aim was taken as the power began, from where the striker stood.
     const Vector2 aim =
         (Piece("Black1")->GetObject().Position().XY() - samples[growing - 1].striker).Normalized();
-    EXPECT_NEAR(Vector2::Dot(push.force.Normalized(), aim), 1.0f, 1e-3f);
+    EXPECT_NEAR(Vector2::Dot(push.velocity.Normalized(), aim), 1.0f, 1e-3f);
 }
 
 // The board hands the computer its turn 0.5 to 1 s after the turn begins,
@@ -258,7 +253,7 @@ TEST_F(ComputerTimelineTest, TheTurnStartsHalfASecondToASecondInAndNotAfterNineP
         ASSERT_NO_FATAL_FAILURE(GiveTurnTo(1));
         ASSERT_TRUE(bs->IsInvoking("TakeRoboTurn"));
         const double begun = E().GetTime().time;
-        ASSERT_TRUE(RunUntil([&] { return Computer::Inst->RunningSequences() > 0; }, 2)) << "seed " << seed;
+        ASSERT_TRUE(RunUntil([&] { return Computer::Inst()->RunningSequences() > 0; }, 2)) << "seed " << seed;
         delays.push_back(E().GetTime().time - begun);
     }
     for (double d : delays) {
@@ -282,8 +277,8 @@ TEST_F(ComputerTimelineTest, TheTurnStartsHalfASecondToASecondInAndNotAfterNineP
         ASSERT_TRUE(bs->IsInvoking("TakeRoboTurn")) << c.name;
         ASSERT_NO_FATAL_FAILURE(CreditToTray(c.side, Coins(c.side == 0 ? "White" : "Black", 1, 9)));
         Seconds(2.5);
-        EXPECT_EQ(Computer::Inst->RunningSequences(), 0) << c.name;
-        EXPECT_EQ(Computer::Inst->shotsTaken, 0) << c.name;
+        EXPECT_EQ(Computer::Inst()->RunningSequences(), 0) << c.name;
+        EXPECT_EQ(Computer::Inst()->shotsTaken, 0) << c.name;
         EXPECT_FALSE(bs->isAddedForce) << c.name;
     }
 }

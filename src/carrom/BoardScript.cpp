@@ -74,6 +74,22 @@ void BoardScript::BuildTable(const std::vector<CornerPocket*>& pockets) {
     t.SetStepSeconds(GetObject().GetEngine().GetTime().fixedDeltaTime);
 }
 
+carrom::MatchState BoardScript::State() const {
+    carrom::MatchState s;
+    s.mode = Mode();
+    s.First_Turn = First_Turn;
+    for (engine::Object* o : bottomTokanInPocket) s.credits[0].push_back(m_table->PieceIndex(*o));
+    for (engine::Object* o : topTokanInPoket) s.credits[1].push_back(m_table->PieceIndex(*o));
+    s.King_Winner_Index = King_Winner_Index;
+    s.isCoverMove = isCoverMove;
+    for (int side : {0, 1}) {
+        s.foulsBySide[side] = foulsBySide[side];
+        s.pocketedBySide[side] = pocketedBySide[side];
+    }
+    s.shotsResolved = shotsResolved;
+    return s;
+}
+
 void BoardScript::FixedUpdate() {
     m_table->BeforeStep();
 }

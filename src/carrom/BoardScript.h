@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "carrom/MatchState.h"
 #include "carrom/Table.h"
 #include "engine/Component.h"
 #include "engine/Current.h"
@@ -105,6 +106,8 @@ public:
     void BuildTable(const std::vector<CornerPocket*>& pockets);
     carrom::Table& table() { return *m_table; }
     const carrom::Table& table() const { return *m_table; }
+    // The match as it stands (turn, credits, queen, counts), as plain values.
+    carrom::MatchState State() const;
 
     // --- What the table tells the board --------------------------------------
     // A piece or the queen went into a pocket: the board credits it by the rule

@@ -279,3 +279,45 @@ TEST_F(TableModelTest, ThePlayerAndTheComputerLaunchThroughOneIntent) {
     EXPECT_EQ(starts[0].y, starts[1].y);
     EXPECT_NEAR(starts[0].Length(), bs->table().LaunchSpeed(0.7f), 1e-4f);
 }
+
+TEST_F(TableModelTest, TheMatchStateReadsBackAsItWasAndRefusesWhatItCannotBe) {
+    Open(GameMode::Carrom, false, 31);
+    engine::Random rng;
+    rng.Seed(31);
+    for (int i = 0; i < 12 && !bs->IsMatchOver(); ++i) {
+        ASSERT_TRUE(ReadyToShoot());
+        PlayLive(RandomShot(rng));
+    }
+    ASSERT_TRUE(ReadyToShoot());
+    const carrom::MatchState state = bs->State();
+    EXPECT_EQ(state.shotsResolved, bs->shotsResolved);
+    EXPECT_EQ(state.credits[0].size(), bs->bottomTokanInPocket.size());
+    for (size_t i = 0; i < state.credits[1].size(); ++i)
+        EXPECT_EQ(bs->AllTokans[static_cast<size_t>(state.credits[1][i])]->GetObject().name,
+                  bs->topTokanInPoket[i]->name)
+            << "credits keep their order";
+    std::string error;
+    const auto back = carrom::MatchState::FromJson(nlohmann::json::parse(state.ToJson().dump()), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, state);
+    EXPECT_EQ(back->Checksum(), state.Checksum());
+
+    const std::pair<const char*, std::function<void(nlohmann::json&)>> spoiled[] = {
+        {"a side that is not one", [](nlohmann::json& j) { j["turn"] = 2; }},
+        {"a piece credited twice",
+         [](nlohmann::json& j) {
+             j["credits"] = {{3, 3}, {}};
+         }},
+        {"a piece that is not one", [](nlohmann::json& j) { j["credits"][0] = {500}; }},
+        {"no rule set", [](nlohmann::json& j) { j.erase("mode"); }},
+        {"a count below zero",
+         [](nlohmann::json& j) {
+             j["fouls"] = {-1, 0};
+         }},
+    };
+    for (const auto& [name, spoil] : spoiled) {
+        nlohmann::json j = state.ToJson();
+        spoil(j);
+        EXPECT_FALSE(carrom::MatchState::FromJson(j, &error)) << name;
+    }
+}

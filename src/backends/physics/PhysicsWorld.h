@@ -235,6 +235,7 @@ private:
     };
 
     void SyncIn();
+    void NewWorld();
     void SyncBody(Rigidbody2D& rb);
     void SettlePlaced() const;
     void WriteBack();

@@ -151,9 +151,12 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
     cli.add_option("--mode", o.mode, "rule set of the match: Disc, Carrom or FreeStyle")
         ->check(CLI::IsMember({"Disc", "Carrom", "FreeStyle"}))
         ->capture_default_str();
-    cli.add_option("--opponent", o.opponent, "who plays the top side: computer or local")
+    cli.add_option("--opponent", o.opponent,
+                   "who plays the top side: computer or local; on the Snake & Ladder board, computer "
+                   "gives every seat but the first to the computer")
         ->check(CLI::IsMember({"computer", "local"}))
-        ->capture_default_str();
+        ->capture_default_str()
+        ->each([&o](const std::string&) { o.opponentGiven = true; });
     CLI::Option* simulate = AddWholeOption(
         cli, "--simulate", 1, kMaxMatches, [&o](uint64_t n) { o.simulate = static_cast<int>(n); },
         "play N whole matches headless and print one JSON line each");
@@ -220,6 +223,11 @@ void BootGame(engine::Engine& eng, const AppOptions& o) {
     }
     // What the Snake & Ladder home scene's player-count buttons would have written.
     if (o.players) GameControl::nofPlayers() = *o.players;
+    // And its "COMPUTER" button, when asked for: the board alone is a local game unless told.
+    if (o.opponentGiven && o.scene == scenenames::kSnakeLadderBoard) {
+        GameControl::vsComputer() = o.opponent == "computer";
+        if (GameControl::vsComputer() && GameControl::nofPlayers() == 1) GameControl::nofPlayers() = 2;
+    }
     // Preferences are written when the app is paused and when it quits.
     auto save = [] {
         if (GS::Inst()) GS::Inst()->SaveData();

@@ -45,12 +45,13 @@ struct AppOptions {
     // The match that --scene Playing opens, set as the dashboard would set it.
     std::string mode = "Disc";          // --mode Disc|Carrom|FreeStyle
     std::string opponent = "computer";  // --opponent computer|local
-    int simulate = 0;                   // --simulate N: N whole matches, headless, as fast as possible
-    bool keepGoing = false;             // --keep-going: every match played, every broken invariant counted
-    int fromMatch = 1;                  // --from-match K: --simulate starts at match (game) K of the seed
-    bool autoplay = false;              // --autoplay: the autoplay player takes the top side
-    bool demo = false;                  // --demo: the computer plays both sides
-    std::vector<std::string> tune;      // --tune name=value: table tuning for the harness
+    bool opponentGiven = false;     // --opponent was given (the Snake & Ladder board is local unless told)
+    int simulate = 0;               // --simulate N: N whole matches, headless, as fast as possible
+    bool keepGoing = false;         // --keep-going: every match played, every broken invariant counted
+    int fromMatch = 1;              // --from-match K: --simulate starts at match (game) K of the seed
+    bool autoplay = false;          // --autoplay: the autoplay player takes the top side
+    bool demo = false;              // --demo: the computer plays both sides
+    std::vector<std::string> tune;  // --tune name=value: table tuning for the harness
     // Snake & Ladder.
     std::string game = "carrom";  // --game carrom|snakeladder: what --simulate plays
     std::optional<int> players;   // --players 1..4: the Snake & Ladder player count

@@ -22,6 +22,7 @@ void ButtonControl::Awake() {
 void ButtonControl::Start() {
     if (menuPanel) menuPanel->SetActive(false);
     if (ModePopup) ModePopup->SetActive(false);
+    if (LeavePopup) LeavePopup->SetActive(false);
 }
 
 void ButtonControl::ChoosePlayers(int count) {
@@ -50,6 +51,9 @@ void ButtonControl::onDashboardButtonClick(const std::string& str) {
         gs->player2Name = str == "computer" ? "COMPUTER" : "OPPONENT";
     }
     if (str == "computer" || str == "local") {
+        GameControl::vsComputer() = str == "computer";
+        // Alone against the computer is a game of two: you and it.
+        if (GameControl::vsComputer() && GameControl::nofPlayers() == 1) GameControl::nofPlayers() = 2;
         GetObject().GetEngine().LoadScene(kBoardScene);
     } else if (str == "close") {
         showModePopup(false);
@@ -112,4 +116,22 @@ void ButtonControl::QuitBtn() {
 
 void ButtonControl::CancelBtn() {
     if (menuPanel) menuPanel->SetActive(false);
+}
+
+void ButtonControl::BoardBack() {
+    if (GameControl::gameOver() || !LeavePopup) {
+        PlayBtn();
+        return;
+    }
+    if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::PopUpOpens);
+    LeavePopup->SetActive(true);
+}
+
+void ButtonControl::onLeaveClick(const std::string& str) {
+    if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::ButtonTap);
+    if (str == "leave") {
+        PlayBtn();
+    } else if (str == "stay") {
+        if (LeavePopup) LeavePopup->SetActive(false);
+    }
 }

@@ -2,10 +2,12 @@
 // The menus of the Snake & Ladder game. On its home scene: the four
 // player-count buttons, the mode pop-up that starts a game and the way back to
 // the main dashboard; on the board: the menu panel with play (back to the
-// game's home), reset (the same game again), quit and cancel. Its one value
-// for the game itself is the player count, written into
-// GameControl::nofPlayers() before the board scene loads. Each scene binds the
-// buttons it has; the fields it has not are left empty.
+// game's home), reset (the same game again), quit and cancel, and the
+// question Esc asks before a game under way is left. Its values for the game
+// itself are the player count and whether the computer takes the other seats,
+// written into GameControl::nofPlayers() and GameControl::vsComputer() before the
+// board scene loads. Each scene binds the buttons it has; the fields it has
+// not are left empty.
 #include <string>
 
 #include "backends/audio/Audio.h"
@@ -20,7 +22,8 @@ public:
     engine::Object* ModePopup = nullptr;  // the mode pop-up as a whole ("computer", "local", "close")
     engine::Object* ModeBgPop = nullptr;  // its panel, which slides in and out
     engine::SoundSource* _popupSFX = nullptr;
-    engine::Object* Preloader = nullptr;  // the busy overlay shown on the way back to the dashboard
+    engine::Object* Preloader = nullptr;   // the busy overlay shown on the way back to the dashboard
+    engine::Object* LeavePopup = nullptr;  // the board's "leave the game?" question
 
     // Scene names, and the slide of the mode pop-up (canvas units, seconds).
     static constexpr const char* kHomeScene = "DashboardSnakeLadder";
@@ -40,6 +43,10 @@ public:
     void ResetBtn();
     void QuitBtn();
     void CancelBtn();
+    // Esc on the board: a game under way asks first; a won game goes home.
+    void BoardBack();
+    // The leave question's buttons: "leave" goes to the game's home, "stay" plays on.
+    void onLeaveClick(const std::string& str);
 
     void Awake() override;
     void Start() override;

@@ -33,6 +33,12 @@ void Dice::OnDestroy() {
 }
 
 void Dice::OnPointerDown(engine::PointerEvent&) {
+    // The computer's die is not the player's to roll, nor to rattle.
+    if (GameControl::IsComputerSeat(whosTurn) && !GameControl::gameOver()) return;
+    Tapped();
+}
+
+void Dice::ComputerTap() {
     Tapped();
 }
 

@@ -7,6 +7,7 @@
 // A tap is refused while a roll runs or a token still walks: the board tells
 // a finished walk from the number last thrown, so each throw must be walked
 // to its end (and its snake or ladder applied) before the next one comes.
+// On a computer's seat only the computer's own tap rolls (ComputerRoller).
 #include <vector>
 
 #include "engine/Component.h"
@@ -43,6 +44,9 @@ public:
     int RollsStarted() const { return m_rollsStarted; }
 
     void ShowDiceResult(int steps);
+    // The computer's own tap on its turn; a finger's tap then is refused, so
+    // nobody rolls for the computer.
+    void ComputerTap();
 
     bool HandlesPointer() const override { return true; }
     void OnPointerDown(engine::PointerEvent& e) override;

@@ -87,6 +87,30 @@ bool GameControl::ThrowSettled() {
     return true;
 }
 
+bool GameControl::IsComputerSeat(int player) {
+    const int players =
+        snakeladder::IsPlayableCount(nofPlayers()) ? nofPlayers() : snakeladder::kFallbackPlayers;
+    return vsComputer() && player > 1 && player <= players;
+}
+
+std::string GameControl::SeatName(int player) {
+    if (!vsComputer()) return "PLAYER " + std::to_string(player);
+    if (player == 1) return "YOU";
+    const int players =
+        snakeladder::IsPlayableCount(nofPlayers()) ? nofPlayers() : snakeladder::kFallbackPlayers;
+    // One computer is "COMPUTER"; several are numbered among themselves.
+    return players > 2 ? "COMPUTER " + std::to_string(player - 1) : std::string("COMPUTER");
+}
+
+std::string GameControl::WinnerText(int player) {
+    if (!vsComputer()) return "Player " + std::to_string(player) + " Wins";
+    if (player == 1) return "You Win";
+    std::string name = SeatName(player);  // "COMPUTER 2" -> "Computer 2"
+    for (size_t i = 1; i < name.size(); ++i)
+        if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
+    return name + " Wins";
+}
+
 void GameControl::MovePlayer(int playerToMove) {
     if (FollowThePath* t = Token(playerToMove)) t->moveAllowed = true;
     if (Dice::Inst()) Dice::Inst()->steps = -1;
@@ -96,6 +120,7 @@ void GameControl::Start() {
     diceSideThrown() = 0;
     for (int p = 1; p <= snakeladder::kMaxPlayers; ++p) StartWaypoint(p) = 0;
     gameOver() = false;
+    winner() = 0;
     // Opened straight from the command line or a stale state: a board without a
     // valid count would never move a token, so play the usual two.
     if (!snakeladder::IsPlayableCount(nofPlayers())) {
@@ -146,12 +171,12 @@ void GameControl::TestWin(int player) {
     if (!t || t->waypoints.empty() || !t->Finished()) return;
     if (engine::Object* w = whoWinsTextShadow().Get()) {
         w->SetActive(true);
-        if (auto* text = w->GetComponent<engine::Text>())
-            text->text = "Player " + std::to_string(player) + " Wins";
+        if (auto* text = w->GetComponent<engine::Text>()) text->text = WinnerText(player);
     }
     gameOver() = true;
     if (!m_celebrated) {
         m_celebrated = true;
+        winner() = player;
         spdlog::info("Snake & Ladder: player {} wins after {:.1f} s", player, engine::GameTime().time);
         if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::MatchWon);
         if (winParticles) winParticles->Play();
@@ -159,7 +184,9 @@ void GameControl::TestWin(int player) {
 }
 
 void GameControl::Update() {
-    ShowTurn(Dice::whosTurn());
+    // Once won, the indicator stays on the winner: the die has passed the turn
+    // on already, but nobody throws again.
+    ShowTurn(winner() != 0 ? winner() : Dice::whosTurn());
     for (int p : kArrivalOrder) TestArrival(p);
     for (int p = 1; p <= snakeladder::kMaxPlayers; ++p) TestWin(p);
 }

@@ -33,6 +33,10 @@ public:
         int player1StartWaypoint = 0, player2StartWaypoint = 0, player3StartWaypoint = 0,
             player4StartWaypoint = 0;
         bool gameOver = false;  // a token has reached the finish; the die no longer rolls
+        // "COMPUTER" on the home's pop-up: every seat but the first is the
+        // computer's, which taps the die itself. Written by the menus with nofPlayers.
+        bool vsComputer = false;
+        int winner = 0;  // the seat that reached the finish first, 0 while the game is on
     };
     // The running engine's (engine::Engine::Current), and each field by its name.
     static State& Shared() { return engine::Engine::Current().Kept<State>(); }
@@ -52,6 +56,8 @@ public:
     static int& player3StartWaypoint() { return Shared().player3StartWaypoint; }
     static int& player4StartWaypoint() { return Shared().player4StartWaypoint; }
     static bool& gameOver() { return Shared().gameOver; }
+    static bool& vsComputer() { return Shared().vsComputer; }
+    static int& winner() { return Shared().winner; }
 
     // Starts the walk of this player's token (1..4; any other value moves
     // nothing) and tells the die that its result has been handed on.
@@ -66,6 +72,13 @@ public:
     // and a token that reached the finish has been declared the winner (the
     // referee may see the arrival only in the next frame, after that frame's taps).
     static bool ThrowSettled();
+    // Seat 2..nofPlayers of a game against the computer.
+    static bool IsComputerSeat(int player);
+    // The seat's name on its panel: "PLAYER 3"; against the computer "YOU",
+    // "COMPUTER" (or "COMPUTER 1".."COMPUTER 3" when there are several).
+    static std::string SeatName(int player);
+    // The winner text: "Player 3 Wins"; against the computer "You Win" or "Computer 2 Wins".
+    static std::string WinnerText(int player);
 
     // Scene data beyond the referee's kept fields: a celebration when the game is won.
     engine::ParticleBurst* winParticles = nullptr;  // played once

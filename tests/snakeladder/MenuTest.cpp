@@ -21,17 +21,21 @@ TEST_F(MenuTest, ThePlayerCountChosenLastReachesTheBoard) {
         const char* name;
         std::vector<std::string> presses;
         int players;
+        bool vsComputer;
     } cases[] = {
-        {"three, local", {"threeP", "local"}, 3},
-        {"two, close, four, computer", {"twoP", "close", "fourP", "computer"}, 4},
-        {"one, computer", {"oneP", "computer"}, 1},
+        {"three, local", {"threeP", "local"}, 3, false},
+        {"two, close, four, computer", {"twoP", "close", "fourP", "computer"}, 4, true},
+        {"one, computer: you against one computer", {"oneP", "computer"}, 2, true},
+        {"one, local", {"oneP", "local"}, 1, false},
     };
     for (const auto& c : cases) {
-        Open("DashboardSnakeLadder", 0);
+        // The previous game's choice must not linger: start from the other one.
+        Open("DashboardSnakeLadder", 0, 1, !c.vsComputer);
         for (const std::string& b : c.presses) ASSERT_NO_FATAL_FAILURE(Press(b)) << c.name;
         Frames(2);
         EXPECT_EQ(E().ActiveScene(), "SnakeLadderPlayUI") << c.name;
         EXPECT_EQ(GameControl::nofPlayers(), c.players) << c.name;
+        EXPECT_EQ(GameControl::vsComputer(), c.vsComputer) << c.name;
         EXPECT_NE(Dice::Inst(), nullptr);
     }
 }
@@ -125,6 +129,9 @@ TEST_F(MenuTest, EscClosesWhatIsOpenThenGoesBackOneScreenAtATime) {
     EXPECT_EQ(Find("MenuPanel"), nullptr) << "Esc closes the menu panel first";
     EXPECT_EQ(E().ActiveScene(), "SnakeLadderPlayUI");
     esc();
+    EXPECT_EQ(E().ActiveScene(), "SnakeLadderPlayUI") << "a game under way asks first";
+    ASSERT_NE(Find("LeavePopup"), nullptr);
+    Press("Leave");
     EXPECT_EQ(E().ActiveScene(), "DashboardSnakeLadder");
     Press("fourP");
     esc();
@@ -167,6 +174,12 @@ TEST_F(MenuTest, TheDashboardsTileOpensTheHomeAndEscLeadsBackToTheDashboard) {
         Frames(30);
     };
     esc();
+    ASSERT_NE(Find("LeavePopup"), nullptr) << "Esc on the board asks before leaving";
+    esc();
+    ASSERT_EQ(Find("LeavePopup"), nullptr) << "and Esc again plays on";
+    ASSERT_EQ(E().ActiveScene(), "SnakeLadderPlayUI");
+    esc();
+    Press("Leave");
     ASSERT_EQ(E().ActiveScene(), "DashboardSnakeLadder");
     esc();
     ASSERT_TRUE(RunUntil([&] { return E().ActiveScene() == "Dashboard"; }, 3));

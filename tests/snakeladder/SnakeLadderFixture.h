@@ -29,9 +29,9 @@ protected:
 
     engine::Engine& E() { return *m_engine; }
 
-    // A fresh engine with the global state and `scene` loaded; nofPlayers as
-    // the menus would have left it.
-    void Open(const std::string& scene, int players, uint64_t seed = 1) {
+    // A fresh engine with the global state and `scene` loaded; nofPlayers and
+    // vsComputer as the menus would have left them.
+    void Open(const std::string& scene, int players, uint64_t seed = 1, bool vsComputer = false) {
         m_engine.reset();
         m_engine = std::make_unique<engine::Engine>();
         scenes::RegisterAll();
@@ -43,10 +43,18 @@ protected:
         scenes::BuildGlobalState(E());
         gs = GS::Inst();
         GameControl::nofPlayers() = players;
+        GameControl::vsComputer() = vsComputer;
         E().LoadSceneNow(scene);
         Frames(1);
     }
     void OpenBoard(int players, uint64_t seed = 1) { Open("SnakeLadderPlayUI", players, seed); }
+    void OpenBoardVsComputer(int players, uint64_t seed = 1) {
+        Open("SnakeLadderPlayUI", players, seed, true);
+    }
+    void Esc(int frames = 30) {
+        input->Queue({engine::InputEvent::Kind::KeyDown, {}, engine::kKeyEscape});
+        Frames(frames);
+    }
 
     void Frames(int n) { E().RunFrames(n, kFrame); }
     bool RunUntil(const std::function<bool()>& done, double limit = 20) {

@@ -18,7 +18,8 @@ void DieTapper::Update() {
         m_pressed = false;
         return;
     }
-    if (GameControl::gameOver() || die->Busy()) {
+    // The computer's seats throw by themselves.
+    if (GameControl::gameOver() || die->Busy() || GameControl::IsComputerSeat(Dice::whosTurn())) {
         m_idle = 0;
         return;
     }

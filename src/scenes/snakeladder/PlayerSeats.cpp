@@ -15,6 +15,8 @@ void PlayerSeats::Start() {
         if (seatInUse[static_cast<size_t>(i)]) seatInUse[static_cast<size_t>(i)]->SetActive(inGame);
         if (seatEmpty[static_cast<size_t>(i)]) seatEmpty[static_cast<size_t>(i)]->SetActive(!inGame);
         if (tokenPicture[static_cast<size_t>(i)]) tokenPicture[static_cast<size_t>(i)]->SetActive(inGame);
+        if (seatName[static_cast<size_t>(i)])
+            seatName[static_cast<size_t>(i)]->text = GameControl::SeatName(i + 1);
     }
 }
 

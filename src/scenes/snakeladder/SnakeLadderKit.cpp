@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
+#include "snakeladder/Dice.h"
 #include "snakeladder/GameControl.h"
 
 namespace scenes::snakeladder {
@@ -95,6 +97,19 @@ void ShowWith::Follow() {
 void WhilePlaying::Update() {
     engine::Object* shown = m_shown.Get();
     if (shown && shown->ActiveSelf() == GameControl::gameOver()) shown->SetActive(!GameControl::gameOver());
+}
+
+void TurnHint::Bind(engine::Text* text, std::string human, std::string computer) {
+    m_text.Reset(text);
+    m_human = std::move(human);
+    m_computer = std::move(computer);
+}
+
+void TurnHint::Update() {
+    engine::Text* t = m_text.Get();
+    if (!t) return;
+    const std::string& want = GameControl::IsComputerSeat(Dice::whosTurn()) ? m_computer : m_human;
+    if (t->text != want) t->text = want;
 }
 
 void Spin::Update() {

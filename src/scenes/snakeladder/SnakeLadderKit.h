@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
+#include "engine/ui/Text.h"
 
 namespace scenes::snakeladder {
 
@@ -50,6 +51,18 @@ public:
 
 private:
     engine::Ref<engine::Object> m_shown;
+};
+
+// The line under the die says who throws: a tap for the players, a wait for
+// the computer's own throw.
+class TurnHint : public engine::Component {
+public:
+    void Bind(engine::Text* text, std::string human, std::string computer);
+    void Update() override;
+
+private:
+    engine::Ref<engine::Text> m_text;
+    std::string m_human, m_computer;
 };
 
 // Turns its object steadily: the busy overlay's spinner.

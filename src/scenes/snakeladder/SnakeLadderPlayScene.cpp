@@ -15,6 +15,7 @@
 #include "scenes/snakeladder/SnakeLadderKit.h"
 #include "snakeladder/BoardRules.h"
 #include "snakeladder/ButtonControl.h"
+#include "snakeladder/ComputerRoller.h"
 #include "snakeladder/Dice.h"
 #include "snakeladder/FollowThePath.h"
 #include "snakeladder/GameControl.h"
@@ -33,13 +34,19 @@ const char* const kTokenColours[kPlayers] = {"red", "blue", "green", "yellow"};
 const Color kSeatColours[kPlayers] = {Color::Hex(0xff6b6b), Color::Hex(0x6ec3ff), Color::Hex(0x8ef07a),
                                       Color::Hex(0xfff07a)};
 constexpr float kTokenSize = 54;
-constexpr float kTokenSpeed = 3.0f;  // world units per second: about six squares a second
+constexpr Vector2 kWinnerCard{760, 560};
+constexpr float kWinnerCardY = -30;
+constexpr float kRibbonHeightRatio = 442.0f / 1050.0f;  // the ribbon of ui/popup_panel.svg
+constexpr float kTokenSpeed = 3.0f;                     // world units per second: about six squares a second
 constexpr float kDieSize = 200;
 constexpr float kDieChangeRate = 0.015f;  // below one physics step: a new roll frame every step
 constexpr int kDieRollFrames = 64;        // the roll may end after frame 51 and surely ends by 100
 constexpr int kDieRollPictures = 8;
 constexpr float kSeatRowTop = -470, kSeatRowBottom = -610, kSeatX = 325;
+constexpr Vector2 kSeatPanel{400, 112};
 const Vector2 kDieAt{0, -540};
+const char* const kTapHint = "TAP THE DIE TO ROLL";
+const char* const kComputerHint = "THE COMPUTER ROLLS";
 
 // "W" and 7 make "W7" (appending sidesteps a false restrict warning of GCC 12 on "W" + text).
 std::string Named(const char* prefix, int n, const char* suffix = "") {
@@ -61,15 +68,15 @@ std::vector<Object*> BuildWaypoints(Object* board, int player) {
 struct Seat {
     Object* inUse;
     Object* empty;
+    engine::Text* name;
 };
 
 Seat BuildSeat(Object* canvas, int player, Vector2 at) {
     Object* seat = MakeObject(canvas, Named("Seat", player), at);
-    MakeImage(seat, "Panel", "ui/player_panel.svg", {400, 112});
-    // The turn indicator: a glowing rim round the seat and an arrow at the token.
+    MakeImage(seat, "Panel", "ui/player_panel.svg", kSeatPanel);
+    // The turn indicator: a glow of the panel's own shape in the seat's colour, and an arrow at the token.
     Object* indicator = MakeObject(seat, Named("P", player, "Move"));
-    engine::Image* rim = MakeRect(indicator, "Rim", kSeatColours[player - 1], {408, 120});
-    rim->color.a = 0.28f;
+    MakeImage(indicator, "Rim", "snakeladder/seat_glow.svg", kSeatPanel)->color = kSeatColours[player - 1];
     engine::Image* arrow = MakeImage(indicator, "Arrow", "snakeladder/turn_arrow.svg", {64, 64}, {-178, 0});
     arrow->GetObject().AddComponent<Pulse>()->amplitude = 0.12f;
 
@@ -82,7 +89,7 @@ Seat BuildSeat(Object* canvas, int player, Vector2 at) {
     name->bestFit = true;
     name->align = engine::TextAlign::Left;
     engine::Text* empty = MakeText(seat, "Empty", "EMPTY SEAT", 30, {300, 50}, {20, 0}, Color::Hex(0x9a8f80));
-    return {inUse, &empty->GetObject()};
+    return {inUse, &empty->GetObject(), name};
 }
 
 Object* BuildCard(Object* canvas, const std::string& name, const std::string& title, Vector2 scale,
@@ -136,6 +143,7 @@ void BuildSnakeLadderPlay(engine::Engine& eng) {
         Seat s = BuildSeat(canvas, p, seatAt[p - 1]);
         seats->seatInUse[static_cast<size_t>(p - 1)] = s.inUse;
         seats->seatEmpty[static_cast<size_t>(p - 1)] = s.empty;
+        seats->seatName[static_cast<size_t>(p - 1)] = s.name;
     }
 
     // --- The die -------------------------------------------------------------------
@@ -154,10 +162,11 @@ void BuildSnakeLadderPlay(engine::Engine& eng) {
     for (int i = 0; i < kDieRollFrames; ++i)
         dice->diceRollSprites.push_back(
             engine::LoadSprite(Named("snakeladder/die_roll_", i % kDieRollPictures, ".svg")));
-    engine::Text* hint = MakeText(canvas, "TapHint", "TAP THE DIE TO ROLL", 34, {600, 50}, {0, -735},
-                                  Color::Hex(0xffe0a0, 0.8f));
+    engine::Text* hint =
+        MakeText(canvas, "TapHint", kTapHint, 34, {600, 50}, {0, -735}, Color::Hex(0xffe0a0, 0.8f));
     hint->bold = true;
     referee->AddComponent<WhilePlaying>()->Bind(&hint->GetObject());
+    referee->AddComponent<TurnHint>()->Bind(hint, kTapHint, kComputerHint);
 
     // --- Title bar and the menu --------------------------------------------------------
     engine::Text* title =
@@ -194,13 +203,18 @@ void BuildSnakeLadderPlay(engine::Engine& eng) {
     Object* banner = MakeObject(canvas, "WinnerBanner", {0, kBoardY});
     engine::Image* dim = MakeRect(banner, "Dim", Color::Hex(0x000000, 0.45f), {kBoardSize, kBoardSize});
     dim->raycastTarget = true;
-    MakeImage(banner, "Card", "ui/popup_panel.svg", {760, 560}, {0, -30});
-    MakeImage(banner, "Trophy", "ui/trophy.svg", {240, 240}, {0, 300});
+    MakeImage(banner, "Card", "ui/popup_panel.svg", kWinnerCard, {0, kWinnerCardY});
+    // The ribbon's title, and the trophy above the ribbon rather than over its words.
+    engine::Text* ribbon = MakeText(banner, "Ribbon", "WINNER", 54, {460, 80},
+                                    {0, kWinnerCardY + kWinnerCard.y * kRibbonHeightRatio});
+    ribbon->bold = true;
+    ribbon->bestFit = true;
+    MakeImage(banner, "Trophy", "ui/trophy.svg", {200, 200}, {0, 380});
     MakeButton(banner, "PlayAgain", "ui/button_green.svg", {300, 100}, {-165, -200}, onMenu, "reset",
                "PLAY AGAIN");
     MakeButton(banner, "Home", "ui/button_blue.svg", {300, 100}, {165, -200}, onMenu, "play", "HOME");
     engine::Text* winText =
-        MakeText(canvas, "WhoWinsText", "", 76, {700, 110}, {0, kBoardY - 40}, Color::Hex(0x4a2a10));
+        MakeText(canvas, "WhoWinsText", "", 76, {600, 110}, {0, kBoardY - 40}, Color::Hex(0x4a2a10));
     winText->bold = true;
     winText->bestFit = true;
     referee->AddComponent<ShowWith>()->Bind(&winText->GetObject(), banner);
@@ -231,9 +245,35 @@ void BuildSnakeLadderPlay(engine::Engine& eng) {
     for (const auto& e : entries)
         MakeButton(content, e.name, e.asset, {400, 120}, {0, e.y}, onMenu, e.command, e.label);
     menu->menuPanel = panel;
-    // Esc closes the menu panel when it is open, and otherwise goes back to the game's home.
+    // Esc closes the menu panel when it is open.
     panel->AddComponent<engine::BackHandler>()->onBack = [onMenu] { onMenu("cancel"); };
-    menuRoot->AddComponent<engine::BackHandler>()->onBack = [onMenu] { onMenu("play"); };
+
+    // --- "Leave the game?", asked by Esc on a game under way -------------------------------
+    Object* leaveContent = nullptr;
+    Object* leave = BuildCard(canvas, "LeavePopup", "LEAVE GAME?", {0.72f, 0.56f}, &leaveContent);
+    engine::Text* question = MakeText(leaveContent, "Question", "Back to the game's home?", 52, {560, 80},
+                                      {0, 110}, Color::Hex(0x4a2a10));
+    question->bold = true;
+    question->bestFit = true;
+    MakeText(leaveContent, "Note", "This game is not kept.", 38, {560, 60}, {0, 30}, Color::Hex(0x6b4a2a))
+        ->bestFit = true;
+    auto onLeave = [menuRef](const std::string& str) {
+        if (ButtonControl* m = menuRef.Get()) m->onLeaveClick(str);
+    };
+    MakeButton(leaveContent, "Leave", "ui/button_red.svg", {270, 110}, {-150, -140}, onLeave, "leave",
+               "LEAVE");
+    MakeButton(leaveContent, "Stay", "ui/button_green.svg", {270, 110}, {150, -140}, onLeave, "stay", "STAY");
+    menu->LeavePopup = leave;
+    // Open, the question holds Esc, which keeps playing; otherwise Esc asks it
+    // (or, once the game is won, goes straight to the game's home).
+    leave->AddComponent<engine::BackHandler>()->onBack = [onLeave] { onLeave("stay"); };
+    menuRoot->AddComponent<engine::BackHandler>()->onBack = [menuRef] {
+        if (ButtonControl* m = menuRef.Get()) m->BoardBack();
+    };
+
+    // The computer's hand, held while a pop-up of the board is open.
+    auto* roller = referee->AddComponent<ComputerRoller>();
+    roller->holdWhileShown = {engine::Ref<Object>(panel), engine::Ref<Object>(leave)};
 }
 
 }  // namespace scenes

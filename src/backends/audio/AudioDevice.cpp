@@ -12,6 +12,7 @@
 #include "backends/audio/Mixer.h"
 #include "backends/audio/SoundRecording.h"
 #include "backends/lazy/LazyLibrary.h"
+#include "platform/audio/AudioDrivers.h"
 
 namespace engine {
 
@@ -47,6 +48,10 @@ bool AudioDevice::Open() {
         return false;
     }
     if (!LazyLibrary::Mixer().Load()) return false;  // said in the log: the game is silent
+    if (!ChooseAudioDrivers()) {
+        spdlog::warn("no sound device (no sound card, no sound server): the game is silent");
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         spdlog::warn("no audio ({}): the game is silent", SDL_GetError());
         return false;

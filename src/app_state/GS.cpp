@@ -119,6 +119,7 @@ void GS::LoadData() {
     StrikerSprite = At(Strikers, StrikerIndex);
     TokanSprite = At(Tokans, TokanIndex);
     BoardSprite = At(Boards, BoardIndex);
+    statistics.Load(p);
 }
 
 void GS::SaveData() {
@@ -129,6 +130,7 @@ void GS::SaveData() {
     p.SetInt("TokanIndex", TokanIndex);
     p.SetInt("BoardIndex", BoardIndex);
     p.SetString("version", engine::AppServices::Version());
+    statistics.Save(p);
     p.Save();
 }
 

@@ -42,7 +42,7 @@ public:
 
     // --- State ----------------------------------------------------------------
     std::string GameIconPath;  // the icon written for sharing; empty when there is no cache folder
-    Statistics statistics;     // the player's record; nothing reads it yet
+    Statistics statistics;     // the player's record of matches, kept with the preferences
     bool isAble = false;       // nothing reads or writes it yet
     // The catalogue's pictures for the session's skin indices (set by LoadData).
     engine::SpritePtr StrikerSprite;

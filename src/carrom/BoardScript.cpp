@@ -716,6 +716,7 @@ void BoardScript::displayWinner() {
     CancelInvoke("TurnAnimation");
 
     const bool bottomWon = bottom >= target;
+    RecordMatchResult(Mode(), gs && gs->isComputer, bottomWon, static_cast<int>(bottomTokanInPocket.size()));
     std::string message;
     // Against the computer the message speaks to the player; a match to watch
     // names its winner as a match between two players does.

@@ -11,6 +11,7 @@
 
 #include "app/harness/Autoplay.h"
 #include "app_state/GS.h"
+#include "app_state/MatchClock.h"
 #include "app_state/MatchSetup.h"
 #include "backends/physics/Physics2D.h"
 #include "carrom/BoardScript.h"
@@ -242,6 +243,7 @@ MatchRun::MatchRun(const SimulationOptions& opt, int matchIndex)
     gs->isSound = false;
     gs->isVibrate = false;
     gs->isDemo = opt.demo;
+    MatchClock::recording = false;  // the harness's matches are not the player's record
     PrepareMatch(*gs, opt.mode, opt.vsComputer || opt.demo);
     eng.LoadSceneNow("Playing");
     m_bs = BoardScript::Inst();

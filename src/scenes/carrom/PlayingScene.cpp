@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app_state/GS.h"
+#include "app_state/MatchClock.h"
 #include "backends/audio/Audio.h"
 #include "backends/physics/Physics2D.h"
 #include "carrom/BoardScript.h"
@@ -383,6 +384,7 @@ void BuildPlaying(engine::Engine& eng) {
     boardImage->raycastTarget = true;
     Object* boardPanel = &boardImage->GetObject();
     BoardScript* bs = boardPanel->AddComponent<BoardScript>();
+    boardPanel->AddComponent<MatchClock>();  // the statistics time the match from here
     // Where the settings put the rate-us pop-up when there is no dashboard.
     Settings::MatchBoard() = engine::Ref<Object>(boardPanel);
     bs->BoardImage = boardImage;

@@ -9,6 +9,7 @@ struct Navigation {
     engine::Template EquipmentsStore;
     engine::Template Settings;
     engine::Template RateUs;
-    std::string NextScene;   // the scene last asked for
-    bool fromSplash = true;  // the dashboard was reached from the splash (not from a match)
+    engine::Template StatisticsPage;  // the player's record, opened from the settings
+    std::string NextScene;            // the scene last asked for
+    bool fromSplash = true;           // the dashboard was reached from the splash (not from a match)
 };

@@ -7,7 +7,7 @@
 
 using ToastPlugin::ToastHelper;
 
-bool OpenLinkForPlayer(const std::string& url, const std::string& what) {
+bool OpenLinkForPlayer(const std::string& url, const std::string& what, bool sayWhenNothingOpens) {
     if (!engine::AppServices::IsOpenableURL(url)) {
         spdlog::warn("the link to {} was refused ({} characters)", what, url.size());
         ToastHelper::ShowToast("Sorry, " + what + " cannot be opened.", ToastHelper::kGameToast);
@@ -15,6 +15,7 @@ bool OpenLinkForPlayer(const std::string& url, const std::string& what) {
     }
     if (engine::AppServices::OpenURL(url)) return true;
     spdlog::warn("nothing on this device could open {}", what);
-    ToastHelper::ShowToast("No app on this device can open " + what + ".", ToastHelper::kGameToast);
+    if (sayWhenNothingOpens)
+        ToastHelper::ShowToast("No app on this device can open " + what + ".", ToastHelper::kGameToast);
     return false;
 }

@@ -5,5 +5,7 @@
 // which of the two it was: a tap never just does nothing.
 #include <string>
 
-// `what` names the destination for the player: "the store page".
-bool OpenLinkForPlayer(const std::string& url, const std::string& what);
+// `what` names the destination for the player: "the store page". A caller
+// that offers its own way out when nothing can open the link (the feedback
+// address to copy) passes false for `sayWhenNothingOpens`.
+bool OpenLinkForPlayer(const std::string& url, const std::string& what, bool sayWhenNothingOpens = true);

@@ -51,6 +51,7 @@ engine::Object* BuildGlobalState(engine::Engine& eng) {
     gs->freeStyleTargetPoint = kFreeStyleTargetDefault;
     gs->Settings = BuildSettingsPopup;
     gs->RateUs = BuildRateUsPopup;
+    gs->StatisticsPage = BuildStatisticsPopup;
 
     // Adverts are reached from every screen, so the façade and both networks live here too.
     auto* ads = o->AddComponent<AdsManager>();

@@ -8,6 +8,7 @@
 #include "backends/os/AppServices.h"
 #include "backends/os/UrlEscape.h"
 #include "engine/Engine.h"
+#include "sdk/share/ShareSheet.h"
 #include "services/AdsManager.h"
 #include "shell/DashUI.h"
 #include "shell/ShellEvents.h"
@@ -34,6 +35,7 @@ void Settings::Start() {
     shellevents::Send("Settings");
     if (versionNumber) versionNumber->text = "Version : " + engine::AppServices::Version();
     ShowSwitches();
+    if (feedbackNote) feedbackNote->GetObject().SetActive(false);
     showPopup(true);
 }
 
@@ -78,9 +80,10 @@ void Settings::onSettingsBtn(const std::string& str) {
         if (gs->internetAvail()) {
             gs->RateApp();
         } else if (gs->RateUs) {
-            if (engine::Object* parent = RateUsParent())
-                GetObject().GetEngine().Instantiate(gs->RateUs, parent);
+            if (engine::Object* parent = RateUsParent()) HandOver(gs->RateUs, parent);
         }
+    } else if (str == "statistics") {
+        if (gs->StatisticsPage) HandOver(gs->StatisticsPage, GetObject().Parent());
     } else if (str == "feedback") {
         SendEmail();
     } else if (str == "close") {
@@ -110,11 +113,31 @@ std::string Settings::FeedbackLink() {
 }
 
 void Settings::SendEmail() {
-    OpenLinkForPlayer(FeedbackLink(), "the feedback e-mail");
+    if (OpenLinkForPlayer(FeedbackLink(), "the feedback e-mail", false)) return;
+    // No mail program: the address itself, on the panel and on the clipboard,
+    // so the player can write from whatever they use.
+    const bool copied = engine::ShareSheet::CopyToClipboard(SupportEmail);
+    if (feedbackNote) {
+        feedbackNote->text = "No mail app here. Write to\n" + SupportEmail +
+                             (copied ? "\n(the address is on the clipboard)" : "");
+        feedbackNote->GetObject().SetActive(true);
+        // In the version line's place, which has the room for three lines.
+        if (versionNumber) versionNumber->GetObject().SetActive(false);
+    }
+}
+
+void Settings::HandOver(const engine::Template& page, engine::Object* parent) {
+    if (!parent || m_closing) return;
+    GetObject().GetEngine().Instantiate(page, parent);
+    // One pop-up at a time: the settings make way rather than stay open beneath
+    // with a second close button showing. Going on to another page is no
+    // moment for an advert.
+    m_handedOver = true;
+    showPopup(false);
 }
 
 void Settings::onCloseScreen() {
-    if (engine::Rng().Range(0, kChanceRange) < kInterstitialBelow && AdsManager::Inst())
+    if (!m_handedOver && engine::Rng().Range(0, kChanceRange) < kInterstitialBelow && AdsManager::Inst())
         AdsManager::Inst()->showInterstitialAd();
     GetObject().Destroy();
 }

@@ -1,14 +1,17 @@
 #pragma once
 // The settings pop-up, a copy of GS's template opened from the dashboard's
 // footer and from the match's settings button: the version line, the sound and
-// vibration switches, more games, rating, a feedback e-mail, and close. It
-// slides in from above and out below, and is destroyed once the slide ends.
+// vibration switches, the statistics page, more games, rating, a feedback
+// e-mail, and close. It slides in from above and out below, and is destroyed
+// once the slide ends; a page it opens (statistics, the offline rate-us) takes
+// its place rather than opening over it.
 #include <string>
 #include <vector>
 
 #include "backends/audio/Audio.h"
 #include "engine/Component.h"
 #include "engine/Current.h"
+#include "engine/Engine.h"
 #include "engine/Handle.h"
 #include "engine/Object.h"
 #include "engine/ui/Image.h"
@@ -26,6 +29,8 @@ public:
     engine::Image* vibrateImage = nullptr;
     std::vector<engine::SpritePtr> toggleSprite;  // [0] on, [1] off
     engine::Object* popup = nullptr;              // the panel that slides
+    // Shown when no mail program opens the feedback e-mail: the address to write to.
+    engine::Text* feedbackNote = nullptr;
 
     // The match's board, where an offline "rate" puts the rate-us pop-up when
     // no dashboard is live; the match's scene sets it.
@@ -57,5 +62,7 @@ public:
 private:
     void ShowSwitches();
     engine::Object* RateUsParent() const;
+    void HandOver(const engine::Template& page, engine::Object* parent);
     bool m_closing = false;
+    bool m_handedOver = false;  // closing for another page: no advert
 };

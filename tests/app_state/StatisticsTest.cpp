@@ -1,10 +1,16 @@
 // The player's record: a match's end is recorded once, written to disk at
 // once, and read back by the next launch; stored values that cannot be right
 // fall back with a warning and leave the rest of the record alone.
+#include <cstdlib>
+
 #include "app_state/MatchClock.h"
 #include "app_state/Statistics.h"
 #include "backends/os/ServicesTestUtil.h"
+#include "backends/render/SdlRenderer.h"
 #include "carrom/PlayingFixture.h"
+#include "shell/DashUI.h"
+#include "shell/Settings.h"
+#include "shell/StatisticsPage.h"
 
 class StatisticsTest : public PlayingTest {
 protected:
@@ -128,4 +134,39 @@ TEST_F(StatisticsTest, ABadStoredValueFallsBackWithAWarningAndTheRestIsKept) {
         EXPECT_EQ(s.Of(GameMode::Disc, false).played, 7) << c.name << ": the other values are kept";
         EXPECT_TRUE(engine::Preferences(p.Path()).HasKey(played)) << c.name << ": the file is left as it was";
     }
+}
+
+// The page from the settings shows the record as it stands; with
+// CARROM_SHOT_DIR set it is written there at 360x640 as well.
+TEST_F(StatisticsTest, TheStatisticsPageFromTheSettingsShowsTheRecord) {
+    PlayTo(GameMode::Carrom, false, false, 3.0);
+    PlayTo(GameMode::Disc, true, true, 95.0);
+    PlayTo(GameMode::Disc, true, true, 125.0);
+    gs->LoadNextScene("Dashboard");
+    Seconds(0.5);
+    engine::SdlRenderer* r =
+        std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 360, 640) : nullptr;
+    ASSERT_NE(DashUI::Inst(), nullptr);
+    DashUI::Inst()->onFooterClick("setting");
+    Seconds(0.4);
+    ASSERT_NE(Settings::Inst(), nullptr);
+    Settings::Inst()->onSettingsBtn("statistics");
+    Seconds(0.8);
+    StatisticsPage* page = StatisticsPage::Inst();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetObject().Parent(), Settings::Inst() ? nullptr : &DashUI::Inst()->GetObject());
+    EXPECT_EQ(page->tallies[0][0]->text, "2 / 2");
+    EXPECT_EQ(page->tallies[0][1]->text, "0 / 0");
+    EXPECT_EQ(page->tallies[1][1]->text, "0 / 1");
+    EXPECT_EQ(page->tallies[2][0]->text, "0 / 0");
+    EXPECT_EQ(page->longestStreak->text, "2");
+    EXPECT_EQ(page->piecesPocketed->text, "22");
+    EXPECT_EQ(page->fastestWin->text, "1:35");
+    EXPECT_EQ(page->totals->text, "Matches played: 3    won: 2");
+    if (r) r->SaveScreenshot(std::string(std::getenv("CARROM_SHOT_DIR")) + "/screenshot-statistics.png");
+    const struct {
+        double seconds;
+        const char* shown;
+    } times[] = {{0, "\xe2\x80\x94"}, {4.2, "0:05"}, {59.5, "1:00"}, {61, "1:01"}, {3600, "60:00"}};
+    for (const auto& t : times) EXPECT_EQ(StatisticsPage::FormatDuration(t.seconds), t.shown) << t.seconds;
 }

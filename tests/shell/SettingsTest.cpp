@@ -3,11 +3,14 @@
 // and the closing slide before the pop-up goes.
 #include "ShellFixture.h"
 #include "app_state/MatchSetup.h"
+#include "app_state/ToastHelper.h"
 #include "carrom/BoardScript.h"
 #include "scenes/carrom/TableViews.h"
+#include "sdk/share/ShareSheet.h"
 #include "shell/DashUI.h"
 #include "shell/RateUs.h"
 #include "shell/Settings.h"
+#include "shell/StatisticsPage.h"
 
 namespace {
 
@@ -177,4 +180,61 @@ TEST_F(SettingsTest, TheMatchSettingsButtonOpensTheSamePopupOverTheBoard) {
     EXPECT_FALSE(BoardScript::Inst()->AlertPopup->ActiveSelf());
     PressEsc();
     EXPECT_TRUE(BoardScript::Inst()->AlertPopup->ActiveSelf()) << "then the match's own question";
+}
+
+namespace {
+bool NothingOpens(const std::string&, const std::string&) {
+    return false;
+}
+}  // namespace
+
+TEST_F(SettingsTest, FeedbackWithoutAMailProgramShowsTheAddressAndPutsItOnTheClipboard) {
+    Settings* s = OpenOnDashboard();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->feedbackNote->GetObject().ActiveSelf()) << "nothing to say before the tap";
+    std::vector<std::string> clipboard;
+    engine::ShareSheet::SetClipboardForTests([&clipboard](const std::string& text) {
+        clipboard.push_back(text);
+        return true;
+    });
+    engine::AppServices::SetOpenerForTests(&NothingOpens);
+    Click("Link_feedback");
+    engine::ShareSheet::SetClipboardForTests(nullptr);
+    EXPECT_EQ(clipboard, std::vector<std::string>{Settings::SupportEmail});
+    ASSERT_TRUE(s->feedbackNote->GetObject().ActiveInHierarchy());
+    EXPECT_NE(s->feedbackNote->text.find(Settings::SupportEmail), std::string::npos) << s->feedbackNote->text;
+    EXPECT_NE(s->feedbackNote->text.find("clipboard"), std::string::npos);
+    EXPECT_FALSE(s->versionNumber->GetObject().ActiveInHierarchy())
+        << "the note takes the version line's place";
+    EXPECT_EQ(ToastPlugin::ToastHelper::CurrentMessage(), "") << "the note says it; no toast over it";
+}
+
+TEST_F(SettingsTest, RateUsAndTheStatisticsTakeTheSettingsPlaceWithOneCloseButton) {
+    struct Case {
+        const char* name;
+        const char* button;
+        const char* close;
+    };
+    for (const Case c : {Case{"offline rating", "Link_rate", "RateUsClose"},
+                         Case{"statistics", "Link_statistics", "StatisticsClose"}}) {
+        SCOPED_TRACE(c.name);
+        OpenOnDashboard();
+        engine::AppServices::SetForcedOffline(true);
+        const int adverts = ads->interstitials;
+        Click(c.button);
+        Seconds(1.2);
+        engine::AppServices::SetForcedOffline(false);
+        EXPECT_EQ(Settings::Inst(), nullptr) << "the settings made way";
+        EXPECT_EQ(E().Find("SettingsClose"), nullptr);
+        EXPECT_NE(E().Find(c.close), nullptr);
+        EXPECT_EQ(ads->interstitials, adverts) << "no advert on the way to another page";
+        // Esc closes the page, and the dashboard is left as it was.
+        PressEsc();
+        Seconds(1.2);
+        EXPECT_EQ(E().Find(c.close), nullptr);
+        EXPECT_EQ(RateUs::Inst(), nullptr);
+        EXPECT_EQ(StatisticsPage::Inst(), nullptr);
+        EXPECT_NE(DashUI::Inst(), nullptr);
+        EXPECT_FALSE(DashUI::Inst()->QuitPopup->ActiveSelf());
+    }
 }

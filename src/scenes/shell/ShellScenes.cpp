@@ -13,6 +13,7 @@
 #include "shell/RateUs.h"
 #include "shell/Settings.h"
 #include "shell/SplashUI.h"
+#include "shell/StatisticsPage.h"
 
 namespace scenes {
 
@@ -210,30 +211,96 @@ Object* BuildSettingsPopup(Object* parent) {
     s->popup = panel;
     s->toggleSprite = {engine::LoadSprite("ui/toggle_on.svg"), engine::LoadSprite("ui/toggle_off.svg")};
 
-    s->soundImage = MakeSwitchRow(panel, s, "sound", "ui/icon_sound.svg", "SOUND", 250);
-    s->vibrateImage = MakeSwitchRow(panel, s, "vibrate", "ui/icon_vibrate.svg", "VIBRATION", 100);
+    s->soundImage = MakeSwitchRow(panel, s, "sound", "ui/icon_sound.svg", "SOUND", 290);
+    s->vibrateImage = MakeSwitchRow(panel, s, "vibrate", "ui/icon_vibrate.svg", "VIBRATION", 150);
 
     engine::Ref<Settings> self(s);
     auto onBtn = [self](const std::string& str) {
         if (self) self->onSettingsBtn(str);
     };
+    MakeButton(panel, "Link_statistics", "ui/button_blue.svg", {460, 116}, {0, 5}, onBtn, "statistics",
+               "STATISTICS");
     struct Link {
         const char* id;
         const char* icon;
         const char* caption;
         float x;
     };
-    for (const Link& l : {Link{"moregames", "ui/icon_more.svg", "MORE GAMES", -240},
+    for (const Link& l : {Link{"moregames", "ui/icon_more.svg", "MORE GAMES", -250},
                           Link{"rate", "ui/icon_rate.svg", "RATE US", 0},
-                          Link{"feedback", "ui/icon_mail.svg", "FEEDBACK", 240}}) {
+                          Link{"feedback", "ui/icon_mail.svg", "FEEDBACK", 250}}) {
         engine::Button* b =
-            MakeButton(panel, std::string("Link_") + l.id, l.icon, {140, 140}, {l.x, -110}, onBtn, l.id);
-        MakeInk(&b->GetObject(), "Caption", l.caption, 32, {220, 44}, {0, -100})->bold = true;
+            MakeButton(panel, std::string("Link_") + l.id, l.icon, {140, 140}, {l.x, -185}, onBtn, l.id);
+        MakeInk(&b->GetObject(), "Caption", l.caption, 36, {250, 50}, {0, -102})->bold = true;
     }
-    s->versionNumber = MakeInk(panel, "Version", "", 34, {600, 50}, {0, -300}, kSoftOnCream);
+    s->versionNumber = MakeInk(panel, "Version", "", 36, {600, 50}, {0, -370}, kSoftOnCream);
+    s->feedbackNote = MakeInk(panel, "FeedbackNote", "", 36, {780, 150}, {0, -410});
+    s->feedbackNote->bold = true;
     MakeButton(panel, "SettingsClose", "ui/icon_close.svg", {120, 120}, {390, 470}, onBtn, "close");
     root->AddComponent<engine::BackHandler>()->onBack = [self] {
         if (self) self->onSettingsBtn("close");
+    };
+    return root;
+}
+
+// ---------------------------------------------------------------------------
+// The statistics page (GS.StatisticsPage).
+
+Object* BuildStatisticsPopup(Object* parent) {
+    constexpr Vector2 kPanel{900, 1250};
+    Object* panel = nullptr;
+    Object* root = MakePopupFrame(parent, "StatisticsPage", "STATISTICS", kPanel, &panel);
+    auto* page = root->AddComponent<StatisticsPage>();
+    page->_popupSFX = root->AddComponent<engine::SoundSource>();
+    page->popup = panel;
+    engine::Ref<StatisticsPage> self(page);
+    auto onBtn = [self](const std::string& str) {
+        if (self) self->onStatisticsBtn(str);
+    };
+
+    // The table: a rule set a row, the two opponents in columns.
+    constexpr float kNameX = -230, kColumnX[] = {50, 290};
+    constexpr float kHeadY = 365, kFirstRowY = 250, kRowGap = 100;
+    const char* heads[] = {"VS\nCOMPUTER", "TWO\nPLAYERS"};
+    for (int o = 0; o < Statistics::kOpponents; ++o) {
+        MakeInk(panel, std::string("Head") + std::to_string(o), heads[o], 36, {230, 100},
+                {kColumnX[o], kHeadY}, kSoftOnCream)
+            ->bold = true;
+    }
+    MakeInk(panel, "WonPlayed", "won / played", 36, {480, 50}, {170, kHeadY - 80}, kSoftOnCream);
+    const char* names[] = {"DISC", "CARROM", "FREESTYLE"};
+    for (int m = 0; m < Statistics::kRuleSets; ++m) {
+        const float y = kFirstRowY - kRowGap * static_cast<float>(m) - 50;
+        engine::Text* name =
+            MakeInk(panel, std::string("Rule") + names[m], names[m], 46, {280, 64}, {kNameX, y});
+        name->bold = true;
+        name->align = engine::TextAlign::Left;
+        for (int o = 0; o < Statistics::kOpponents; ++o) {
+            engine::Text* t = MakeInk(panel, std::string("Tally") + names[m] + std::to_string(o), "0 / 0", 46,
+                                      {220, 64}, {kColumnX[o], y});
+            t->bold = true;
+            page->tallies[static_cast<size_t>(m)][static_cast<size_t>(o)] = t;
+        }
+    }
+    MakeRect(panel, "Rule", Color::Hex(kSoftOnCream, 0.35f), {720, 4}, {0, -80});
+
+    // The record's other lines: a name on the left, its value on the right.
+    auto line = [panel](const std::string& name, const std::string& label, float y) {
+        engine::Text* l = MakeInk(panel, name + "Label", label, 42, {520, 60}, {-110, y});
+        l->align = engine::TextAlign::Left;
+        engine::Text* v = MakeInk(panel, name, "", 46, {200, 60}, {270, y});
+        v->bold = true;
+        v->align = engine::TextAlign::Right;
+        return v;
+    };
+    page->longestStreak = line("LongestStreak", "Longest winning streak", -165);
+    page->piecesPocketed = line("PiecesPocketed", "Pieces pocketed", -255);
+    page->fastestWin = line("FastestWin", "Fastest win", -345);
+    page->totals = MakeInk(panel, "Totals", "", 38, {720, 56}, {0, -450}, kSoftOnCream);
+
+    MakeButton(panel, "StatisticsClose", "ui/icon_close.svg", {120, 120}, {410, 570}, onBtn, "close");
+    root->AddComponent<engine::BackHandler>()->onBack = [self] {
+        if (self) self->onStatisticsBtn("close");
     };
     return root;
 }

@@ -11,6 +11,7 @@ void BuildDashboard(engine::Engine& eng);
 // Pop-up templates: each builds a fresh copy under the parent it is given.
 engine::Object* BuildSettingsPopup(engine::Object* parent);
 engine::Object* BuildRateUsPopup(engine::Object* parent);
+engine::Object* BuildStatisticsPopup(engine::Object* parent);
 // The busy overlay that survives every scene (hidden until asked for).
 engine::Object* BuildPreloader(engine::Engine& eng);
 

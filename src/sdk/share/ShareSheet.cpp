@@ -92,6 +92,15 @@ ShareOutcome ShareSheet::Share(const std::string& file, const std::string& subje
     return ShareOutcome::Nothing;
 }
 
+bool ShareSheet::CopyToClipboard(const std::string& text) {
+    Clipboard clipboard;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        clipboard = State().clipboard;
+    }
+    return clipboard ? clipboard(text) : SdlClipboard(text);
+}
+
 void ShareSheet::SetLauncherForTests(Launcher launcher) {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().launcher = std::move(launcher);

@@ -19,6 +19,8 @@ enum class ShareOutcome {
 class ShareSheet {
 public:
     static ShareOutcome Share(const std::string& file, const std::string& subject, const std::string& text);
+    // Puts the text on the clipboard (the tests' clipboard when one is set); false when there is none.
+    static bool CopyToClipboard(const std::string& text);
     // The composer's argument vector: program, --subject, --body, --attach
     // (left out when there is no file), and the mailto target at the end.
     static std::vector<std::string> ComposerArguments(const std::string& file, const std::string& subject,

@@ -60,15 +60,16 @@ void ToastHelper::ShowToast(const std::string& toastMsg, int duration) {
 
     engine::Object* plateObj = eng.CreateObject("Plate", root);
     view->plate = plateObj->AddComponent<engine::Image>();
-    view->plate->size = {900, 130};
+    view->plate->size = {900, 150};
     view->plate->color = engine::Color::Hex(0x101010, 0.0f);
     view->plate->raycastTarget = false;
     engine::Object* labelObj = eng.CreateObject("Message", root);
     view->label = labelObj->AddComponent<engine::Text>();
-    view->label->size = {860, 120};
+    view->label->size = {820, 140};
     view->label->text = toastMsg;
     view->label->fontSize = 40;
-    view->label->bestFit = true;  // a long message shrinks to the plate rather than spilling over
+    view->label->wrap = true;     // a long message takes a second line,
+    view->label->bestFit = true;  // and a longer word shrinks to the plate rather than spilling over
     view->label->color = engine::Color::White();
     g_current.Reset(view);
 }

@@ -1029,11 +1029,11 @@ void SdlRenderer::DrawText(const Text& t) {
     // The scale the picture is made at: pixels per size unit, and per canvas unit.
     float q = static_cast<float>(pixelSize) / (t.fontSize * t.sizeUnit);
     SDL_Color base = ToSdl(t.color);
-    std::string key = std::to_string(pixelSize) + '|' + std::to_string(t.fontSize) + '|' +
-                      std::to_string(t.sizeUnit) + '|' + (t.bold ? 'b' : 'r') +
-                      (t.bestFit ? std::to_string(t.size.x) : std::string("-")) +
-                      static_cast<char>('0' + static_cast<int>(t.align)) + '|' + std::to_string(base.r) +
-                      ',' + std::to_string(base.g) + ',' + std::to_string(base.b) + '|' + t.text;
+    std::string key =
+        std::to_string(pixelSize) + '|' + std::to_string(t.fontSize) + '|' + std::to_string(t.sizeUnit) +
+        '|' + (t.bold ? 'b' : 'r') + (t.bestFit || t.wrap ? std::to_string(t.size.x) : std::string("-")) +
+        (t.wrap ? "w" : "") + static_cast<char>('0' + static_cast<int>(t.align)) + '|' +
+        std::to_string(base.r) + ',' + std::to_string(base.g) + ',' + std::to_string(base.b) + '|' + t.text;
     auto it = m_texts.find(key);
     if (it == m_texts.end() && m_probing) return;
     if (it == m_texts.end()) {
@@ -1041,12 +1041,17 @@ void SdlRenderer::DrawText(const Text& t) {
         Color opaque = t.color;
         opaque.a = 1;  // alpha is applied when drawing, so a fade reuses the picture
         float unitScale = q * t.sizeUnit;
-        SDL_Surface* s = RenderTextSurface(*m_fonts, t.text, t.fontSize, t.bold, t.align, opaque, unitScale);
+        // A text that wraps is broken into lines that fit its box first; only a word too long
+        // for the box is then left for bestFit to shrink.
+        const std::string shown = t.wrap && t.size.x > 0 ? WrapToWidth(*m_fonts, t.text, t.fontSize, t.bold,
+                                                                       unitScale, t.size.x * q)
+                                                         : t.text;
+        SDL_Surface* s = RenderTextSurface(*m_fonts, shown, t.fontSize, t.bold, t.align, opaque, unitScale);
         if (s && t.bestFit && t.size.x > 0 && s->w / q > t.size.x) {
             // Too wide for its box: drawn again, smaller, at the scale that fits.
             float fit = t.size.x / (s->w / q);
             SDL_FreeSurface(s);
-            s = RenderTextSurface(*m_fonts, t.text, t.fontSize, t.bold, t.align, opaque, unitScale * fit);
+            s = RenderTextSurface(*m_fonts, shown, t.fontSize, t.bold, t.align, opaque, unitScale * fit);
         }
         if (s) {
             if (s->w <= kMaxTextureSide && s->h <= kMaxTextureSide) {

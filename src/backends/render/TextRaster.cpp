@@ -179,4 +179,48 @@ SDL_Surface* RenderTextSurface(FontLibrary& fonts, const std::string& markup, fl
     return out;
 }
 
+std::string WrapToWidth(FontLibrary& fonts, const std::string& markup, float fontSize, bool bold, float scale,
+                        float widthPixels) {
+    auto width = [&](const std::string& line) {
+        SDL_Surface* s =
+            RenderTextSurface(fonts, line, fontSize, bold, TextAlign::Left, Color::White(), scale);
+        const int w = s ? s->w : 0;
+        if (s) SDL_FreeSurface(s);
+        return static_cast<float>(w);
+    };
+    std::string out;
+    size_t start = 0;
+    while (start <= markup.size()) {
+        const size_t nl = markup.find('\n', start);
+        const std::string line =
+            markup.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!out.empty() || start > 0) out += '\n';
+        if (width(line) <= widthPixels) {
+            out += line;
+        } else {
+            // Greedy: as many words as fit on each line.
+            std::string current;
+            size_t at = 0;
+            while (at <= line.size()) {
+                const size_t space = line.find(' ', at);
+                const std::string word =
+                    line.substr(at, space == std::string::npos ? std::string::npos : space - at);
+                const std::string longer = current.empty() ? word : current + " " + word;
+                if (!current.empty() && width(longer) > widthPixels) {
+                    out += current + '\n';
+                    current = word;
+                } else {
+                    current = longer;
+                }
+                if (space == std::string::npos) break;
+                at = space + 1;
+            }
+            out += current;
+        }
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
 }  // namespace engine

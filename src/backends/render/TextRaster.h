@@ -52,4 +52,10 @@ private:
 SDL_Surface* RenderTextSurface(FontLibrary& fonts, const std::string& markup, float fontSize, bool bold,
                                TextAlign align, Color baseColor, float scale);
 
+// The text with its lines broken further at spaces, so that each is at most
+// `widthPixels` wide when drawn at `scale` (a word wider than that keeps a
+// line of its own). A text that fits is returned as it is.
+std::string WrapToWidth(FontLibrary& fonts, const std::string& markup, float fontSize, bool bold, float scale,
+                        float widthPixels);
+
 }  // namespace engine

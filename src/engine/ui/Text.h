@@ -18,6 +18,7 @@ public:
     float sizeUnit = 1;   // canvas units per size unit (texts whose markup names small sizes)
     bool bold = false;
     bool bestFit = false;  // shrink to fit the width of `size` instead of spilling over
+    bool wrap = false;     // break lines at spaces to fit the width of `size` (before any shrinking)
     TextAlign align = TextAlign::Center;
 };
 

@@ -181,8 +181,10 @@ Object* BuildEquipmentsStore(Object* parent) {
     store->_alertPopup = &alertBox->GetObject();
     engine::Text* alertTitle = MakeText(store->_alertPopup, "Title", "NEW LOOK", 46, {480, 80}, {0, 260});
     alertTitle->bold = true;
-    store->_watchMsg = MakeText(store->_alertPopup, "Message", "", 42, {740, 160}, {0, 50}, kInk);
+    // The message takes two lines inside the panel's cream face rather than one that reaches its frame.
+    store->_watchMsg = MakeText(store->_alertPopup, "Message", "", 46, {660, 170}, {0, 50}, kInk);
     store->_watchMsg->bold = true;
+    store->_watchMsg->wrap = true;
     store->_watchMsg->bestFit = true;
     MakeButton(store->_alertPopup, "Watch", "ui/button_green.svg", {300, 104}, {-170, -160}, onAlert, "watch",
                "WATCH");

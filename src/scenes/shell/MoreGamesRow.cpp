@@ -13,13 +13,13 @@ namespace {
 
 constexpr engine::Vector2 kTileSize{280, 340};
 constexpr float kTileSpacing = 320;
-constexpr engine::Vector2 kIconSize{200, 200};
-constexpr float kIconY = 40;
+constexpr engine::Vector2 kIconSize{180, 180};
+constexpr float kIconY = 52;
 constexpr engine::Vector2 kSpinnerSize{44, 44};
-constexpr engine::Vector2 kSpinnerOffset{78, -78};  // the icon's lower right corner
+constexpr engine::Vector2 kSpinnerOffset{70, -70};  // the icon's lower right corner
 constexpr float kSpinnerAlpha = 0.75f;
-constexpr float kNameY = -118;
-constexpr float kNameFontSize = 40;
+constexpr float kNameY = -98;
+constexpr float kNameFontSize = 42;  // 11.2 px at 360x640 on the dashboard, whose row is at 0.8
 constexpr float kTitleY = 214;
 constexpr float kTitleFontSize = 48;
 const engine::Color kNameColor{0.35f, 0.19f, 0.07f, 1};
@@ -67,8 +67,9 @@ engine::Object* BuildMoreGamesRow(engine::Object* parent, engine::Vector2 pos) {
         rend->Anroid_URL = t.link;
         rend->Ios_URL = t.iosLink;
         rend->NameText =
-            MakeText(tile, "Name", "", kNameFontSize, {kTileSize.x - 30, 60}, {0, kNameY}, kNameColor);
+            MakeText(tile, "Name", "", kNameFontSize, {kTileSize.x - 30, 100}, {0, kNameY}, kNameColor);
         rend->NameText->bold = true;
+        rend->NameText->wrap = true;  // a name of two words takes two lines rather than a smaller size
         rend->NameText->bestFit = true;
 
         engine::Image* icon = MakeImage(tile, "Icon", t.picture, kIconSize, {0, kIconY});

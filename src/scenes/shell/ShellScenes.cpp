@@ -25,6 +25,8 @@ using engine::Vector3;
 namespace {
 
 constexpr Vector2 kCardSize{900, 220};
+// The cards' lines, one size on every card: 11.3 px in a 360x640 window.
+constexpr float kCardLineSize = 34;
 constexpr float kFooterY = -790;
 constexpr float kMoreGamesScale = 0.8f;  // the row is about 960 x 440 at full size
 constexpr float kFooterIcon = 150;
@@ -55,10 +57,10 @@ void MakeModeCard(Object* parent, DashUI* dash, int mode, float y, const std::st
         mode);
     Object* c = &card->GetObject();
     MakeImage(c, "Piece", piece, {110, 110}, {-310, 0});
-    engine::Text* title = MakeInk(c, "Name", name, 64, {520, 80}, {30, 46});
+    engine::Text* title = MakeInk(c, "Name", name, 58, {520, 74}, {30, 44});
     title->bold = true;
     title->align = engine::TextAlign::Left;
-    engine::Text* about = MakeInk(c, "About", line, 34, {520, 90}, {30, -36}, kSoftOnCream);
+    engine::Text* about = MakeInk(c, "About", line, kCardLineSize, {600, 90}, {70, -32}, kSoftOnCream);
     about->align = engine::TextAlign::Left;
 }
 
@@ -72,7 +74,7 @@ void MakeFooterButton(Object* parent, DashUI* dash, const std::string& id, const
             if (d) d->onFooterClick(s);
         },
         id);
-    MakeText(&b->GetObject(), "Caption", caption, 30, {220, 44}, {0, -104}, Color::Hex(kCream))->bold = true;
+    MakeText(&b->GetObject(), "Caption", caption, 36, {240, 50}, {0, -106}, Color::Hex(kCream))->bold = true;
 }
 
 // A row of the settings: icon, name, and the switch picture that is the button.
@@ -132,11 +134,11 @@ void BuildDashboard(engine::Engine& eng) {
     MakeText(root, "Pick", "CHOOSE A GAME", 40, {700, 60}, {0, 735}, Color::Hex(kCream))->bold = true;
 
     MakeModeCard(root, dash, static_cast<int>(GameMode::Disc), 590, "carrom/coin_dark_classic.svg", "DISC",
-                 "Nine pieces of your colour, no queen.\nFirst to pocket all nine wins.");
+                 "Pocket your nine pieces first.\nNo queen in this game.");
     MakeModeCard(root, dash, static_cast<int>(GameMode::Carrom), 355, "carrom/queen_classic.svg", "CARROM",
-                 "The full game: pocket your nine,\nwin the queen and cover her.");
+                 "Your nine, then win the\nqueen and cover her.");
     MakeModeCard(root, dash, static_cast<int>(GameMode::FreeStyle), 120, "carrom/striker_classic.svg",
-                 "FREESTYLE", "Every piece scores: white 20,\nblack 10, queen 50. First to 120.");
+                 "FREESTYLE", "White 20, black 10, queen 50.\nThe first to 120 wins.");
 
     engine::Ref<DashUI> d(dash);
     auto onDash = [d](const std::string& s) {
@@ -148,8 +150,8 @@ void BuildDashboard(engine::Engine& eng) {
     engine::Text* tileName = MakeText(&tile->GetObject(), "Name", "SNAKE & LADDER", 60, {480, 80}, {60, 40});
     tileName->bold = true;
     tileName->bestFit = true;
-    MakeText(&tile->GetObject(), "About", "One die, up to four players\non one device.", 34, {480, 90},
-             {60, -40}, Color::Hex(kCream))
+    MakeText(&tile->GetObject(), "About", "One die, up to four players\non one device.", kCardLineSize,
+             {480, 90}, {60, -40}, Color::Hex(kCream))
         ->bestFit = true;
 
     // The maker's other games, their icons downloaded when there is a network.
@@ -173,8 +175,9 @@ void BuildDashboard(engine::Engine& eng) {
         MakeButton(modePanel, "Local", "ui/button_blue.svg", {560, 150}, {0, -150}, onDash, "local");
     MakeText(&vsLocal->GetObject(), "Label", "TWO PLAYERS", 52, {420, 80}, {40, 6})->bold = true;
     MakeImage(&vsLocal->GetObject(), "Avatar", "ui/avatar_2.svg", {110, 110}, {-210, 6});
-    MakeInk(modePanel, "Note", "Two players share this device and take turns.", 32, {700, 50}, {0, -270},
-            kSoftOnCream);
+    MakeInk(modePanel, "Note", "Two players share this device and take turns.", 36, {700, 100}, {0, -295},
+            kSoftOnCream)
+        ->wrap = true;
     MakeButton(modePanel, "ModeClose", "ui/icon_close.svg", {120, 120}, {390, 360}, onDash, "close");
 
     // --- "Quit the game?", asked by Esc with nothing open ------------------------
@@ -211,14 +214,14 @@ Object* BuildSettingsPopup(Object* parent) {
     s->popup = panel;
     s->toggleSprite = {engine::LoadSprite("ui/toggle_on.svg"), engine::LoadSprite("ui/toggle_off.svg")};
 
-    s->soundImage = MakeSwitchRow(panel, s, "sound", "ui/icon_sound.svg", "SOUND", 290);
-    s->vibrateImage = MakeSwitchRow(panel, s, "vibrate", "ui/icon_vibrate.svg", "VIBRATION", 150);
+    s->soundImage = MakeSwitchRow(panel, s, "sound", "ui/icon_sound.svg", "SOUND", 300);
+    s->vibrateImage = MakeSwitchRow(panel, s, "vibrate", "ui/icon_vibrate.svg", "VIBRATION", 170);
 
     engine::Ref<Settings> self(s);
     auto onBtn = [self](const std::string& str) {
         if (self) self->onSettingsBtn(str);
     };
-    MakeButton(panel, "Link_statistics", "ui/button_blue.svg", {460, 116}, {0, 5}, onBtn, "statistics",
+    MakeButton(panel, "Link_statistics", "ui/button_blue.svg", {460, 116}, {0, 40}, onBtn, "statistics",
                "STATISTICS");
     struct Link {
         const char* id;
@@ -226,16 +229,16 @@ Object* BuildSettingsPopup(Object* parent) {
         const char* caption;
         float x;
     };
-    for (const Link& l : {Link{"moregames", "ui/icon_more.svg", "MORE GAMES", -250},
+    for (const Link& l : {Link{"moregames", "ui/icon_more.svg", "MORE GAMES", -245},
                           Link{"rate", "ui/icon_rate.svg", "RATE US", 0},
-                          Link{"feedback", "ui/icon_mail.svg", "FEEDBACK", 250}}) {
+                          Link{"feedback", "ui/icon_mail.svg", "FEEDBACK", 245}}) {
         engine::Button* b =
-            MakeButton(panel, std::string("Link_") + l.id, l.icon, {140, 140}, {l.x, -185}, onBtn, l.id);
-        MakeInk(&b->GetObject(), "Caption", l.caption, 36, {250, 50}, {0, -102})->bold = true;
+            MakeButton(panel, std::string("Link_") + l.id, l.icon, {140, 140}, {l.x, -150}, onBtn, l.id);
+        // Regular weight: bold "MORE GAMES" at this size reaches past the panel's face.
+        MakeInk(&b->GetObject(), "Caption", l.caption, 36, {240, 50}, {0, -102});
     }
-    s->versionNumber = MakeInk(panel, "Version", "", 36, {600, 50}, {0, -370}, kSoftOnCream);
-    s->feedbackNote = MakeInk(panel, "FeedbackNote", "", 36, {780, 150}, {0, -410});
-    s->feedbackNote->bold = true;
+    s->versionNumber = MakeInk(panel, "Version", "", 36, {600, 50}, {0, -345}, kSoftOnCream);
+    s->feedbackNote = MakeInk(panel, "FeedbackNote", "", 36, {700, 150}, {0, -370});
     MakeButton(panel, "SettingsClose", "ui/icon_close.svg", {120, 120}, {390, 470}, onBtn, "close");
     root->AddComponent<engine::BackHandler>()->onBack = [self] {
         if (self) self->onSettingsBtn("close");
@@ -318,9 +321,10 @@ Object* BuildRateUsPopup(Object* parent) {
     r->_blurBG = backdrop;
     r->_clr = {Color::Hex(0x7a6a5a, 0.55f), Color::White()};
 
-    MakeInk(panel, "Question", "Enjoying the game?", 58, {700, 80}, {0, 230})->bold = true;
-    MakeInk(panel, "Ask", "Tap the stars, then tell the others in the store.", 34, {700, 50}, {0, 160},
-            kSoftOnCream);
+    MakeInk(panel, "Question", "Enjoying the game?", 56, {680, 76}, {0, 245})->bold = true;
+    MakeInk(panel, "Ask", "Tap the stars, then tell the others in the store.", 36, {660, 100}, {0, 150},
+            kSoftOnCream)
+        ->wrap = true;
     engine::Ref<RateUs> self(r);
     constexpr float kStarSize = 120, kStarGap = 135;
     for (int i = 0; i < RateUs::kStars; ++i) {

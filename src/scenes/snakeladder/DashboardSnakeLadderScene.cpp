@@ -95,7 +95,8 @@ void BuildDashboardSnakeLadder(engine::Engine& eng) {
     MakeButton(canvas, "BackButton", "ui/icon_back.svg", {110, 110}, {-470, 860}, onDashboard,
                "closeSnakeLadder");
     engine::Text* note = MakeText(canvas, "Note", "Climb the ladders, dodge the snakes. A six throws again!",
-                                  32, {900, 50}, {0, -610}, Color::Hex(0xffe0a0, 0.75f));
+                                  36, {900, 100}, {0, -620}, Color::Hex(0xffe0a0, 0.75f));
+    note->wrap = true;
     note->bestFit = true;
 
     // --- The mode pop-up ----------------------------------------------------------

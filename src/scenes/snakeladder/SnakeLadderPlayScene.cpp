@@ -84,11 +84,11 @@ Seat BuildSeat(Object* canvas, int player, Vector2 at) {
     MakeImage(inUse, "Token", "snakeladder/token_" + std::string(kTokenColours[player - 1]) + ".svg",
               {70, 70}, {-110, 0});
     engine::Text* name =
-        MakeText(inUse, "Name", Named("PLAYER ", player), 40, {230, 60}, {50, 0}, kSeatColours[player - 1]);
+        MakeText(inUse, "Name", Named("PLAYER ", player), 40, {264, 60}, {62, 0}, kSeatColours[player - 1]);
     name->bold = true;
     name->bestFit = true;
     name->align = engine::TextAlign::Left;
-    engine::Text* empty = MakeText(seat, "Empty", "EMPTY SEAT", 30, {300, 50}, {20, 0}, Color::Hex(0x9a8f80));
+    engine::Text* empty = MakeText(seat, "Empty", "EMPTY SEAT", 36, {300, 50}, {20, 0}, Color::Hex(0x9a8f80));
     return {inUse, &empty->GetObject(), name};
 }
 

@@ -18,6 +18,8 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ScrollRow.h"
 #include "engine/ui/Text.h"
 #include "sdk/ads/HouseAdNetwork.h"
 #include "services/AdTestUtil.h"
@@ -421,3 +423,38 @@ TEST_F(EquipmentsStoreTest, TheStoreAndItsAdvertsOnScreen) {
 }
 
 }  // namespace
+
+TEST_F(EquipmentsStoreTest, ATappedCellComesToTheCentreAndTheVideoNeverShowsTheStore) {
+    Store()->onTabBtn(2);
+    Step();
+    const std::vector<engine::Object*>& cells = Store()->_boardsCells;
+    ASSERT_GE(cells.size(), 3u);
+    auto* row = cells[0]->Parent()->Parent()->GetComponent<engine::ScrollRow>();
+    ASSERT_NE(row, nullptr);
+    // The cell next to the one in the centre, small at the row's side; tapped, it slides in, full size.
+    const int centre = row->CenteredIndex();
+    const int side = centre + 1 < static_cast<int>(cells.size()) ? centre + 1 : centre - 1;
+    EXPECT_LT(cells[static_cast<size_t>(side)]->LocalScale().x, 0.95f);
+    Tap(cells[static_cast<size_t>(side)]);
+    Seconds(0.5);
+    EXPECT_EQ(row->CenteredIndex(), side);
+    EXPECT_NEAR(cells[static_cast<size_t>(side)]->Position().x, row->GetObject().Position().x, 1e-3f);
+    EXPECT_NEAR(cells[static_cast<size_t>(side)]->LocalScale().x, 1.0f, 0.02f);
+    // The store's own rewarded videos show the games, never the store's skins, however many come.
+    const engine::SpritePtr store = engine::LoadSprite("ads/house_skins.svg");
+    for (int video = 0; video < 5; ++video) {
+        Store()->OnSetBoard((GS::Inst->BoardIndex + 1) % static_cast<int>(cells.size()));
+        ASSERT_NO_FATAL_FAILURE(WaitForVideo());
+        Store()->onAlertPopupClick("watch");
+        Step(2);
+        engine::Object* ads = Adverts();
+        ASSERT_NE(ads, nullptr);
+        engine::Object* creative = nullptr;
+        for (engine::Object* o : ads->Children())
+            for (engine::Object* c : o->Children())
+                if (c->name == "Creative") creative = c;
+        ASSERT_NE(creative, nullptr) << "video " << video;
+        EXPECT_NE(creative->GetComponent<engine::Image>()->sprite, store) << "video " << video;
+        ASSERT_NO_FATAL_FAILURE(WatchToTheEnd());
+    }
+}

@@ -9,6 +9,10 @@
 
 namespace engine {
 
+namespace {
+constexpr float kSettleSeconds = 0.25f;
+}  // namespace
+
 int ScrollRow::ItemCount() const {
     Object* c = content.Get();
     return c ? static_cast<int>(c->Children().size()) : 0;
@@ -35,6 +39,15 @@ void ScrollRow::SetOffset(float x) {
 void ScrollRow::CenterOn(int index) {
     if (Object* c = content.Get()) Tweens().CancelAll(c);
     SetOffset(-static_cast<float>(index) * spacing);
+}
+
+void ScrollRow::ScrollTo(int index) {
+    Object* c = content.Get();
+    if (!c) return;
+    Tweens().CancelAll(c);
+    Vector3 to = c->LocalPosition();
+    to.x = -static_cast<float>(std::clamp(index, 0, std::max(ItemCount() - 1, 0))) * spacing;
+    Tweens().MoveLocal(c, to, kSettleSeconds).SetEase(Ease::OutBack);
 }
 
 int ScrollRow::CenteredIndex() const {
@@ -64,7 +77,7 @@ void ScrollRow::OnEndDrag(PointerEvent&) {
     if (!c) return;
     Vector3 to = c->LocalPosition();
     to.x = -static_cast<float>(CenteredIndex()) * spacing;
-    Tweens().MoveLocal(c, to, 0.25f).SetEase(Ease::OutBack);
+    Tweens().MoveLocal(c, to, kSettleSeconds).SetEase(Ease::OutBack);
 }
 
 void ScrollRow::Cull() {

@@ -18,6 +18,8 @@ public:
 
     // Scroll so that item `index` sits at the centre (no animation).
     void CenterOn(int index);
+    // The same, sliding there as a released drag settles.
+    void ScrollTo(int index);
     int CenteredIndex() const;
 
     bool HandlesDrag() const override { return true; }

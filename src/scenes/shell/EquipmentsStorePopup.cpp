@@ -57,7 +57,15 @@ Row BuildRow(Object* pages, const std::string& name, const std::string& hint) {
 
 // A cell: the card takes the tap; its children are the marker and the skin in
 // the order the store expects (marker first for strikers and pieces, second for boards).
-Object* BuildCell(Object* content, int index, std::function<void(int)> onTap) {
+// A tapped cell comes to the row's centre, full size: a skin chosen at the row's
+// end would otherwise sit small and half past the edge while its video plays.
+Object* BuildCell(const Row& row, int index, std::function<void(int)> choose) {
+    Object* content = row.content;
+    engine::Ref<engine::ScrollRow> scroll(row.scroll);
+    auto onTap = [scroll, choose = std::move(choose)](int n) {
+        if (engine::ScrollRow* s = scroll.Get()) s->ScrollTo(n);
+        choose(n);
+    };
     engine::Image* card = MakeImage(content, "Cell" + std::to_string(index), "ui/store_cell.svg", kCellSize,
                                     {index * kCellSpacing, 0});
     card->raycastTarget = true;
@@ -129,7 +137,7 @@ Object* BuildEquipmentsStore(Object* parent) {
 
     Row strikerRow = BuildRow(pages, "Strikers", "Watch a video to play with a new striker");
     for (size_t i = 0; i < strikers; ++i) {
-        Object* cell = BuildCell(strikerRow.content, static_cast<int>(i), [self](int n) {
+        Object* cell = BuildCell(strikerRow, static_cast<int>(i), [self](int n) {
             if (self) self->OnSetStriker(n);
         });
         RoundMarker(cell);
@@ -139,7 +147,7 @@ Object* BuildEquipmentsStore(Object* parent) {
 
     Row pieceRow = BuildRow(pages, "Pieces", "Watch a video to play with new pieces");
     for (size_t i = 0; i < pieces; ++i) {
-        Object* cell = BuildCell(pieceRow.content, static_cast<int>(i), [self](int n) {
+        Object* cell = BuildCell(pieceRow, static_cast<int>(i), [self](int n) {
             if (self) self->OnSetToken(n);
         });
         RoundMarker(cell);
@@ -155,7 +163,7 @@ Object* BuildEquipmentsStore(Object* parent) {
 
     Row boardRow = BuildRow(pages, "Boards", "Watch a video to play on a new board");
     for (size_t i = 0; i < boards; ++i) {
-        Object* cell = BuildCell(boardRow.content, static_cast<int>(i), [self](int n) {
+        Object* cell = BuildCell(boardRow, static_cast<int>(i), [self](int n) {
             if (self) self->OnSetBoard(n);
         });
         MakeImage(cell, "Skin", "", {156, 156}, {0, 0})->sprite = gs->Boards[i];

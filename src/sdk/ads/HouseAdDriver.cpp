@@ -23,6 +23,9 @@ constexpr float kCanvasHalfWidth = 540, kCanvasHalfHeight = 960;
 // The creatives promote the game itself: its rule sets, the mini game, the store.
 const char* const kFullScreenCreatives[] = {"ads/house_carrom.svg", "ads/house_snakeladder.svg",
                                             "ads/house_skins.svg", "ads/house_freestyle.svg"};
+// A rewarded video is asked for by the store itself: it shows the games, never the store's skins.
+const char* const kRewardedCreatives[] = {"ads/house_carrom.svg", "ads/house_snakeladder.svg",
+                                          "ads/house_freestyle.svg"};
 const char* const kBannerCreatives[] = {"ads/banner_carrom.svg", "ads/banner_snakeladder.svg",
                                         "ads/banner_skins.svg"};
 
@@ -217,9 +220,11 @@ void HouseAdDriver::BuildFullScreen(HouseAdNetwork::SlotId, AdFormat format, int
         Rect(root, "Backdrop", Color::Hex(0x05070c), {4 * kCanvasHalfWidth, 4 * kCanvasHalfHeight});
     backdrop->raycastTarget = true;
 
-    const int n = static_cast<int>(std::size(kFullScreenCreatives));
-    Image* art =
-        Picture(root, "Creative", kFullScreenCreatives[((creative % n) + n) % n], {960, 1500}, {0, 30});
+    const bool rewarded = format == AdFormat::Rewarded;
+    const char* const* creatives = rewarded ? kRewardedCreatives : kFullScreenCreatives;
+    const int n =
+        static_cast<int>(rewarded ? std::size(kRewardedCreatives) : std::size(kFullScreenCreatives));
+    Image* art = Picture(root, "Creative", creatives[((creative % n) + n) % n], {960, 1500}, {0, 30});
     art->raycastTarget = true;
     auto* tap = art->GetObject().AddComponent<Button>();
     tap->pressedScale = 1;

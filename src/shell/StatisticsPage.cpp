@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app_state/GS.h"
+#include "app_state/PopupSound.h"
 #include "engine/Engine.h"
-#include "shell/PopupSound.h"
 #include "shell/ShellEvents.h"
 
 StatisticsPage* StatisticsPage::Inst() = nullptr;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "backends/audio/Audio.h"
+#include "backends/audio/AudioDrivers.h"
 #include "backends/audio/Mixer.h"
 #include "backends/audio/SoundRecording.h"
 #include "backends/lazy/LazyLibrary.h"
-#include "platform/audio/AudioDrivers.h"
 
 namespace engine {
 

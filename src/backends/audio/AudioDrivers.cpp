@@ -1,4 +1,4 @@
-#include "platform/audio/AudioDrivers.h"
+#include "backends/audio/AudioDrivers.h"
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>

@@ -2,7 +2,7 @@
 // configuration of its own, SDL's silent drivers never, the rest in SDL's order.
 #include <gtest/gtest.h>
 
-#include "platform/audio/AudioDrivers.h"
+#include "backends/audio/AudioDrivers.h"
 
 namespace {
 

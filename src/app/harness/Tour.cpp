@@ -27,6 +27,7 @@
 #include "shell/Settings.h"
 #include "shell/ShellEvents.h"
 #include "shell/SplashUI.h"
+#include "shell/StatisticsPage.h"
 
 namespace app {
 
@@ -218,6 +219,7 @@ private:
 
         SettingsFromDashboard();
         RateUsFromSettings();
+        StatisticsFromSettings();
         Store();
         SnakeLadder();
         QuitQuestion();
@@ -226,6 +228,7 @@ private:
         Frames(2);
         if (Settings::Inst()) throw Failure{"left behind: a settings pop-up"};
         if (RateUs::Inst()) throw Failure{"left behind: a rate-us pop-up"};
+        if (StatisticsPage::Inst()) throw Failure{"left behind: the statistics page"};
         if (DashUI::Inst()->ModePopup->ActiveSelf()) throw Failure{"left behind: the mode pop-up"};
         if (BannerShowing()) throw Failure{"left behind: a banner on the dashboard"};
         if (m_eng->ObjectCount() != baseline)
@@ -356,16 +359,26 @@ private:
         Seconds(kSlide);
         Click("Link_rate", "settings (dashboard)");
         Seconds(kRateUsOpen);
+        // The pop-up takes the settings' place: they slid out as it opened.
         Reached("rate-us", RateUs::Inst() != nullptr &&
-                               RateUs::Inst()->GetObject().Parent() == &DashUI::Inst()->GetObject());
+                               RateUs::Inst()->GetObject().Parent() == &DashUI::Inst()->GetObject() &&
+                               Settings::Inst() == nullptr);
         Click("Star4", "rate-us");
         Click("RateUsClose", "rate-us");
         Left("rate-us", Until([] { return RateUs::Inst() == nullptr; }, kRateUsClose));
-        Click("SettingsClose", "settings (dashboard)");
-        Until([] { return Settings::Inst() == nullptr; }, kSlide);
-        CloseAdvert("settings (dashboard) closed");
         engine::AppServices::SetForcedOffline(m_opt.offline);
         m_offlineTo = m_events.size();
+    }
+
+    void StatisticsFromSettings() {
+        const std::string screen = "statistics";
+        Click("Footer_setting", "dashboard");
+        Seconds(kSlide);
+        Click("Link_statistics", "settings (dashboard)");
+        Seconds(2 * kSlide);
+        Reached(screen, StatisticsPage::Inst() != nullptr && Settings::Inst() == nullptr);
+        Click("StatisticsClose", screen);
+        Left(screen, Until([] { return StatisticsPage::Inst() == nullptr; }, kSlide));
     }
 
     void Store() {

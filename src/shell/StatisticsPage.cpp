@@ -8,8 +8,6 @@
 #include "engine/Engine.h"
 #include "shell/ShellEvents.h"
 
-StatisticsPage* StatisticsPage::Inst() = nullptr;
-
 namespace {
 
 constexpr float kSlideDistance = 700;
@@ -20,11 +18,11 @@ const char* const kNoWinYet = "\xe2\x80\x94";  // an em dash
 }  // namespace
 
 void StatisticsPage::Awake() {
-    Inst = this;
+    engine::Current<StatisticsPage>::Set(*this);
 }
 
 void StatisticsPage::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<StatisticsPage>::Clear(*this);
 }
 
 void StatisticsPage::Start() {

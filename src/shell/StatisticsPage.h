@@ -9,12 +9,13 @@
 #include "app_state/Statistics.h"
 #include "backends/audio/Audio.h"
 #include "engine/Component.h"
+#include "engine/Current.h"
 #include "engine/Object.h"
 #include "engine/ui/Text.h"
 
 class StatisticsPage : public engine::Component {
 public:
-    static StatisticsPage* Inst;
+    static StatisticsPage* Inst() { return engine::Current<StatisticsPage>::Get(); }
 
     // --- Template data --------------------------------------------------------
     engine::SoundSource* _popupSFX = nullptr;

@@ -34,7 +34,7 @@ void Dice::OnDestroy() {
 
 void Dice::OnPointerDown(engine::PointerEvent&) {
     // The computer's die is not the player's to roll, nor to rattle.
-    if (GameControl::IsComputerSeat(whosTurn) && !GameControl::gameOver()) return;
+    if (GameControl::IsComputerSeat(whosTurn()) && !GameControl::gameOver()) return;
     Tapped();
 }
 

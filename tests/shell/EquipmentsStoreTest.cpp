@@ -443,7 +443,7 @@ TEST_F(EquipmentsStoreTest, ATappedCellComesToTheCentreAndTheVideoNeverShowsTheS
     // The store's own rewarded videos show the games, never the store's skins, however many come.
     const engine::SpritePtr store = engine::LoadSprite("ads/house_skins.svg");
     for (int video = 0; video < 5; ++video) {
-        Store()->OnSetBoard((GS::Inst->BoardIndex + 1) % static_cast<int>(cells.size()));
+        Store()->OnSetBoard((GS::Inst()->BoardIndex + 1) % static_cast<int>(cells.size()));
         ASSERT_NO_FATAL_FAILURE(WaitForVideo());
         Store()->onAlertPopupClick("watch");
         Step(2);

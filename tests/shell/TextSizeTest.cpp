@@ -115,9 +115,9 @@ TEST_F(TextSizeTest, NoTextOnTheAppsScreensIsSmallerThanElevenPixelsAt360x640) {
     Load("Splash");
     Seconds(0.5);
     Measure("splash");
-    ASSERT_TRUE(RunUntil([] { return DashUI::Inst != nullptr; }, 3));
+    ASSERT_TRUE(RunUntil([] { return DashUI::Inst() != nullptr; }, 3));
     Seconds(0.5);
-    DashUI* dash = DashUI::Inst;
+    DashUI* dash = DashUI::Inst();
     Measure("dashboard");
     dash->onModeButtonClick(0);
     Seconds(0.5);
@@ -134,26 +134,26 @@ TEST_F(TextSizeTest, NoTextOnTheAppsScreensIsSmallerThanElevenPixelsAt360x640) {
     Seconds(0.5);
     Measure("settings");
     // The feedback note, as it shows without a mail program.
-    Settings::Inst->feedbackNote->text =
+    Settings::Inst()->feedbackNote->text =
         "No mail app here. Write to\n" + Settings::SupportEmail + "\n(the address is on the clipboard)";
-    Settings::Inst->feedbackNote->GetObject().SetActive(true);
-    Settings::Inst->versionNumber->GetObject().SetActive(false);
+    Settings::Inst()->feedbackNote->GetObject().SetActive(true);
+    Settings::Inst()->versionNumber->GetObject().SetActive(false);
     Measure("settings, feedback note");
-    Settings::Inst->onSettingsBtn("statistics");
+    Settings::Inst()->onSettingsBtn("statistics");
     Seconds(1.0);
     Measure("statistics");
-    StatisticsPage::Inst->onStatisticsBtn("close");
+    StatisticsPage::Inst()->onStatisticsBtn("close");
     Seconds(0.6);
 
     dash->OpenRateUs();
     Seconds(1.2);
     Measure("rate-us");
-    RateUs::Inst->OnrateUsClick("close");
+    RateUs::Inst()->OnrateUsClick("close");
     Seconds(1.0);
 
     dash->onFooterClick("equipments");
     Seconds(0.5);
-    EquipmentsStore* store = EquipmentsStore::Inst;
+    EquipmentsStore* store = EquipmentsStore::Inst();
     ASSERT_NE(store, nullptr);
     for (int tab = 0; tab < 3; ++tab) {
         store->onTabBtn(tab);
@@ -200,17 +200,17 @@ TEST_F(TextSizeTest, NoTextOnTheAppsScreensIsSmallerThanElevenPixelsAt360x640) {
     Frames(1);
     Measure("snake & ladder leave question");
     boardMenu->onLeaveClick("stay");
-    GameControl::vsComputer = true;
-    GameControl::nofPlayers = 3;
+    GameControl::vsComputer() = true;
+    GameControl::nofPlayers() = 3;
     E().LoadScene("SnakeLadderPlayUI");
     Seconds(0.5);
     Measure("snake & ladder board against the computer");
     GameControl::Token(1)->GetObject().SetPosition(GameControl::Token(1)->waypoints.back()->Position());
     GameControl::Token(1)->waypointIndex = static_cast<int>(GameControl::Token(1)->waypoints.size());
     Seconds(1.0);
-    ASSERT_TRUE(GameControl::gameOver);
+    ASSERT_TRUE(GameControl::gameOver());
     Measure("snake & ladder winner");
-    GameControl::vsComputer = false;
+    GameControl::vsComputer() = false;
 
     std::string all;
     for (const std::string& s : small) all += "  " + s + "\n";

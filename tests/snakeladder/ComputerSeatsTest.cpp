@@ -96,8 +96,10 @@ TEST_F(ComputerSeatsTest, AWholeGameAgainstTheComputerEndsWithAWinner) {
         ASSERT_GE(winner, 1) << c.name;
         ASSERT_LE(winner, c.players) << c.name;
         EXPECT_TRUE(Token(winner)->Finished()) << c.name;
-        EXPECT_EQ(WinnerText(), winner == 1 ? "You Win" : GameControl::WinnerText(winner)) << c.name;
-        EXPECT_NE(WinnerText().find("Computer"), winner == 1 ? 0u : std::string::npos) << c.name;
+        const std::string expected = winner == 1      ? "You Win"
+                                     : c.players == 2 ? "Computer Wins"
+                                                      : "Computer " + std::to_string(winner - 1) + " Wins";
+        EXPECT_EQ(WinnerText(), expected) << c.name;
         EXPECT_GT(Roller()->Throws(), 0) << c.name;
         EXPECT_EQ(die()->RollsStarted(), yourThrows + Roller()->Throws()) << c.name;
         // After the win nobody throws again, and the indicator stays on the winner.

@@ -1,7 +1,15 @@
 // The libcurl functions the game calls, forwarded to the library opened on
 // first use (see LazyLibrary.h).
 #define CURL_DISABLE_TYPECHECK  // curl_easy_setopt is defined here, not called through its checking macro
+// curl.h declares the two calls that take "..." after an enum parameter, and
+// va_start after a parameter that undergoes promotion is undefined. They are
+// defined below with that parameter as the int it is passed as (the same
+// registers, the same symbol), so curl.h's own declarations are renamed away.
+#define curl_easy_setopt carrom_curl_easy_setopt_as_declared
+#define curl_easy_getinfo carrom_curl_easy_getinfo_as_declared
 #include <curl/curl.h>
+#undef curl_easy_setopt
+#undef curl_easy_getinfo
 
 #include <cstdarg>
 
@@ -34,11 +42,12 @@ CARROM_LAZY_CALL(Curl, CURLUcode, curl_url_set,
 
 // The two calls that take their value through "...": the option's number says
 // its type (curl.h's CURLOPTTYPE_ ranges), and it is passed on as that type.
-extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
+extern "C" CURLcode curl_easy_setopt(CURL* curl, int optionNumber, ...) {
     using Fn = CURLcode (*)(CURL*, CURLoption, ...);
+    const auto option = static_cast<CURLoption>(optionNumber);
     static const Fn real = reinterpret_cast<Fn>(engine::LazyLibrary::Curl().Require("curl_easy_setopt"));
     va_list values;
-    va_start(values, option);
+    va_start(values, optionNumber);
     CURLcode result;
     if (option < CURLOPTTYPE_OBJECTPOINT)
         result = real(curl, option, va_arg(values, long));
@@ -54,11 +63,12 @@ extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
     return result;
 }
 
-extern "C" CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
+extern "C" CURLcode curl_easy_getinfo(CURL* curl, int infoNumber, ...) {
     using Fn = CURLcode (*)(CURL*, CURLINFO, ...);
+    const auto info = static_cast<CURLINFO>(infoNumber);
     static const Fn real = reinterpret_cast<Fn>(engine::LazyLibrary::Curl().Require("curl_easy_getinfo"));
     va_list values;
-    va_start(values, info);
+    va_start(values, infoNumber);
     void* out = va_arg(values, void*);  // every kind of information is written through a pointer
     va_end(values);
     return real(curl, info, out);

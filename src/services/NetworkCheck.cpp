@@ -55,7 +55,7 @@ engine::Sequence NetworkCheck::CheckInternetSpeed() {
             continue;
         }
         isPongReceived = false;
-        StartSequence(PingOnServer(), "PingOnServer");
+        if (!PingInFlight()) StartSequence(PingOnServer(), "PingOnServer");
         co_await engine::WaitRealtime(is_Robot ? kRobotCycleSeconds : kCycleSeconds);
         if (isPongReceived) {
             SetSpeed(kSpeedGood);
@@ -69,10 +69,15 @@ engine::Sequence NetworkCheck::CheckInternetSpeed() {
     }
 }
 
+bool NetworkCheck::PingInFlight() const {
+    return m_ping && !m_ping->Done();
+}
+
 engine::Sequence NetworkCheck::PingOnServer() {
     engine::WebClient& client = web ? *web : engine::WebClient::Shared();
     // The reply's body is never read, so it is not kept.
     engine::WebRequestPtr request = client.Get(BaseURL + kCheckPath, false);
+    m_ping = request;
     while (!request->Done()) co_await engine::NextFrame();
     isPongReceived = request->Result().error.empty();
 }

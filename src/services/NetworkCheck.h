@@ -5,10 +5,11 @@
 // the third cycle in a row without a reply). It lives on the global object, so
 // the rating survives scene changes; any screen may read the two statics.
 //
-// A cycle never cancels the request of an earlier one: every request that
-// finishes overwrites isPongReceived, and the last one to finish before the
-// cycle is evaluated decides it, whichever cycle started it. The web client's
-// time limit bounds each request, so a silent server cannot pile up requests.
+// At most one request is in flight. A cycle whose previous request is still
+// waiting starts none: it never cancels that request, which still overwrites
+// isPongReceived when it finishes, so it counts for the cycle in which it
+// finishes, and a cycle in which it goes on waiting is a miss. A silent server
+// therefore costs one open request at a time, however long it keeps still.
 #include <functional>
 #include <string>
 
@@ -43,6 +44,8 @@ public:
 private:
     engine::Sequence CheckInternetSpeed();
     engine::Sequence PingOnServer();
+    bool PingInFlight() const;
+    engine::WebRequestPtr m_ping;  // the last request started
     bool NetworkReported() const;
     void SetSpeed(int speed);
 };

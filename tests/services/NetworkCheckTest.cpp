@@ -158,16 +158,38 @@ TEST_F(NetworkCheckTest, SlowReplyCountsInTheCycleItFinishes) {
     server.CloseGate();
     RunTo(CycleEnd(0) + kMargin, false);  // the first cycle's request is still held
     ExpectState({100, 1, 1});
-    EXPECT_EQ(client.InFlight(), 2);  // the second cycle started its own without cancelling
-    for (int i = 0; i < 30000 && held < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(held, 2);
-    reply = Reply::Fail;  // from now on only the late replies can answer
+    RunTo(CycleEnd(1) + kMargin, false);  // the second started none: it waits on the first
+    ExpectState({100, 1, 2});
+    EXPECT_EQ(client.InFlight(), 1);
+    for (int i = 0; i < 30000 && held < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(held, 1);
+    reply = Reply::Fail;  // from now on only the late reply can answer
     server.OpenGate();
     ASSERT_TRUE(client.WaitIdle(30));
-    RunTo(CycleEnd(1) + kMargin);
+    RunTo(CycleEnd(2) + kMargin);  // the late reply answers the cycle it finished in
     ExpectState({0, 1, 0});
-    RunTo(CycleEnd(2) + kMargin);
+    RunTo(CycleEnd(3) + kMargin);  // and the next cycle asks again
     ExpectState({100, 1, 1});
+    EXPECT_EQ(server.Hits("/check"), 3);  // the held one, then one a cycle again
+}
+
+// A server that takes the request and never answers: a minute of cycles
+// holds one request open, not one more every cycle, and every cycle is a miss.
+TEST_F(NetworkCheckTest, SilentServerHoldsOneRequestAtATime) {
+    reply = Reply::Hold;
+    server.CloseGate();
+    int most = 0;
+    while (eng.GetTime().realTime < CycleEnd(29) + kMargin) {
+        eng.RunFrames(1);
+        most = std::max(most, client.InFlight());
+    }
+    EXPECT_EQ(most, 1);
+    ExpectState({100, 0, 30});
+    for (int i = 0; i < 30000 && held < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(held, 1);
+    server.OpenGate();
+    ASSERT_TRUE(client.WaitIdle(30));
+    EXPECT_EQ(server.Hits("/check"), 1);
 }
 
 }  // namespace

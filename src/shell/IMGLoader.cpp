@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app_state/GS.h"
-#include "backends/render/PictureDecoder.h"
+#include "backends/render/PictureTask.h"
 
 namespace {
 // Degrees per frame: a fixed step, so the spin follows the frame rate.
@@ -62,10 +62,12 @@ engine::Sequence IMGLoader::Load(std::string url) {
         spdlog::debug("picture {}: {}", request->Url(), result.error);
         co_return;
     }
-    std::string why;
-    engine::SpritePtr picture = engine::DecodePicture(result.body, request->Url(), &why);
+    // Decoded off the main thread, in a child a deadline ends: frames go on meanwhile.
+    engine::PictureTaskPtr decoding = engine::PictureTask::Start(result.body, request->Url(), maxPictureSide);
+    while (!decoding->Done()) co_await engine::NextFrame();
+    engine::SpritePtr picture = decoding->Picture();
     if (!picture) {
-        spdlog::debug("picture {}: {}", request->Url(), why);  // counts as a failed download
+        spdlog::debug("picture {}: {}", request->Url(), decoding->Error());  // counts as a failed download
         co_return;
     }
     tmp = picture;

@@ -24,6 +24,10 @@ public:
     engine::Object* _rectLoader = nullptr;  // the spinner's object, turned every frame
     bool isLoaded = false;                  // a picture has been shown
     engine::WebClient* web = nullptr;       // the client to use; the shared one when null
+    // The largest side kept of a downloaded picture, in pixels: a larger one is
+    // scaled down while it is decoded. Set to the size the icon is shown at.
+    int maxPictureSide = kDefaultPictureSide;
+    static constexpr int kDefaultPictureSide = 512;
 
     void LoadIMG(const std::string& url);
     void LoadedImage(engine::SpritePtr _tex);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "backends/render/SpriteRaster.h"
 #include "engine/Engine.h"
@@ -57,6 +59,8 @@ protected:
         serve("/text.png", "<html>not a picture</html>", "image/png");
         serve("/cut.png", png.substr(0, 40), "image/png");
         serve("/huge.png", huge, "image/png");
+        std::ifstream fixture(std::string(CARROM_TEST_DATA) + "/png-bkgd-length-loop.png", std::ios::binary);
+        serve("/bkgd-loop.png", std::string(std::istreambuf_iterator<char>(fixture), {}), "image/png");
         server.Route("/held.png", [this](const httplib::Request&, httplib::Response& res) {
             server.WaitAtGate();
             res.set_content(png, "image/png");
@@ -78,10 +82,13 @@ protected:
 
     // Steps frames until the loader's download has been read, the server
     // having answered between frames.
+    // having answered between frames, and the picture being decoded off the
+    // main thread while frames go on (a millisecond between them).
     void Settle() {
-        for (int i = 0; i < 600 && loader->RunningSequences() > 0; ++i) {
+        for (int i = 0; i < 30000 && loader->RunningSequences() > 0; ++i) {
             client.WaitIdle(10);
             eng.RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 
@@ -139,7 +146,7 @@ TEST_F(IMGLoaderTest, GoodPictureShowsAndHidesTheSpinner) {
 }
 
 TEST_F(IMGLoaderTest, FailedDownloadLeavesSpinnerAndOldPicture) {
-    const char* paths[] = {"/missing.png", "/text.png", "/cut.png", "/huge.png"};
+    const char* paths[] = {"/missing.png", "/text.png", "/cut.png", "/huge.png", "/bkgd-loop.png"};
     for (const char* path : paths) {
         SCOPED_TRACE(path);
         loader->LoadIMG(server.Url(path));
@@ -149,6 +156,18 @@ TEST_F(IMGLoaderTest, FailedDownloadLeavesSpinnerAndOldPicture) {
         EXPECT_FALSE(loader->isLoaded);
         EXPECT_EQ(icon->sprite, builtIn);
     }
+}
+
+// A picture that sends a decoder round in circles: the frames go on while it
+// is decoded, and the tile keeps its built-in picture.
+TEST_F(IMGLoaderTest, APictureThatLoopsTheDecoderNeverStopsTheFrames) {
+    loader->LoadIMG(server.Url("/bkgd-loop.png"));
+    const uint64_t before = eng.GetTime().frameCount;
+    Settle();
+    EXPECT_EQ(loader->RunningSequences(), 0);
+    EXPECT_GT(eng.GetTime().frameCount, before);
+    EXPECT_FALSE(loader->isLoaded);
+    EXPECT_EQ(icon->sprite, builtIn);
 }
 
 TEST_F(IMGLoaderTest, DisabledDuringDownloadNeverShowsThePicture) {

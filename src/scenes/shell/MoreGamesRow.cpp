@@ -1,5 +1,7 @@
 #include "scenes/shell/MoreGamesRow.h"
 
+#include <algorithm>
+
 #include "scenes/SceneKit.h"
 #include "services/NetworkCheck.h"
 #include "shell/IMGLoader.h"
@@ -14,6 +16,9 @@ namespace {
 constexpr engine::Vector2 kTileSize{280, 340};
 constexpr float kTileSpacing = 320;
 constexpr engine::Vector2 kIconSize{180, 180};
+// A downloaded icon is kept at the pixels the icon takes at two pixels a
+// canvas unit, past the sharpest a window shows it: a larger download is scaled down.
+constexpr float kIconPixelsPerUnit = 2;
 constexpr float kIconY = 52;
 constexpr engine::Vector2 kSpinnerSize{44, 44};
 constexpr engine::Vector2 kSpinnerOffset{70, -70};  // the icon's lower right corner
@@ -79,6 +84,7 @@ engine::Object* BuildMoreGamesRow(engine::Object* parent, engine::Vector2 pos) {
         auto* loader = tile->AddComponent<IMGLoader>();
         loader->icon = icon;
         loader->preloader = spinner;
+        loader->maxPictureSide = static_cast<int>(std::max(kIconSize.x, kIconSize.y) * kIconPixelsPerUnit);
         row->loaders.push_back(loader);
         row->iconURLs.push_back(moreGamesIconBase + t.iconFile);
     }

@@ -117,4 +117,79 @@ TEST(PictureDecoder, BytesThatAreNotASanePictureAreRefused) {
     }
 }
 
+// A PNG whose bKGD chunk claims 0x2002 bytes: a decoder that takes a short read
+// for more data goes round that chunk for ever, printing a warning each time.
+TEST(PictureDecoder, APngWithALyingChunkLengthIsRefusedNotLoopedOver) {
+    std::ifstream in(std::string(CARROM_TEST_DATA) + "/png-bkgd-length-loop.png", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 267u);
+    std::string error;
+    EXPECT_EQ(engine::DecodePicture(bytes, "remote", &error), nullptr);
+    EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+    engine::DecodedPicture picture;
+    EXPECT_FALSE(engine::DecodePictureHere(bytes, engine::kMaxPictureSide, picture, error));
+}
+
+// A broken chunk after another: libpng warns once each, and past a few the
+// file is given up rather than warned about without end.
+TEST(PictureDecoder, APngOfManyBrokenChunksIsGivenUp) {
+    const std::string png = MakePng();
+    std::string chunk("\0\0\0\1bKGD\0\0\0\0\0", 13);  // a bKGD of the wrong length, bad CRC
+    std::string many = png.substr(0, 33);             // signature and IHDR
+    for (int i = 0; i < 200; ++i) many += chunk;
+    many += png.substr(33);
+    std::string error;
+    EXPECT_EQ(engine::DecodePicture(many, "remote", &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+// A large picture arrives at the size it is asked for, its colour kept, and
+// a small one as it is.
+TEST(PictureDecoder, ALargePictureIsScaledDownToTheSizeAskedFor) {
+    struct Case {
+        const char* what;
+        int w, h, maxSide, wantW, wantH;
+    };
+    const Case cases[] = {
+        {.what = "wide", .w = 1000, .h = 600, .maxSide = 100, .wantW = 100, .wantH = 60},
+        {.what = "tall", .w = 300, .h = 900, .maxSide = 90, .wantW = 30, .wantH = 90},
+        {.what = "already small", .w = 40, .h = 20, .maxSide = 100, .wantW = 40, .wantH = 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> rgba(static_cast<size_t>(c.w) * c.h * 4);
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = 10;
+            rgba[i + 1] = 200;
+            rgba[i + 2] = 30;
+            rgba[i + 3] = 255;
+        }
+        const auto path = TempPath(".png");
+        ASSERT_TRUE(engine::WritePng(rgba, c.w, c.h, path.string()));
+        const std::string png = ReadAndRemove(path);
+        std::string error;
+        engine::SpritePtr sprite = engine::DecodePicture(png, "remote", &error, c.maxSide);
+        ASSERT_NE(sprite, nullptr) << error;
+        EXPECT_EQ(sprite->pixelWidth, c.wantW);
+        EXPECT_EQ(sprite->pixelHeight, c.wantH);
+        ASSERT_EQ(sprite->pixels.size(), static_cast<size_t>(c.wantW) * c.wantH * 4);
+        EXPECT_EQ(sprite->pixels[0], 10);
+        EXPECT_EQ(sprite->pixels[1], 200);
+        EXPECT_EQ(sprite->pixels[3], 255);
+    }
+}
+
+// Half clear, half opaque red: the clear half's colour does not darken the mix.
+TEST(PictureDecoder, ScalingWeighsColourByCoverage) {
+    engine::DecodedPicture p;
+    p.width = 2;
+    p.height = 1;
+    p.rgba = {0, 0, 0, 0, 255, 0, 0, 255};
+    engine::DecodedPicture one = engine::ScaleToFit(p, 1);
+    ASSERT_EQ(one.width, 1);
+    ASSERT_EQ(one.height, 1);
+    EXPECT_EQ(one.rgba[0], 255);
+    EXPECT_EQ(one.rgba[3], 127);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app_state/SceneNames.h"
 #include "backends/audio/Audio.h"
 #include "backends/os/AppServices.h"
+#include "backends/os/AtomicFile.h"
 #include "backends/os/Log.h"
 #include "backends/os/Preferences.h"
 #include "backends/os/WebClient.h"
@@ -53,6 +54,20 @@ const std::string kDefaultScene = scenenames::kSplash;
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr int kMaxScreenshotScale = 4;
 constexpr double kTimeEpsilon = 1e-6;
+
+// The temporaries of whole-file writes killed half way, in every folder the
+// game writes to: removed at start by one rule (AtomicFile.h), whatever wrote them.
+void RemoveLeftoverTemporaries() {
+    const std::string cache = engine::AppServices::CacheFolder();
+    const std::string folders[] = {engine::AppServices::ConfigFolder(), cache,
+                                   cache.empty() ? std::string() : cache + "/pictures",
+                                   engine::AppServices::StateFolder()};
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        if (int n = engine::RemoveStaleTemporariesIn(folder); n > 0)
+            spdlog::info("removed {} temporary file(s) of interrupted writes from {}", n, folder);
+    }
+}
 
 // --simulate N: whole matches played by the harness, one line each.
 std::optional<int> SimulateMode(AppOptions& options) {
@@ -399,6 +414,7 @@ int Run(int argc, char** argv) {
         return 2;
     }
     engine::InitLogging(options.logLevel);
+    RemoveLeftoverTemporaries();
     // Headless and off-screen runs make no sound.
     if (options.headless || options.simulate > 0 || options.tour || options.tourQuick ||
         !options.screenshot.empty())

@@ -449,7 +449,7 @@ std::string DeviceIdFrom(const char* const* machineIdFiles, int count,
                          const std::function<std::string()>& folderOf) {
     for (int i = 0; i < count; ++i) {
         std::string raw;
-        if (ReadWholeFile(machineIdFiles[i], raw) && !Trim(raw).empty()) return HashedId(Trim(raw));
+        if (ReadSystemFile(machineIdFiles[i], raw) && !Trim(raw).empty()) return HashedId(Trim(raw));
     }
     const std::string folder = folderOf ? folderOf() : std::string();
     if (folder.empty()) return {};

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spdlog/spdlog.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <ctime>
 
 namespace engine {
 
@@ -48,10 +48,19 @@ bool Abandon(int fd, const std::string& temp, std::string* error, const std::str
 }
 
 // The pid in "<name>.tmp-<pid>-<n>", or 0 when the entry is not such a name.
+// An empty `name` takes any file's temporaries.
 pid_t TemporaryOwner(const std::string& entry, const std::string& name) {
-    const std::string prefix = name + kTempMarker;
-    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
-    const char* p = entry.c_str() + prefix.size();
+    size_t start;
+    if (name.empty()) {
+        const size_t marker = entry.rfind(kTempMarker);
+        if (marker == std::string::npos || marker == 0) return 0;
+        start = marker + std::strlen(kTempMarker);
+    } else {
+        const std::string prefix = name + kTempMarker;
+        if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
+        start = prefix.size();
+    }
+    const char* p = entry.c_str() + start;
     char* end = nullptr;
     errno = 0;
     long pid = std::strtol(p, &end, 10);
@@ -63,14 +72,126 @@ pid_t TemporaryOwner(const std::string& entry, const std::string& name) {
     return static_cast<pid_t>(pid);
 }
 
+// open(2) with O_NONBLOCK and O_CLOEXEC, then a regular file or nothing.
+int OpenRegular(const std::string& path, int flags, unsigned mode) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // Blocking again for what follows (it changes nothing for a regular file,
+    // but a caller's own flags are kept as asked).
+    if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+ReadOutcome ReadFrom(const std::string& path, bool followLinks, std::string& contents, size_t maxBytes,
+                     std::string* why) {
+    const int fd = OpenRegular(path, O_RDONLY | (followLinks ? 0 : O_NOFOLLOW), 0);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadOutcome::Absent;
+        if (why) *why = DescribeOpenFailure(path, errno);
+        return ReadOutcome::Refused;
+    }
+    struct stat info {};
+    ::fstat(fd, &info);
+    if (static_cast<uintmax_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        if (why) *why = "is larger than " + std::to_string(maxBytes) + " bytes";
+        return ReadOutcome::Refused;
+    }
+    // Read to one byte past the limit: a file that grows while it is read is
+    // refused as well, never read without end.
+    std::string text;
+    text.resize(static_cast<size_t>(info.st_size) + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == text.size()) {
+            if (text.size() > maxBytes) break;
+            text.resize(std::min(text.size() * 2, maxBytes + 1));
+        }
+        ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int saved = errno;
+            ::close(fd);
+            if (why) *why = std::string("cannot be read: ") + std::strerror(saved);
+            return ReadOutcome::Refused;
+        }
+        if (n == 0) break;
+        have += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (have > maxBytes) {
+        if (why) *why = "is larger than " + std::to_string(maxBytes) + " bytes";
+        return ReadOutcome::Refused;
+    }
+    text.resize(have);
+    contents = std::move(text);
+    return ReadOutcome::Read;
+}
+
+bool RemoveIfStale(int dirFd, const char* entry, pid_t owner) {
+    struct stat info {};
+    if (::fstatat(dirFd, entry, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    // Only a regular file of this user: a name someone else put there is theirs.
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::getuid()) return false;
+    const bool old = std::time(nullptr) - info.st_mtime >= kStaleTemporarySeconds;
+    // A pid reused by this very process: a write of ours is not running while
+    // the files are being opened.
+    const bool gone = owner == ::getpid() || (::kill(owner, 0) != 0 && errno == ESRCH);
+    return (old || gone) && ::unlinkat(dirFd, entry, 0) == 0;
+}
+
+int RemoveTemporaries(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (dirent* e = ::readdir(dir)) {
+        const pid_t owner = TemporaryOwner(e->d_name, name);
+        if (owner != 0 && RemoveIfStale(::dirfd(dir), e->d_name, owner)) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 }  // namespace
 
 int OpenCreatedFile(const std::string& path, int flags, unsigned mode) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return OpenRegular(path, flags | O_NOFOLLOW, mode);
+}
+
+std::string DescribeOpenFailure(const std::string& path, int error) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+        if (S_ISLNK(info.st_mode)) return "is a link";
+        if (S_ISFIFO(info.st_mode)) return "is a pipe";
+        if (S_ISDIR(info.st_mode)) return "is a folder";
+        if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "is a device";
+        if (S_ISSOCK(info.st_mode)) return "is a socket";
+    }
+    return std::string("cannot be opened: ") + std::strerror(error);
+}
+
+ReadOutcome ReadOwnFile(const std::string& path, std::string& contents, size_t maxBytes, std::string* why) {
+    return ReadFrom(path, false, contents, maxBytes, why);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents, size_t maxBytes) {
+    std::string why;
+    const ReadOutcome outcome = ReadOwnFile(path, contents, maxBytes, &why);
+    if (outcome == ReadOutcome::Refused) spdlog::warn("{} {}; it is not used", path, why);
+    return outcome == ReadOutcome::Read;
+}
+
+bool ReadSystemFile(const std::string& path, std::string& contents, size_t maxBytes) {
+    return ReadFrom(path, true, contents, maxBytes, nullptr) == ReadOutcome::Read;
 }
 
 bool IsNewPathOrRegularFile(const std::string& path) {
@@ -130,32 +251,12 @@ bool WriteFileAtomically(const std::string& path, std::initializer_list<std::str
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    contents = buffer.str();
-    return true;
+int RemoveStaleTemporaries(const std::string& path) {
+    return RemoveTemporaries(Folder(path), BaseName(path));
 }
 
-int RemoveStaleTemporaries(const std::string& path) {
-    const std::string folder = Folder(path), name = BaseName(path);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return 0;
-    int removed = 0;
-    const pid_t self = getpid();
-    while (dirent* e = ::readdir(dir)) {
-        pid_t owner = TemporaryOwner(e->d_name, name);
-        if (owner == 0) continue;
-        // Gone, or a pid reused by this very process: a write of ours is not
-        // running while the store is being opened.
-        bool gone = owner == self || (::kill(owner, 0) != 0 && errno == ESRCH);
-        if (gone && ::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
-    }
-    ::closedir(dir);
-    return removed;
+int RemoveStaleTemporariesIn(const std::string& folder) {
+    return RemoveTemporaries(folder, std::string());
 }
 
 }  // namespace engine

@@ -77,7 +77,23 @@ Preferences::Preferences(std::string path) : m_path(std::move(path)) {
     Reload();
 }
 
+void Preferences::Use(const std::string& key) const {
+    m_used.insert(key);
+}
+
+PreferenceValues Preferences::ValuesToSave() const {
+    PreferenceValues kept;
+    size_t unused = 0;
+    for (const auto& entry : m_values)
+        if (m_used.count(entry.first) || unused++ < kMaxUnusedKeys) kept.insert(entry);
+    if (unused > kMaxUnusedKeys)
+        spdlog::warn("preferences: {} keys this game does not use are dropped; {} are kept",
+                     unused - kMaxUnusedKeys, kMaxUnusedKeys);
+    return kept;
+}
+
 int Preferences::GetInt(const std::string& key, int defaultValue) const {
+    Use(key);
     auto it = m_values.find(key);
     if (it == m_values.end()) return defaultValue;
     const int* value = std::get_if<int>(&it->second);
@@ -85,6 +101,7 @@ int Preferences::GetInt(const std::string& key, int defaultValue) const {
 }
 
 std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) const {
+    Use(key);
     auto it = m_values.find(key);
     if (it == m_values.end()) return defaultValue;
     const std::string* value = std::get_if<std::string>(&it->second);
@@ -92,12 +109,15 @@ std::string Preferences::GetString(const std::string& key, const std::string& de
 }
 
 void Preferences::SetInt(const std::string& key, int value) {
+    Use(key);
     m_values[key] = value;
 }
 void Preferences::SetString(const std::string& key, const std::string& value) {
+    Use(key);
     m_values[key] = value;
 }
 bool Preferences::HasKey(const std::string& key) const {
+    Use(key);
     return m_values.count(key) != 0;
 }
 void Preferences::DeleteKey(const std::string& key) {
@@ -124,11 +144,12 @@ bool Preferences::Save() {
         spdlog::warn("preferences: {} could not be moved aside, so it is not overwritten", m_path);
         return false;
     }
-    const std::string text = SerializePreferences(m_values);
+    const std::string text = SerializePreferences(ValuesToSave());
     // The game saves on every pause (a window losing focus) and at quit, mostly
     // with nothing changed: a file that already holds exactly this text is left
     // as it is, without the write, the two syncs and the rename.
-    if (std::string onDisk; ReadWholeFile(m_path, onDisk) && onDisk == text) return true;
+    if (std::string onDisk; ReadOwnFile(m_path, onDisk, kMaxFileBytes) == ReadOutcome::Read && onDisk == text)
+        return true;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ec);
     std::string error;
@@ -143,19 +164,22 @@ void Preferences::Reload() {
     m_values.clear();
     m_keepOut = false;
     if (m_path.empty()) return;
-    struct stat info {};
-    if (::stat(m_path.c_str(), &info) != 0) {
-        if (errno != ENOENT) spdlog::warn("preferences: cannot look at {}: {}", m_path, std::strerror(errno));
-        return;  // a first run: nothing saved yet
-    }
-    if (!S_ISREG(info.st_mode)) {
-        spdlog::warn("preferences: {} is not a file; running on defaults", m_path);
-        return;
-    }
-    std::string text;
-    if (!ReadWholeFile(m_path, text)) {
-        spdlog::warn("preferences: cannot read {}; running on defaults", m_path);
-        return;
+    // Through the one opener: a pipe, a device or a link there never blocks
+    // the start; what is not a regular file of ours is left alone, a regular
+    // one too large or unreadable is kept aside like a broken one.
+    std::string text, refusal;
+    switch (ReadOwnFile(m_path, text, kMaxFileBytes, &refusal)) {
+        case ReadOutcome::Absent:
+            return;  // a first run: nothing saved yet
+        case ReadOutcome::Refused: {
+            struct stat info {};
+            if (::lstat(m_path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                return SetAside("it " + refusal);
+            spdlog::warn("preferences: {} {}; running on defaults", m_path, refusal);
+            return;
+        }
+        case ReadOutcome::Read:
+            break;
     }
     std::string why;
     if (!ParsePreferences(text, m_values, why)) return SetAside(why);

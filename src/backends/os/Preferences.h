@@ -4,7 +4,13 @@
 // folder, written to a temporary file and renamed, so a crash never leaves half
 // a file. A file that cannot be read is kept aside (renamed, never deleted), a
 // warning is logged and the defaults apply.
+//
+// What is read is bounded: a file past kMaxFileBytes is kept aside unread, and
+// a save writes back every key this run used (read, set or asked about) but at
+// most kMaxUnusedKeys of the others (keys of another version, say), so a file
+// stuffed with keys does not grow the game's memory nor its own size.
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -21,6 +27,9 @@ std::string SerializePreferences(const PreferenceValues& values);
 
 class Preferences {
 public:
+    static constexpr size_t kMaxFileBytes = 1u << 20;
+    static constexpr size_t kMaxUnusedKeys = 64;
+
     // The store of this process (file in the config folder).
     static Preferences& Instance();
     // A store backed by the given file (tests).
@@ -42,11 +51,14 @@ public:
 
 private:
     void SetAside(const std::string& why);
+    void Use(const std::string& key) const;
+    PreferenceValues ValuesToSave() const;
     static void WarnOnce(bool& warned, const std::string& message);
 
     std::string m_path;
     PreferenceValues m_values;
-    bool m_keepOut = false;  // an unusable file is still in place: Save must not replace it
+    mutable std::set<std::string> m_used;  // keys this run read, set or asked about
+    bool m_keepOut = false;                // an unusable file is still in place: Save must not replace it
     bool m_warnedNoFolder = false;
     bool m_warnedReadOnly = false;
 };

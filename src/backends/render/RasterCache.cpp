@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,17 +66,33 @@ std::string LibraryIdentity(const std::string& path) {
     return out.str();
 }
 
+// Exactly `size` bytes from the descriptor; false on a short file or an error.
+bool ReadExactly(int fd, void* into, size_t size) {
+    auto* p = static_cast<char*>(into);
+    while (size > 0) {
+        ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool ReadCached(const std::string& path, uint64_t key, int width, int height, uint8_t* rgba) {
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return false;
+    // Through the one opener: a pipe or a link planted at the name is refused, never waited on.
+    const int fd = OpenCreatedFile(path, O_RDONLY);
+    if (fd < 0) return false;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    struct stat st {};
     Header h{};
-    bool ok = std::fread(&h, sizeof h, 1, in) == 1 && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
+    // Exactly the header and the pixels: a file cut short or grown is not trusted.
+    bool ok = ::fstat(fd, &st) == 0 && static_cast<uintmax_t>(st.st_size) == sizeof h + bytes &&
+              ReadExactly(fd, &h, sizeof h) && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
               h.key == key && h.width == static_cast<uint32_t>(width) &&
               h.height == static_cast<uint32_t>(height);
-    // Exactly the pixels and nothing after them: a file cut short or grown is not trusted.
-    if (ok) ok = std::fread(rgba, 1, bytes, in) == bytes && std::fgetc(in) == EOF;
-    std::fclose(in);
+    if (ok) ok = ReadExactly(fd, rgba, bytes);
+    ::close(fd);
     return ok;
 }
 

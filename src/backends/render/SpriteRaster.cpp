@@ -549,7 +549,9 @@ bool SavePngIfChanged(const Sprite& sprite, int width, int height, const std::st
     if (!SavePng(sprite, width, height, path)) return false;
     const uintmax_t written = std::filesystem::file_size(path, ec);
     // Without its stamp the picture is simply written again next time.
-    if (!ec) WriteFileAtomically(stampPath, stampOf(written));
+    std::string error;
+    if (!ec && !WriteFileAtomically(stampPath, stampOf(written), &error))
+        spdlog::warn("the stamp of {} is not kept ({}); the picture is written again next time", path, error);
     return true;
 }
 

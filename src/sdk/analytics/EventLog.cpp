@@ -9,16 +9,18 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <sstream>
+
+#include "backends/os/AtomicFile.h"
 
 namespace engine {
 
 namespace {
 
-// Our own files only: never follow a link someone left in the folder. Read
-// access too, to look at the last byte before appending.
+// Our own files only, through the one opener. Read access too, to look at
+// the last byte before appending.
 int OpenForAppend(const std::string& path) {
-    return ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return OpenCreatedFile(path, O_RDWR | O_APPEND | O_CREAT, 0600);
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -62,12 +64,18 @@ bool EventLog::Append(const nlohmann::ordered_json& object) {
     line += '\n';
 
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stopped) return false;
     int fd = OpenForAppend(m_path);
     struct stat st {};
     if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 &&
         static_cast<size_t>(st.st_size) + line.size() > m_maxBytes) {
         ::close(fd);
-        std::rename(m_path.c_str(), RotatedPath().c_str());
+        if (std::rename(m_path.c_str(), RotatedPath().c_str()) != 0) {
+            m_stopped = true;
+            spdlog::warn("Cannot move {} to {} ({}); nothing more is written to it this run", m_path,
+                         RotatedPath(), std::strerror(errno));
+            return false;
+        }
         fd = OpenForAppend(m_path);
         st = {};
         if (fd >= 0) ::fstat(fd, &st);
@@ -83,9 +91,15 @@ bool EventLog::Append(const nlohmann::ordered_json& object) {
     return ok;
 }
 
-std::vector<nlohmann::ordered_json> EventLog::Read(const std::string& path) {
+std::vector<nlohmann::ordered_json> EventLog::Read(const std::string& path, size_t maxBytes) {
+    std::string text;
+    if (ReadOwnFile(path, text, maxBytes) != ReadOutcome::Read) return {};
+    return Parse(text);
+}
+
+std::vector<nlohmann::ordered_json> EventLog::Parse(const std::string& text) {
     std::vector<nlohmann::ordered_json> out;
-    std::ifstream in(path, std::ios::binary);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         nlohmann::ordered_json j = nlohmann::ordered_json::parse(line, nullptr, false);

@@ -5,7 +5,11 @@
 // not a JSON object, and the next append first ends such a line, so one torn
 // line never swallows the next. The file is capped: when a line would take it
 // past `maxBytes`, it becomes `<path>.1` (replacing the older one) and a new
-// file starts. Safe to use from several threads.
+// file starts. When that rename fails (a folder at `<path>.1`, say) the log
+// stops appending, with a warning, rather than grow past its cap. Every open
+// goes through the game's one opener (AtomicFile.h): a pipe or a link at the
+// name is refused at once, never written through or waited on. Safe to use
+// from several threads.
 #include <chrono>
 #include <cstddef>
 #include <mutex>
@@ -28,13 +32,17 @@ public:
     std::string RotatedPath() const { return m_path + ".1"; }
 
     // Every whole JSON object of a file, in order; torn or foreign lines skipped.
-    static std::vector<nlohmann::ordered_json> Read(const std::string& path);
+    // A file that is not a regular one of ours, or is larger than maxBytes, reads as nothing.
+    static std::vector<nlohmann::ordered_json> Read(const std::string& path, size_t maxBytes = 4u << 20);
+    // The objects of a file's text (the reader's parsing, for any source).
+    static std::vector<nlohmann::ordered_json> Parse(const std::string& text);
 
 private:
     std::mutex m_mutex;
     std::string m_path;
     size_t m_maxBytes;
     bool m_warned = false;
+    bool m_stopped = false;  // rotation failed: nothing more is appended
 };
 
 }  // namespace engine

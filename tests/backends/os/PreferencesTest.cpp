@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -302,4 +303,75 @@ TEST_F(PreferencesTest, ASetAsideNeverTakesTheNameOfAnEarlierCopy) {
     int latest = 0;
     for (const std::string& name : copies) latest += ReadText(dir / name) == "latest {";
     EXPECT_EQ(latest, 1);
+}
+
+// A file far past what preferences take is kept aside unread: the start
+// neither waits for it nor holds it in memory.
+TEST_F(PreferencesTest, AHugeFileIsKeptAsideUnread) {
+    WriteText(path, "");
+    ASSERT_EQ(truncate(path.c_str(), 3LL << 30), 0);  // sparse: no disk is used
+    LogCapture log;
+    Preferences p(path);
+    EXPECT_EQ(log.Warnings(), 1);
+    EXPECT_FALSE(p.HasKey("coins"));
+    ASSERT_EQ(CorruptCopies().size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(dir / CorruptCopies()[0]), 3ULL << 30);
+    p.SetInt("coins", 3);
+    EXPECT_TRUE(p.Save());
+    EXPECT_EQ(Preferences(path).GetInt("coins"), 3);
+}
+
+// A file of many keys this game never uses: a save keeps every key the game
+// used and a bounded number of the rest, so the file does not carry them on for ever.
+TEST_F(PreferencesTest, ASaveKeepsTheKeysInUseAndABoundedNumberOfOthers) {
+    std::string text = "{\"coins\": 5, \"name\": \"ann\"";
+    for (int i = 0; i < 5000; ++i) text += ", \"junk" + std::to_string(i) + "\": " + std::to_string(i);
+    text += "}";
+    WriteText(path, text);
+    {
+        Preferences p(path);
+        EXPECT_EQ(p.GetInt("coins"), 5);
+        EXPECT_TRUE(p.HasKey("name"));
+        p.SetInt("level", 2);
+        LogCapture log;
+        ASSERT_TRUE(p.Save());
+        EXPECT_EQ(log.Warnings(), 1);
+    }
+    Preferences again(path);
+    EXPECT_EQ(again.GetInt("coins"), 5);
+    EXPECT_EQ(again.GetString("name"), "ann");
+    EXPECT_EQ(again.GetInt("level"), 2);
+    int junk = 0;
+    for (int i = 0; i < 5000; ++i) junk += again.HasKey("junk" + std::to_string(i));
+    EXPECT_EQ(junk, static_cast<int>(Preferences::kMaxUnusedKeys));
+}
+
+// Nothing at the file's name blocks the start or the quit: a pipe, a link to
+// one or to a device is left alone with a warning, and the game runs on defaults.
+TEST_F(PreferencesTest, APipeOrADeviceAtTheNameNeverBlocks) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& p) { mkfifo(p.c_str(), 0600); }},
+        {"a link to a pipe",
+         [](const std::string& p) {
+             mkfifo((p + ".pipe").c_str(), 0600);
+             symlink((p + ".pipe").c_str(), p.c_str());
+         }},
+        {"a link to /dev/zero", [](const std::string& p) { symlink("/dev/zero", p.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir fresh;
+        const std::string file = fresh / "prefs.json";
+        c.make(file);
+        LogCapture log;
+        Preferences p(file);  // the start
+        EXPECT_EQ(p.GetInt("coins", 7), 7);
+        p.SetInt("coins", 1);
+        EXPECT_FALSE(p.Save());  // the quit
+        EXPECT_EQ(log.Warnings(), 2);
+    }
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +92,33 @@ TEST_F(EventLogTest, ALinkPlantedAtThePathIsNotFollowed) {
     std::ifstream in(victim);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "private\n");
+}
+
+// The rotated name taken by a folder: the rename fails, so the log stops
+// growing (one warning) rather than run past its cap.
+TEST_F(EventLogTest, ARotationThatCannotHappenStopsTheLogAtItsCap) {
+    engine::EventLog log(path, 200);
+    fs::create_directory(log.RotatedPath());
+    auto ring = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+    ring->set_level(spdlog::level::warn);
+    spdlog::default_logger()->sinks().push_back(ring);
+    int written = 0;
+    for (int i = 0; i < 20; ++i) written += log.Append({{"i", i}, {"pad", std::string(40, 'p')}});
+    auto& sinks = spdlog::default_logger()->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), ring), sinks.end());
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 20);
+    EXPECT_LE(fs::file_size(path), 200u);
+    EXPECT_EQ(ring->last_formatted().size(), 1u);
+    EXPECT_EQ(engine::EventLog::Read(path).size(), static_cast<size_t>(written)) << "what was written stays";
+}
+
+// A pipe at the path: neither the reader nor an append waits on it.
+TEST_F(EventLogTest, APipeAtThePathIsNeitherReadNorWrittenThrough) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    engine::EventLog log(path);
+    EXPECT_FALSE(log.Append({{"n", 1}}));
+    EXPECT_TRUE(engine::EventLog::Read(path).empty());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 size_t Utf8Length(std::string_view s, size_t i) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = byte(i);
-    size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+    size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 && c < 0xf0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
     if (n == 0 || i + n > s.size()) return 0;
     for (size_t k = 1; k < n; ++k)
         if ((byte(i + k) & 0xc0) != 0x80) return 0;
@@ -44,7 +44,13 @@ std::string EscapeForLog(std::string_view text, size_t maxBytes) {
         } else if (c < 0x80) {
             piece = std::string(1, static_cast<char>(c));
         } else if (size_t n = Utf8Length(text, i); n > 0) {
-            piece = std::string(text.substr(i, n));
+            // U+0080..U+009F are the C1 controls (U+009B starts a terminal
+            // sequence as ESC [ does): escaped like the C0 ones.
+            const auto c1 = static_cast<unsigned char>(text[i + 1]);
+            if (n == 2 && c == 0xc2 && c1 < 0xa0)
+                piece = {'\\', 'u', '0', '0', kHex[c1 >> 4], kHex[c1 & 15]};
+            else
+                piece = std::string(text.substr(i, n));
             used = n;
         } else {
             piece = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};

@@ -1,8 +1,9 @@
 #pragma once
-// The log's line format with outside text made safe: control characters and
-// bytes that are not UTF-8 are shown as escapes (\n, \t, \x1b), so a stored
-// text or a link can never start a new log line or drive the terminal, and a
-// message is cut to a sensible length, so one huge text cannot fill the log.
+// The log's line format with outside text made safe: control characters (C0
+// and C1) and bytes that are not UTF-8 are shown as escapes (\n, \t, \x1b,
+// \u009b), so a stored text or a link can never start a new log line or
+// drive the terminal, and a message is cut to a sensible length, so one huge
+// text cannot fill the log.
 #include <spdlog/formatter.h>
 #include <spdlog/pattern_formatter.h>
 

@@ -79,6 +79,11 @@ TEST_F(LogTest, OutsideTextIsEscapedAndCutOnItsWayIntoTheLog) {
         {std::string("nul\0byte", 8), "nul\\x00byte"},
         {"broken \xc3( and \xff", "broken \\xc3( and \\xff"},
         {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"no lead byte past f4: \xff\x95\x95", "no lead byte past f4: \\xff\\x95\\x95"},
+        {"C1 \xc2\x9b"
+         "2J and \xc2\x85 next",
+         "C1 \\u009b2J and \\u0085 next"},
+        {"just past C1: \xc2\xa0", "just past C1: \xc2\xa0"},
     };
     for (const Case& c : cases) EXPECT_EQ(engine::EscapeForLog(c.text), c.logged);
     std::string cut = engine::EscapeForLog(std::string(5000, 'a') + "\n", 100);

@@ -61,6 +61,10 @@ std::optional<Clock::time_point> Parse(const std::string& s) {
     int year = Number(s, 0, 4), month = Number(s, 5, 2), day = Number(s, 8, 2);
     int hour = Number(s, 11, 2), minute = Number(s, 14, 2), second = Number(s, 17, 2);
     static const int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    // The clock counts nanoseconds in 64 bits, which end in 2262 (and began in
+    // 1677): a year past this range cannot be a moment of the clock at all.
+    constexpr int kEarliestYear = 1900, kLatestYear = 2200;
+    if (year < kEarliestYear || year > kLatestYear) return std::nullopt;
     if (month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1] || hour > 23 || minute > 59 ||
         second > 60)
         return std::nullopt;

@@ -164,6 +164,8 @@ TEST(RateRecord, TheDateIsIso8601LocalTimeAndReadsBackWhateverTheLocale) {
         EXPECT_EQ(Clock::to_time_t(*parsed), c.unixSeconds) << c.text;
     }
     for (const char* bad : {"", "yesterday", "2026-13-01T00:00:00Z", "2026-12-23T24:00:00Z", "2026-12-23",
-                            "2026-12-23T21:05:09+0100", "2026-12-23T21:05:09 UTC"})
+                            "2026-12-23T21:05:09+0100", "2026-12-23T21:05:09 UTC",
+                            // past what the clock can hold (2262): never overflowed into a moment
+                            "2427-01-01T00:00:00Z", "9999-12-31T23:59:59+00:00", "0001-01-01T00:00:00Z"})
         EXPECT_FALSE(raterecord::Parse(bad).has_value()) << bad;
 }

@@ -4,7 +4,8 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
 FUZZ_DIR := build/fuzz
-# make fuzz: seconds each libFuzzer target runs (six targets: 100 s is a 10-minute run).
+# make fuzz: seconds each libFuzzer target runs (fourteen targets: 100 s is a 23-minute
+# run; CI gives each 4 s).
 FUZZ_SECONDS ?= 100
 CMAKE_FLAGS := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # Where `make install` puts the game; DESTDIR (for staging) is honoured as well.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,19 +173,44 @@ RasterCache& RasterCache::Default() {
     return cache;
 }
 
+std::string RasterCache::FormatRendererStamp(const Version& v, const std::string& identity) {
+    std::ostringstream out;
+    out << v[0] << "." << v[1] << "." << v[2] << "\n" << identity;
+    return out.str();
+}
+
+bool RasterCache::ParseRendererStamp(const std::string& stamp, Version& version, std::string& libraryPath,
+                                     std::string& identity) {
+    // Plain decimal numbers only: no sign, no space, nothing past 32 bits.
+    Version v{};
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        const char end = i < 2 ? '.' : '\n';
+        uint64_t n = 0;
+        const size_t start = at;
+        while (at < stamp.size() && stamp[at] >= '0' && stamp[at] <= '9' && at - start < 10)
+            n = n * 10 + static_cast<uint64_t>(stamp[at++] - '0');
+        if (at == start || at >= stamp.size() || stamp[at] != end || n > UINT32_MAX) return false;
+        v[i] = static_cast<uint32_t>(n);
+        ++at;
+    }
+    const size_t lineEnd = stamp.find('\n', at);
+    if (lineEnd == std::string::npos || lineEnd == at) return false;
+    version = v;
+    libraryPath = stamp.substr(at, lineEnd - at);
+    identity = stamp.substr(at);
+    return true;
+}
+
 const RasterCache::Version& RasterCache::RendererVersion() const {
     if (m_version) return *m_version;
     // Kept as "major.minor.micro" and then the library's identity.
     const std::string stampPath = m_folder.empty() ? std::string() : m_folder + "/renderer-version";
     std::string stamp;
     if (!stampPath.empty() && ReadWholeFile(stampPath, stamp)) {
-        std::istringstream in(stamp);
         Version v{};
-        char dot1 = 0, dot2 = 0;
-        std::string path;
-        if (in >> v[0] >> dot1 >> v[1] >> dot2 >> v[2] && dot1 == '.' && dot2 == '.' && in.get() == '\n' &&
-            std::getline(in, path) && !path.empty() &&
-            stamp.substr(static_cast<size_t>(in.tellg()) - path.size() - 1) == LibraryIdentity(path)) {
+        std::string path, identity;
+        if (ParseRendererStamp(stamp, v, path, identity) && identity == LibraryIdentity(path)) {
             m_version = v;
             return *m_version;
         }
@@ -199,9 +225,7 @@ const RasterCache::Version& RasterCache::RendererVersion() const {
         if (!stampPath.empty() && !identity.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(m_folder, ec);
-            std::ostringstream out;
-            out << v[0] << "." << v[1] << "." << v[2] << "\n" << identity;
-            if (ec || !WriteFileAtomically(stampPath, out.str()))
+            if (ec || !WriteFileAtomically(stampPath, FormatRendererStamp(v, identity)))
                 spdlog::debug("the picture cache cannot write {}", stampPath);
         }
     }

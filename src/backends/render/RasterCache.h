@@ -48,6 +48,13 @@ public:
     // file it was read from is unchanged, else from the library (loading it).
     const Version& RendererVersion() const;
 
+    // The renderer-version stamp: "major.minor.micro", a newline, then the
+    // identity of the library file it was read from, whose first line is the
+    // library's path. Parse gives false for any other text.
+    static std::string FormatRendererStamp(const Version& version, const std::string& identity);
+    static bool ParseRendererStamp(const std::string& stamp, Version& version, std::string& libraryPath,
+                                   std::string& identity);
+
     // Bytes of pictures in the folder as this cache counts them (read from the
     // folder on the first write, then kept up to date).
     uint64_t DiskBytes() const { return m_diskBytes; }

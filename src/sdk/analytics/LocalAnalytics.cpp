@@ -230,15 +230,18 @@ std::chrono::seconds LocalAnalytics::SessionTimeout() const {
 
 // --- Messaging -------------------------------------------------------------------------
 
+std::string LocalAnalytics::TokenFromFile(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    return PlausibleToken(t) ? t : std::string();
+}
+
 std::string LocalAnalytics::Token() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_token.empty()) return m_token;
     const std::string path = Join(m_settings.folder, "messaging-token");
     std::string stored;
-    if (!path.empty() && ReadWholeFile(path, stored)) {
-        while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r')) stored.pop_back();
-        if (PlausibleToken(stored)) m_token = stored;
-    }
+    if (!path.empty() && ReadWholeFile(path, stored)) m_token = TokenFromFile(stored);
     if (m_token.empty()) {
         m_token = RandomHex(64);
         std::string error;

@@ -91,6 +91,9 @@ public:
     std::string UserProperty(const std::string& name) const;
     std::chrono::seconds SessionTimeout() const;
     std::string Token();  // made on first use, then kept in the folder
+    // The token a messaging-token file holds: 64 lowercase hex digits, a line
+    // end after them allowed; empty for any other text.
+    static std::string TokenFromFile(const std::string& text);
     // Waits until every worker started so far has finished (tests).
     void WaitIdle();
     // Worker threads started and not yet joined: those still running, and

@@ -19,6 +19,10 @@ constexpr float kRespTimeMiss = 100;
 constexpr int kSpeedGood = 1;
 constexpr int kSpeedPoor = 0;
 constexpr const char* kCheckPath = "check";
+// How often a waiting request is looked at. Not every frame: a wait on the
+// next frame keeps the window drawing at full rate, and a silent server
+// keeps a request waiting all the time.
+constexpr double kReplyPollSeconds = 0.1;
 }  // namespace
 
 bool NetworkCheck::IsInternetConnection() {
@@ -78,6 +82,6 @@ engine::Sequence NetworkCheck::PingOnServer() {
     // The reply's body is never read, so it is not kept.
     engine::WebRequestPtr request = client.Get(BaseURL + kCheckPath, false);
     m_ping = request;
-    while (!request->Done()) co_await engine::NextFrame();
+    while (!request->Done()) co_await engine::WaitRealtime(kReplyPollSeconds);
     isPongReceived = request->Result().error.empty();
 }

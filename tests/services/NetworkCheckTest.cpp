@@ -185,6 +185,10 @@ TEST_F(NetworkCheckTest, SilentServerHoldsOneRequestAtATime) {
     }
     EXPECT_EQ(most, 1);
     ExpectState({100, 0, 30});
+    // The waiting request is looked at now and then, not every frame: the
+    // window loop may sleep between (a wait for the next frame would keep an
+    // idle window drawing at full rate while the server keeps still).
+    EXPECT_GT(eng.SecondsUntilWork(), 0.0);
     for (int i = 0; i < 30000 && held < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(held, 1);
     server.OpenGate();

@@ -229,6 +229,9 @@ bool SpawnOpener(const std::string& program, const std::string& arg) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // Nothing of the game's but the standard three reaches the opener: the
+    // libraries' descriptors (fonts, sockets) are not all close-on-exec.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     std::string p = program, a = arg;
     char* argv[] = {p.data(), a.data(), nullptr};
     pid_t pid = 0;

@@ -1,8 +1,13 @@
 // Links, folders, the device id and the small switches of AppServices.
 #include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
 
 #include "backends/os/AppServices.h"
 #include "backends/os/Preferences.h"
@@ -347,4 +352,31 @@ TEST(AppServices, AReadOnlyConfigFolderIsStillTheOneReadFrom) {
     });
     EXPECT_EQ(result, 0) << "1: moved to another folder, 2: not read, 3: saved, 4: not warned once";
     EXPECT_EQ(testutil::ReadText(folder + "/prefs.json"), R"({"sound": 0, "StrikerIndex": 2})");
+}
+
+// The real opener, found on PATH: a stand-in that writes down the descriptors
+// it was given. Only the standard three get there, whatever the game holds
+// open without close-on-exec (here a pipe, as a library might leave one).
+TEST(AppServices, TheLinkOpenerGetsOnlyTheStandardDescriptors) {
+    testutil::TempDir dir;
+    const std::string seen = dir / "fds";
+    testutil::WriteText(dir / "xdg-open", "#!/bin/sh\nls /proc/self/fd > " + seen + ".part && mv " + seen +
+                                              ".part " + seen + "\n");
+    ASSERT_EQ(chmod((dir / "xdg-open").c_str(), 0755), 0);
+    const char* path = std::getenv("PATH");
+    ScopedEnv onPath("PATH", dir.Path() + ":" + (path ? path : ""));
+    int leaked[2];
+    ASSERT_EQ(pipe(leaked), 0);  // not close-on-exec
+    AppServices::SetOpenerForTests(nullptr);
+    ASSERT_TRUE(AppServices::OpenURL("https://example.org/"));
+    for (int i = 0; i < 30000 && !std::filesystem::exists(seen); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    close(leaked[0]);
+    close(leaked[1]);
+    std::istringstream listed(testutil::ReadText(seen));
+    std::vector<std::string> fds;
+    for (std::string fd; listed >> fd;) fds.push_back(fd);
+    // ls itself opens one to read the folder: the three, and that one.
+    EXPECT_LE(fds.size(), 4u) << testutil::ReadText(seen);
+    for (const std::string& fd : fds) EXPECT_TRUE(fd == "0" || fd == "1" || fd == "2" || fd == "3") << fd;
 }

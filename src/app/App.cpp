@@ -1,7 +1,9 @@
 #include "app/App.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -54,6 +56,23 @@ const std::string kDefaultScene = scenenames::kSplash;
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr int kMaxScreenshotScale = 4;
 constexpr double kTimeEpsilon = 1e-6;
+// An unknown --scene is echoed to this many characters.
+constexpr size_t kSceneNameEchoed = 64;
+
+// A closed terminal (SIGHUP) ends the game as SIGTERM does: SDL turns that
+// into a quit, which saves. Only kill(2) is called in the handler, which is
+// safe there; a hang-up that was ignored (nohup) stays ignored.
+void ResendAsTerminate(int) {
+    ::kill(::getpid(), SIGTERM);
+}
+void EndOnHangupAsOnTerminate() {
+    struct sigaction old {};
+    if (::sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+    struct sigaction hangup {};
+    hangup.sa_handler = &ResendAsTerminate;
+    sigemptyset(&hangup.sa_mask);
+    ::sigaction(SIGHUP, &hangup, nullptr);
+}
 
 // The temporaries of whole-file writes killed half way, in every folder the
 // game writes to: removed at start by one rule (AtomicFile.h), whatever wrote them.
@@ -208,10 +227,7 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
     cli.add_option(
            "--web-base", o.webBase,
            "base address (http or https, ending in /) of the connectivity probe and the more-games icons")
-        ->check([](const std::string& v) {
-            const bool web = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
-            return web && v.back() == '/' ? std::string{} : "not an http or https address ending in /: " + v;
-        });
+        ->check([](const std::string& v) { return CheckWebBase(v); });
     cli.add_option("--game", o.game, "what --simulate plays: carrom or snakeladder")
         ->check(CLI::IsMember({"carrom", "snakeladder"}))
         ->capture_default_str();
@@ -355,6 +371,7 @@ int RunWindow(const AppOptions& o) {
         return 1;
     }
     SdlSession session;
+    EndOnHangupAsOnTerminate();
     std::string error;
     // The window opens as it was left, unless the command line names a size.
     engine::Preferences& prefs = engine::Preferences::Instance();
@@ -413,6 +430,12 @@ int Run(int argc, char** argv) {
         cli.exit(e);
         return 2;
     }
+    if (!options.screenshot.empty())
+        if (std::string error = CheckScreenshotSize(options.width, options.height, options.scale);
+            !error.empty()) {
+            std::cerr << "--screenshot: " << error << "\n";
+            return 2;
+        }
     engine::InitLogging(options.logLevel);
     RemoveLeftoverTemporaries();
     // Headless and off-screen runs make no sound.
@@ -428,7 +451,10 @@ int Run(int argc, char** argv) {
 
     scenes::RegisterAll();
     if (!engine::Engine::HasScene(options.scene)) {
-        std::cerr << "unknown scene '" << options.scene << "'; the scenes are:";
+        // The name is echoed only in part: it is the user's text, of any length.
+        std::string shown = options.scene.substr(0, kSceneNameEchoed);
+        if (shown.size() < options.scene.size()) shown += "...";
+        std::cerr << "unknown scene '" << shown << "'; the scenes are:";
         for (auto& n : engine::Engine::SceneNames()) std::cerr << " " << n;
         std::cerr << "\n";
         return 2;

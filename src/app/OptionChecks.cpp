@@ -56,6 +56,29 @@ std::string CheckSize(const std::string& text, int& width, int& height) {
     return {};
 }
 
+std::string CheckScreenshotSize(int width, int height, int scale) {
+    const int64_t pixels = int64_t{width} * scale * int64_t{height} * scale;
+    if (width > 0 && height > 0 && scale > 0 && pixels <= kMaxScreenshotPixels) return {};
+    return "a " + std::to_string(width) + "x" + std::to_string(height) + " screenshot at scale " +
+           std::to_string(scale) + " is larger than " + std::to_string(kMaxScreenshotPixels) + " pixels";
+}
+
+std::string CheckWebBase(const std::string& v) {
+    const std::string refused = "not an http or https address with a host, ending in /";
+    size_t rest = 0;
+    if (v.rfind("http://", 0) == 0)
+        rest = 7;
+    else if (v.rfind("https://", 0) == 0)
+        rest = 8;
+    else
+        return refused;
+    for (unsigned char c : v)
+        if (c <= ' ' || c == 0x7f) return refused + " (it holds a space or a control character)";
+    const size_t pathStart = v.find('/', rest);
+    if (pathStart == rest || pathStart == std::string::npos || v.back() != '/') return refused;
+    return {};
+}
+
 std::string CheckScreenshotPath(const std::string& path) {
     if (path.empty()) return "expected the name of a PNG file to write, got an empty name";
     if (!engine::IsNewPathOrRegularFile(path))

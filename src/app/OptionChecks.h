@@ -34,6 +34,15 @@ CLI::Option* AddWholeOption(CLI::App& cli, const std::string& name, uint64_t min
 // "540x960" with each side from kMinSide to kMaxSide; empty when it is fine,
 // else the message.
 std::string CheckSize(const std::string& text, int& width, int& height);
+// The most pixels a screenshot may have, its size times its scale squared:
+// the largest window's, so no command line asks for gigabytes of picture.
+inline constexpr int64_t kMaxScreenshotPixels = int64_t{kMaxSide} * kMaxSide;
+// Empty when a width x height picture at `scale` pixels a point fits, else the message.
+std::string CheckScreenshotSize(int width, int height, int scale);
+// A --web-base address: http:// or https://, a host, a path ending in "/",
+// and no space or control character anywhere (a CR or LF would end a request
+// line). Empty when it is fine, else the message.
+std::string CheckWebBase(const std::string& address);
 // Somewhere a screenshot may be written: a new name or a regular file (it is
 // written beside it and renamed over it), never "" or a device, folder or pipe.
 std::string CheckScreenshotPath(const std::string& path);

@@ -15,7 +15,8 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// [+-]digits[.digits][e[+-]digits], nothing before or after.
+// [+-]digits[.digits], nothing before or after: no exponent, as the
+// command line's help says (a plain decimal).
 bool IsPlainDecimal(const std::string& s) {
     size_t i = 0, n = s.size();
     if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
@@ -25,15 +26,7 @@ bool IsPlainDecimal(const std::string& s) {
         ++i;
         while (i < n && IsDigit(s[i])) ++i, ++digits;
     }
-    if (digits == 0) return false;
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
-        size_t exponent = 0;
-        while (i < n && IsDigit(s[i])) ++i, ++exponent;
-        if (exponent == 0) return false;
-    }
-    return i == n;
+    return digits > 0 && i == n;
 }
 
 // Quoted for a message, cut and with unprintable bytes shown as '?'.

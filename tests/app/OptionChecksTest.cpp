@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/OptionChecks.h"
 #include "scenes/carrom/PlayingScene.h"
 
 namespace {
@@ -52,6 +53,9 @@ TEST_F(OptionChecks, NumbersOutsidePlainDecimalOrTheirRangeAreRefusedNamingTheRa
         {{"--seconds", " 1"}, "from 0 to 86400"},
         {{"--seconds", "0x10"}, "from 0 to 86400"},
         {{"--seconds", "1,5"}, "from 0 to 86400"},
+        {{"--seconds", "1e3"}, "from 0 to 86400"},  // plain decimals: no exponent
+        {{"--ad-fill", "0.5e0"}, "from 0 to 1"},
+        {{"--tune", "strikerMass=1e1"}, "from 1 to 100"},
         {{"--screenshot", "x.png", "--after", "nan"}, "from 0 to 3600"},
         {{"--seed", "-1"}, "from 0 to 18446744073709551615"},
         {{"--seed", "18446744073709551616"}, "from 0 to 18446744073709551615"},
@@ -100,6 +104,35 @@ TEST_F(OptionChecks, PlainValuesInRangeAreReadAsDecimal) {
     app::AppOptions top;
     ASSERT_EQ(Parse({"--seed", "18446744073709551615", "--seconds", "86400"}, top), "");
     EXPECT_EQ(top.seed, UINT64_MAX);
+}
+
+TEST_F(OptionChecks, AWebBaseIsAnHttpAddressWithAHostAndNothingElse) {
+    struct Case {
+        const char* address;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/", true},
+        {"https://games.example.org/icons/", true},
+        {"http://", false},
+        {"http:///", false},
+        {"https://host", false},  // no "/" at the end
+        {"file:///etc/", false},
+        {"http://host/\r\nX-Injected: 1/", false},
+        {"http://host/a b/", false},
+        {"http://host/\x7f/", false},
+    };
+    for (const Case& c : cases) {
+        app::AppOptions o;
+        EXPECT_EQ(Parse({"--web-base", c.address}, o).empty(), c.accepted) << c.address;
+    }
+}
+
+TEST_F(OptionChecks, AScreenshotIsNoLargerThanTheLargestWindow) {
+    EXPECT_EQ(app::CheckScreenshotSize(8192, 8192, 1), "");
+    EXPECT_EQ(app::CheckScreenshotSize(540, 960, 4), "");
+    EXPECT_NE(app::CheckScreenshotSize(8192, 8192, 4), "");
+    EXPECT_NE(app::CheckScreenshotSize(4097, 4096, 2), "");
 }
 
 TEST_F(OptionChecks, AScreenshotGoesOnlyToANewNameOrARegularFile) {

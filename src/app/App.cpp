@@ -405,6 +405,7 @@ int RunWindow(const AppOptions& o) {
         RunStartupProbe(eng, loop);
     else
         loop.Run(o.seconds);
+    spdlog::debug("window run: {} frames", loop.FramesRun());
     loop.State().Save(prefs);
     engine::AppLifecycle::Instance().Quit();
     return 0;

@@ -123,6 +123,7 @@ public:
     }
     LoopbackSocket(const LoopbackSocket&) = delete;
     LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+    int Fd() const { return m_fd; }  // to accept on, for a test that answers by hand
     int Port() const { return m_port; }
     std::string Url(const std::string& path) const { return LoopbackUrl(m_port, path); }
 

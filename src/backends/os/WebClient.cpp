@@ -20,6 +20,8 @@ namespace {
 
 // How often the worker looks at cancelled requests while it waits on sockets.
 constexpr int kWorkerPollMs = 100;
+// The lowest HTTP status there is (1xx); below it no status line was read.
+constexpr long kFirstStatus = 100;
 constexpr const char* kAllowedProtocols = "http,https";
 // Loopback never goes through a proxy, whatever the environment says.
 constexpr const char* kLoopbackNoProxy = "localhost,127.0.0.1,::1";
@@ -208,6 +210,10 @@ void WebClient::Finish(Job& job, int curlCode) {
         if (job.errorText[0]) result.error += std::string(": ") + job.errorText;
     } else if (status >= 400) {
         result.error = "HTTP " + std::to_string(status);
+    } else if (status < kFirstStatus) {
+        // A reply whose status line libcurl could not read ("HTTP/20 OK")
+        // says nothing of the request: not an answer.
+        result.error = "the reply has no HTTP status";
     }
     FinishRequest(*job.request, std::move(result));
 }

@@ -177,6 +177,25 @@ TEST_F(WebClientTest, RepliesAndFailuresFinishWithTheirResult) {
     EXPECT_EQ(client.InFlight(), 0);
 }
 
+// A reply whose status line cannot be read is no answer, whatever follows it
+// (found by the web reply fuzz target: "HTTP/20 OK" finished without an error).
+TEST_F(WebClientTest, AReplyWithoutAStatusIsAnError) {
+    LoopbackSocket raw(true);
+    std::thread answer([&raw] {
+        const int c = ::accept(raw.Fd(), nullptr, nullptr);
+        char buf[2048];
+        (void)::read(c, buf, sizeof buf);
+        const std::string reply = "HTTP/20 OK\r\nContent-Length: 4\r\n\r\npong";
+        (void)::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+        ::close(c);
+    });
+    WebRequestPtr r = client.Get(raw.Url("/check"));
+    ASSERT_TRUE(WaitDone(r));
+    answer.join();
+    EXPECT_NE(r->Result().error, "");
+    EXPECT_EQ(r->Result().body, "");
+}
+
 TEST_F(WebClientTest, AddressesItMustNotFetchAreRefusedWithoutARequest) {
     const std::string cases[] = {
         "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/hello",

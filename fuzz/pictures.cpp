@@ -10,13 +10,16 @@
 
 namespace {
 constexpr int kShownSide = 48;  // an icon's size, so large inputs are scaled as the game scales them
-}
+// The game's child may take 16 M pixels (64 MB) and dies with them; a fuzz
+// process decodes input after input, so it takes 65536.
+constexpr int64_t kFuzzPixels = 256 * 256;
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     engine::DecodedPicture picture;
     std::string error;
-    if (!engine::DecodePictureHere(bytes, kShownSide, picture, error)) {
+    if (!engine::DecodePictureHere(bytes, kShownSide, picture, error, kFuzzPixels)) {
         FUZZ_CHECK(!error.empty());
         return 0;
     }

@@ -83,13 +83,12 @@ bool Fail(std::string& error, const char* why) {
 }
 
 // The header's word on the picture, before a decoder sees it.
-bool CheckHeader(const std::string& bytes, Kind& kind, std::string& error) {
+bool CheckHeader(const std::string& bytes, int64_t maxPixels, Kind& kind, std::string& error) {
     kind = KindOf(bytes);
     if (kind == Kind::None) return Fail(error, "not a PNG or JPEG picture");
     uint32_t w = 0, h = 0;
     if (!DeclaredSize(bytes, kind, w, h)) return Fail(error, "the picture's header is broken");
-    if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
-        int64_t{w} * int64_t{h} > kMaxPicturePixels)
+    if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide || int64_t{w} * int64_t{h} > maxPixels)
         return Fail(error, "the picture is empty or too large");
     return true;
 }
@@ -117,12 +116,14 @@ void PngError(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
+// Counted, never printed. The count is judged once the chunks before the
+// pixels are read, not here: jumping out of libpng from inside a warning
+// skips its own clean-up of the chunk being read.
 void PngWarning(png_structp png, png_const_charp) {
-    auto* src = static_cast<PngSource*>(png_get_error_ptr(png));
-    if (src && ++src->warnings > kPngWarningsTolerated) png_error(png, "too many broken chunks");
+    if (auto* src = static_cast<PngSource*>(png_get_error_ptr(png))) ++src->warnings;
 }
 
-bool DecodePng(const std::string& bytes, DecodedPicture& out, std::string& error) {
+bool DecodePng(const std::string& bytes, int64_t maxPixels, DecodedPicture& out, std::string& error) {
     PngSource src;
     src.bytes = &bytes;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, &PngError, &PngWarning);
@@ -147,8 +148,9 @@ bool DecodePng(const std::string& bytes, DecodedPicture& out, std::string& error
         png_set_chunk_malloc_max(png, kPngChunkMallocMax);
         png_set_read_fn(png, &src, &PngRead);
         png_read_info(png, info);
+        if (src.warnings > kPngWarningsTolerated) png_error(png, "too many broken chunks");
         const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-        if (int64_t{w} * int64_t{h} > kMaxPicturePixels) png_error(png, "the picture is too large");
+        if (int64_t{w} * int64_t{h} > maxPixels) png_error(png, "the picture is too large");
         // Every colour type and depth to 8-bit RGBA.
         png_set_expand(png);
         png_set_strip_16(png);
@@ -177,7 +179,7 @@ bool DecodePng(const std::string& bytes, DecodedPicture& out, std::string& error
 
 // --- JPEG through SDL_image ---------------------------------------------
 
-bool DecodeJpeg(const std::string& bytes, DecodedPicture& out, std::string& error) {
+bool DecodeJpeg(const std::string& bytes, int64_t maxPixels, DecodedPicture& out, std::string& error) {
     if (!LazyLibrary::Image().Load()) return Fail(error, "no picture decoder on this machine");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return Fail(error, "out of memory");
@@ -187,7 +189,7 @@ bool DecodeJpeg(const std::string& bytes, DecodedPicture& out, std::string& erro
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> rgba(
         SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
     SDL_FreeSurface(raw);
-    if (!rgba || rgba->w <= 0 || rgba->h <= 0 || int64_t{rgba->w} * rgba->h > kMaxPicturePixels)
+    if (!rgba || rgba->w <= 0 || rgba->h <= 0 || int64_t{rgba->w} * rgba->h > maxPixels)
         return Fail(error, "the picture could not be converted");
     out.width = rgba->w;
     out.height = rgba->h;
@@ -244,11 +246,15 @@ DecodedPicture ScaleToFit(DecodedPicture picture, int maxSide) {
     return out;
 }
 
-bool DecodePictureHere(const std::string& bytes, int maxSide, DecodedPicture& out, std::string& error) {
+bool DecodePictureHere(const std::string& bytes, int maxSide, DecodedPicture& out, std::string& error,
+                       int64_t maxPixels) {
+    maxPixels = std::min(maxPixels, kMaxPicturePixels);
     Kind kind = Kind::None;
-    if (!CheckHeader(bytes, kind, error)) return false;
+    if (!CheckHeader(bytes, maxPixels, kind, error)) return false;
     DecodedPicture full;
-    if (!(kind == Kind::Png ? DecodePng(bytes, full, error) : DecodeJpeg(bytes, full, error))) return false;
+    if (!(kind == Kind::Png ? DecodePng(bytes, maxPixels, full, error)
+                            : DecodeJpeg(bytes, maxPixels, full, error)))
+        return false;
     out = ScaleToFit(std::move(full), maxSide);
     error.clear();
     return true;
@@ -258,7 +264,7 @@ SpritePtr DecodePicture(const std::string& bytes, const std::string& name, std::
     std::string why;
     Kind kind = Kind::None;
     // The header is read here: most refusals need no child at all.
-    if (!CheckHeader(bytes, kind, why)) {
+    if (!CheckHeader(bytes, kMaxPicturePixels, kind, why)) {
         if (error) *error = why;
         return nullptr;
     }

@@ -32,9 +32,12 @@ struct DecodedPicture {
 };
 
 // Decodes in this process, scaled down (aspect kept) so that neither side is
-// larger than maxSide. Only for a process that may die of it: the child of
-// DecodePicture, and the fuzz target.
-bool DecodePictureHere(const std::string& bytes, int maxSide, DecodedPicture& out, std::string& error);
+// larger than maxSide, and refusing a picture of more than maxPixels (at
+// most kMaxPicturePixels). Only for a process that may die of it: the child
+// of DecodePicture, and the fuzz target (which asks fewer pixels, so that one
+// process can decode input after input within its memory).
+bool DecodePictureHere(const std::string& bytes, int maxSide, DecodedPicture& out, std::string& error,
+                       int64_t maxPixels = kMaxPicturePixels);
 
 // The picture, at most maxSide pixels a side, or nullptr with the reason in
 // *error (when given). Blocks for the child's deadline at most: call it off the

@@ -36,6 +36,7 @@
 #include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
+#include "ids/ComputerLevel.h"
 #include "scenes/GlobalState.h"
 #include "scenes/Scenes.h"
 #include "scenes/carrom/PlayingScene.h"
@@ -191,6 +192,16 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
         ->check(CLI::IsMember({"computer", "local"}))
         ->capture_default_str()
         ->each([&o](const std::string&) { o.opponentGiven = true; });
+    const std::vector<std::string> levels = {ComputerLevelName(ComputerLevel::Easy),
+                                             ComputerLevelName(ComputerLevel::Normal),
+                                             ComputerLevelName(ComputerLevel::Hard)};
+    cli.add_option("--level", o.level,
+                   "the computer's level, easy, normal or hard, as the mode pop-up sets it (and stores it)")
+        ->check(CLI::IsMember(levels));
+    cli.add_option("--bottom-level", o.bottomLevel,
+                   "with --demo: the bottom computer's level, easy, normal or hard")
+        ->check(CLI::IsMember(levels))
+        ->capture_default_str();
     CLI::Option* simulate = AddWholeOption(
         cli, "--simulate", 1, kMaxMatches, [&o](uint64_t n) { o.simulate = static_cast<int>(n); },
         "play N whole matches headless and print one JSON line each");
@@ -247,6 +258,9 @@ void BootGame(engine::Engine& eng, const AppOptions& o) {
     // Every match of a demo, the one opened here and those the dashboard opens, is the computer's on both
     // sides.
     GS::Inst()->isDemo = o.demo;
+    // The command line picks the level as the mode pop-up would.
+    if (o.level) ParseComputerLevel(*o.level, GS::Inst()->computerLevel);
+    ParseComputerLevel(o.bottomLevel, GS::Inst()->bottomComputerLevel);
     if (o.scene == scenenames::kPlaying) {
         GameMode mode = GameMode::Disc;
         ParseGameMode(o.mode, mode);

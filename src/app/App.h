@@ -43,8 +43,10 @@ struct AppOptions {
     std::string logLevel = "info";  // --log-level
     bool physicsDebug = false;      // --physics-debug: the overlay on from the start
     // The match that --scene Playing opens, set as the dashboard would set it.
-    std::string mode = "Disc";          // --mode Disc|Carrom|FreeStyle
-    std::string opponent = "computer";  // --opponent computer|local
+    std::string mode = "Disc";           // --mode Disc|Carrom|FreeStyle
+    std::string opponent = "computer";   // --opponent computer|local
+    std::optional<std::string> level;    // --level easy|normal|hard: the computer's (the top seat's)
+    std::string bottomLevel = "normal";  // --bottom-level: a bottom computer's (--demo)
     bool opponentGiven = false;     // --opponent was given (the Snake & Ladder board is local unless told)
     int simulate = 0;               // --simulate N: N whole matches, headless, as fast as possible
     bool keepGoing = false;         // --keep-going: every match played, every broken invariant counted

@@ -106,6 +106,14 @@ void GS::LoadData() {
     TokanIndex = ClampIndex(p.GetInt("TokanIndex", 0), Tokans.size());
     BoardIndex = ClampIndex(p.GetInt("BoardIndex", 0), Boards.size());
     isAdsVisible = p.GetString("ADS", "YES") == "YES";
+    computerLevel = kDefaultComputerLevel;
+    if (p.HasKey(kComputerLevelKey)) {
+        // Outside text: anything but a level's name gives the default level.
+        const std::string text = p.GetString(kComputerLevelKey);
+        if (!ParseComputerLevel(text, computerLevel))
+            spdlog::warn("the stored computer level \"{}\" is none of easy, normal, hard; playing {}",
+                         text.substr(0, 32), ComputerLevelName(kDefaultComputerLevel));
+    }
     if (p.HasKey("version")) {
         // Outside text: anything but a short plain number is as good as absent.
         std::string text = p.GetString("version");
@@ -129,6 +137,7 @@ void GS::SaveData() {
     p.SetInt("StrikerIndex", StrikerIndex);
     p.SetInt("TokanIndex", TokanIndex);
     p.SetInt("BoardIndex", BoardIndex);
+    p.SetString(kComputerLevelKey, ComputerLevelName(computerLevel));
     p.SetString("version", engine::AppServices::Version());
     statistics.Save(p);
     p.Save();

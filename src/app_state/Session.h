@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "engine/ui/Sprite.h"
+#include "ids/ComputerLevel.h"
 #include "ids/GameMode.h"
 
 struct Session {
     GameMode Mode = GameMode::Disc;
     bool isComputer = false;
+    // The computer's level at the top seat: the player's choice, stored.
+    ComputerLevel computerLevel = kDefaultComputerLevel;
+    // The level of a computer at the bottom seat (a match to watch); not stored.
+    ComputerLevel bottomComputerLevel = kDefaultComputerLevel;
     // A match to watch: the computer plays both sides (not stored).
     bool isDemo = false;
     std::string player1Name;

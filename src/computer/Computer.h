@@ -11,6 +11,7 @@
 // mirror across the table's centre line. What differs between the sides is
 // named once, in its Seat: the slider, the colours, the pocketed list, the
 // guard rings, the way down the table and the order of the pockets.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/Current.h"
 #include "engine/Handle.h"
 #include "engine/Sequence.h"
+#include "ids/ComputerLevel.h"
 
 class Tokan;
 class Striker;
@@ -37,6 +39,8 @@ public:
 
     // The side it plays now: 1 the top (against the player), 0 the bottom.
     int side = 1;
+    // Its level at each seat (bottom, top); the match's builder copies them from GS.
+    std::array<ComputerLevel, 2> levels{kDefaultComputerLevel, kDefaultComputerLevel};
 
     // One side's place at the table, as the planner sees it.
     struct Seat {

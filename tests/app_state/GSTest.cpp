@@ -1,6 +1,8 @@
 // The global state: stored preferences, menu sounds, links and rating.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app_state/GS.h"
 #include "app_state/NativeRateApp.h"
 #include "backends/os/AppServices.h"
@@ -208,4 +210,41 @@ TEST_F(GSTest, WithNoCacheFolderNoIconIsWrittenWhereTheGameWasStarted) {
     std::filesystem::current_path(started);
     EXPECT_EQ(gs->GameIconPath, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "icon.png"));
+}
+
+TEST_F(GSTest, TheComputerLevelComesBackAndABadOneFallsBackToNormalWithAWarning) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored;
+        ComputerLevel level;
+        int warnings;
+    };
+    const Case cases[] = {
+        {.name = "never chosen", .stored = std::nullopt, .level = ComputerLevel::Normal, .warnings = 0},
+        {.name = "easy", .stored = "easy", .level = ComputerLevel::Easy, .warnings = 0},
+        {.name = "hard", .stored = "hard", .level = ComputerLevel::Hard, .warnings = 0},
+        {.name = "normal", .stored = "normal", .level = ComputerLevel::Normal, .warnings = 0},
+        {.name = "another case", .stored = "Hard", .level = ComputerLevel::Normal, .warnings = 1},
+        {.name = "empty", .stored = "", .level = ComputerLevel::Normal, .warnings = 1},
+        {.name = "a number", .stored = "2", .level = ComputerLevel::Normal, .warnings = 1},
+        {.name = "long junk",
+         .stored = std::string(100000, 'h'),
+         .level = ComputerLevel::Normal,
+         .warnings = 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& p = engine::Preferences::Instance();
+        p.DeleteAll();
+        if (c.stored) p.SetString(kComputerLevelKey, *c.stored);
+        testutil::LogCapture log;
+        engine::Engine local;
+        scenes::BuildGlobalState(local);
+        EXPECT_EQ(GS::Inst()->computerLevel, c.level);
+        EXPECT_EQ(log.Warnings(), c.warnings);
+        EXPECT_LT(log.All().size(), 1000u) << "the stored text is not logged whole";
+        // The next save stores a good value over the bad one.
+        GS::Inst()->SaveData();
+        EXPECT_EQ(p.GetString(kComputerLevelKey), ComputerLevelName(c.level));
+    }
 }

@@ -7,11 +7,13 @@
 #include "app_state/MatchSetup.h"
 #include "app_state/ToastHelper.h"
 #include "carrom/BoardScript.h"
+#include "computer/Computer.h"
 #include "engine/Random.h"
 #include "scenes/shell/MoreGamesRow.h"
 #include "sdk/share/ShareSheet.h"
 #include "shell/DashUI.h"
 #include "shell/EquipmentsStore.h"
+#include "shell/LevelChoice.h"
 #include "shell/MoreGameRend.h"
 #include "shell/RateRecord.h"
 #include "shell/RateUs.h"
@@ -328,4 +330,43 @@ TEST_F(ShellTest, EscClosesTheTopPopupAndOnTheBareDashboardAsksWhetherToQuit) {
     Seconds(0.4);
     Click("Quit");
     EXPECT_TRUE(E().QuitRequested());
+}
+
+TEST_F(ShellTest, TheLevelChoiceReachesTheMatchAndSurvivesARestart) {
+    auto lit = [this](const char* button) {
+        const auto* choice = E().Find("LevelChoice")->GetComponent<LevelChoice>();
+        const auto* image = E().Find(button)->GetComponent<engine::Image>();
+        return image->sprite == choice->chosenSprite;
+    };
+    Launch(5);
+    Load("Dashboard");
+    Click("ModeCARROM");
+    Seconds(0.4);
+    EXPECT_TRUE(lit("LevelNORMAL")) << "the specified computer is the default";
+    EXPECT_FALSE(lit("LevelHARD"));
+    Click("LevelEASY");
+    Click("LevelHARD");
+    EXPECT_EQ(gs->computerLevel, ComputerLevel::Hard);
+    EXPECT_TRUE(lit("LevelHARD"));
+    EXPECT_FALSE(lit("LevelEASY")) << "one level is lit at a time";
+    EXPECT_FALSE(lit("LevelNORMAL"));
+    Click("Computer");
+    Frames(1);
+    ASSERT_EQ(E().ActiveScene(), "Playing");
+    ASSERT_NE(Computer::Inst(), nullptr);
+    EXPECT_EQ(Computer::Inst()->levels[1], ComputerLevel::Hard) << "the match's computer plays the choice";
+
+    // Quit (the preferences are written), launch again.
+    gs->SaveData();
+    engine::Preferences::Instance().Reload();
+    Launch(6);
+    EXPECT_EQ(gs->computerLevel, ComputerLevel::Hard);
+    Load("Dashboard");
+    Click("ModeDISC");
+    Seconds(0.4);
+    EXPECT_TRUE(lit("LevelHARD"));
+    EXPECT_FALSE(lit("LevelNORMAL"));
+    // A bad number bound to a level button is ignored.
+    E().Find("LevelChoice")->GetComponent<LevelChoice>()->onLevelClick(7);
+    EXPECT_EQ(gs->computerLevel, ComputerLevel::Hard);
 }

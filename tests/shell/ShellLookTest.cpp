@@ -35,6 +35,10 @@ TEST_F(ShellTest, TheAppScreensOnScreen) {
     Seconds(0.4);
     EXPECT_EQ(dash->ModeBgPop->LocalPosition(), engine::Vector3::Zero());
     Shot(r, "mode-popup.png");
+    // The computer's level chosen: the lit button moves to it.
+    Click("LevelHARD");
+    EXPECT_EQ(GS::Inst()->computerLevel, ComputerLevel::Hard);
+    Shot(r, "mode-popup-hard.png");
     dash->onDashboardButtonClick("close");
     Seconds(0.4);
 

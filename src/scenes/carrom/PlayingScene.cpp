@@ -600,6 +600,7 @@ void BuildPlaying(engine::Engine& eng) {
     Object* robo = MakeObject(canvas, "Computer");
     Computer* computer = robo->AddComponent<Computer>();
     computer->pokets = pockets;
+    if (GS::Inst()) computer->levels = {GS::Inst()->bottomComputerLevel, GS::Inst()->computerLevel};
     bs->robo = [c = engine::Ref<Computer>(computer)](int side) {
         if (c) c->TakeTurn(side);
     };

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "scenes/GlobalState.h"
 #include "scenes/SceneKit.h"
+#include "scenes/shell/LevelChoiceRow.h"
 #include "scenes/shell/MoreGamesRow.h"
 #include "scenes/shell/ShellStyle.h"
 #include "shell/DashUI.h"
@@ -168,14 +169,16 @@ void BuildDashboard(engine::Engine& eng) {
     dash->ModeBgPop = modePanel;
     MakeInk(modePanel, "Question", "Who takes the top side?", 48, {700, 70}, {0, 210})->bold = true;
     engine::Button* vsComputer =
-        MakeButton(modePanel, "Computer", "ui/button_green.svg", {560, 150}, {0, 40}, onDash, "computer");
+        MakeButton(modePanel, "Computer", "ui/button_green.svg", {560, 150}, {0, 75}, onDash, "computer");
     MakeText(&vsComputer->GetObject(), "Label", "COMPUTER", 56, {420, 80}, {40, 6})->bold = true;
     MakeImage(&vsComputer->GetObject(), "Avatar", "ui/avatar_6.svg", {110, 110}, {-210, 6});
+    // The computer's level, just under its button.
+    BuildLevelChoice(modePanel, {0, -55});
     engine::Button* vsLocal =
-        MakeButton(modePanel, "Local", "ui/button_blue.svg", {560, 150}, {0, -150}, onDash, "local");
+        MakeButton(modePanel, "Local", "ui/button_blue.svg", {560, 150}, {0, -185}, onDash, "local");
     MakeText(&vsLocal->GetObject(), "Label", "TWO PLAYERS", 52, {420, 80}, {40, 6})->bold = true;
     MakeImage(&vsLocal->GetObject(), "Avatar", "ui/avatar_2.svg", {110, 110}, {-210, 6});
-    MakeInk(modePanel, "Note", "Two players share this device and take turns.", 36, {700, 100}, {0, -295},
+    MakeInk(modePanel, "Note", "Two players share this device and take turns.", 36, {700, 100}, {0, -315},
             kSoftOnCream)
         ->wrap = true;
     MakeButton(modePanel, "ModeClose", "ui/icon_close.svg", {120, 120}, {390, 360}, onDash, "close");

@@ -97,6 +97,9 @@ std::optional<int> SimulateMode(AppOptions& options) {
     ParseGameMode(options.mode, sim.mode);
     sim.vsComputer = options.opponent == "computer" || options.demo;
     sim.demo = options.demo;
+    sim.bottomComputer = options.bottom == "computer" || options.demo;
+    ParseComputerLevel(options.bottomLevel, sim.levels[0]);
+    if (options.level) ParseComputerLevel(*options.level, sim.levels[1]);
     sim.seed = options.seed.value_or(1);
     sim.keepGoing = options.keepGoing;
     sim.firstMatch = options.fromMatch;
@@ -196,15 +199,21 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
                                              ComputerLevelName(ComputerLevel::Normal),
                                              ComputerLevelName(ComputerLevel::Hard)};
     cli.add_option("--level", o.level,
-                   "the computer's level, easy, normal or hard, as the mode pop-up sets it (and stores it)")
+                   "the computer's level, easy, normal or hard, as the mode pop-up sets it (and stores it); "
+                   "with --simulate, the top computer's (default normal)")
         ->check(CLI::IsMember(levels));
     cli.add_option("--bottom-level", o.bottomLevel,
-                   "with --demo: the bottom computer's level, easy, normal or hard")
+                   "with --simulate or --demo: the bottom computer's level, easy, normal or hard")
         ->check(CLI::IsMember(levels))
         ->capture_default_str();
     CLI::Option* simulate = AddWholeOption(
         cli, "--simulate", 1, kMaxMatches, [&o](uint64_t n) { o.simulate = static_cast<int>(n); },
         "play N whole matches headless and print one JSON line each");
+    cli.add_option("--bottom", o.bottom,
+                   "with --simulate: who plays the bottom side, random (the harness's player) or computer")
+        ->check(CLI::IsMember({"random", "computer"}))
+        ->capture_default_str()
+        ->needs(simulate);
     cli.add_flag("--keep-going", o.keepGoing,
                  "with --simulate: play every match even after a broken invariant, and count them all");
     AddWholeOption(

@@ -46,7 +46,8 @@ struct AppOptions {
     std::string mode = "Disc";           // --mode Disc|Carrom|FreeStyle
     std::string opponent = "computer";   // --opponent computer|local
     std::optional<std::string> level;    // --level easy|normal|hard: the computer's (the top seat's)
-    std::string bottomLevel = "normal";  // --bottom-level: a bottom computer's (--demo)
+    std::string bottom = "random";       // --bottom random|computer: who --simulate seats at the bottom
+    std::string bottomLevel = "normal";  // --bottom-level: a bottom computer's (--simulate, --demo)
     bool opponentGiven = false;     // --opponent was given (the Snake & Ladder board is local unless told)
     int simulate = 0;               // --simulate N: N whole matches, headless, as fast as possible
     bool keepGoing = false;         // --keep-going: every match played, every broken invariant counted

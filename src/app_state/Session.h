@@ -16,10 +16,12 @@ struct Session {
     bool isComputer = false;
     // The computer's level at the top seat: the player's choice, stored.
     ComputerLevel computerLevel = kDefaultComputerLevel;
-    // The level of a computer at the bottom seat (a match to watch); not stored.
+    // The level of a computer at the bottom seat (a match to watch, the harness); not stored.
     ComputerLevel bottomComputerLevel = kDefaultComputerLevel;
     // A match to watch: the computer plays both sides (not stored).
     bool isDemo = false;
+    // The computer plays the bottom side against a player at the top (the harness's seats; not stored).
+    bool bottomIsComputer = false;
     std::string player1Name;
     std::string player2Name;
     // The two seats' avatars, drawn from the catalogue's Avatars for this match.

@@ -489,7 +489,7 @@ engine::Sequence BoardScript::NextTurn() {
     GS* gs = GS::Inst();
     const int side = First_Turn;
     // A match to watch has no turn timer, as a match against the computer has none.
-    const bool vsComputer = gs && (gs->isComputer || gs->isDemo);
+    const bool vsComputer = gs && (gs->isComputer || gs->isDemo || gs->bottomIsComputer);
     const bool watch = gs && gs->isDemo;
     int size = 0;
     if (Mode() != GameMode::FreeStyle)
@@ -603,7 +603,7 @@ void BoardScript::TakeRoboTurn() {
 bool BoardScript::ComputerPlays(int side) const {
     const GS* gs = GS::Inst();
     if (!gs) return false;
-    return gs->isDemo || (side == 1 && gs->isComputer);
+    return gs->isDemo || (side == 1 && gs->isComputer) || (side == 0 && gs->bottomIsComputer);
 }
 
 // --- Pocketing: penalties and returns -------------------------------------------

@@ -128,7 +128,8 @@ public:
     // Lets the per-frame placement correction slide an overlapping striker clear.
     void CorrectPlacement();
     bool IsComputerTurn() const { return _isComputerTurn; }
-    // The computer plays the top side against the player, and both sides in a match to watch.
+    // The computer plays the top side against the player, both sides in a match to watch,
+    // and the bottom side where the harness seats it there.
     bool ComputerPlays(int side) const;
 
     // --- Placement and aiming -----------------------------------------------

@@ -106,6 +106,11 @@ public:
 
     int shotsTaken = 0;  // for the harness
     int fallbacks = 0;   // turns the computer could not plan normally
+    // The planning levels' work, for the harness: turns planned on a copy of
+    // the table, the shots played on copies, and each such turn's thinking time.
+    int plannedTurns = 0;
+    int copiedShots = 0;
+    std::vector<double> thinkMs;
 
     // With the computer at both seats, two plans can answer each other for
     // ever: a shot that changes nothing (or whose drop is taken back) brings

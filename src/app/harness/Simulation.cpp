@@ -154,6 +154,13 @@ private:
     uint64_t m_h = 14695981039346656037ull;
 };
 
+// "random" for the harness's player, "computer:LEVEL" for a computer.
+std::string SeatName(const SimulationOptions& opt, int side) {
+    const bool computer = side == 0 ? opt.bottomComputer || opt.demo : opt.vsComputer || opt.demo;
+    if (!computer) return "random";
+    return std::string("computer:") + ComputerLevelName(opt.levels[side]);
+}
+
 std::string Hex(uint64_t v) {
     static const char kDigits[] = "0123456789abcdef";
     std::string out(16, '0');
@@ -242,15 +249,21 @@ MatchRun::MatchRun(const SimulationOptions& opt, int matchIndex)
     GS* gs = GS::Inst();
     gs->isSound = false;
     gs->isVibrate = false;
-    gs->isDemo = opt.demo;
+    // Two computers make a match to watch; a computer at the bottom alone faces the harness's player.
+    const bool bothComputers = opt.demo || (opt.bottomComputer && opt.vsComputer);
+    gs->isDemo = bothComputers;
+    gs->bottomIsComputer = opt.bottomComputer && !bothComputers;
+    // The stored level is the player's: the harness seats its own.
+    gs->bottomComputerLevel = opt.levels[0];
+    gs->computerLevel = opt.levels[1];
     MatchClock::recording = false;  // the harness's matches are not the player's record
-    PrepareMatch(*gs, opt.mode, opt.vsComputer || opt.demo);
+    PrepareMatch(*gs, opt.mode, opt.vsComputer || bothComputers);
     eng.LoadSceneNow("Playing");
     m_bs = BoardScript::Inst();
 
     engine::Object* players = eng.CreateObject("Autoplay");
-    if (!opt.demo) players->AddComponent<AutoplayPlayer>()->side = 0;
-    if (!opt.vsComputer && !opt.demo) players->AddComponent<AutoplayPlayer>()->side = 1;
+    if (!bothComputers && !opt.bottomComputer) players->AddComponent<AutoplayPlayer>()->side = 0;
+    if (!opt.vsComputer && !bothComputers) players->AddComponent<AutoplayPlayer>()->side = 1;
     m_maxSeconds = opt.maxShots * (opt.maxTurnSeconds + opt.maxShotSeconds);
 }
 
@@ -274,10 +287,20 @@ bool MatchRun::Step() {
         if (!m_inShot && bs->isAddedForce) {  // a release
             m_inShot = true;
             m_shotStart = now;
-            ++m_r.shots[bs->First_Turn];
+            m_shooter = bs->First_Turn;
+            ++m_r.shots[m_shooter];
         }
         if (bs->shotsResolved != m_lastResolved) {  // a resolution happened this frame
             m_lastResolved = bs->shotsResolved;
+            // The shot's drops stay listed until the next turn is set up.
+            const int s = m_shooter;
+            const char* own = s == 0 ? tags::kBottomTokan : tags::kTopTokan;
+            const char* other = s == 0 ? tags::kTopTokan : tags::kBottomTokan;
+            for (const engine::Object* o : bs->currentTurnPoketTokans) {
+                if (o->tag == own) ++m_r.ownDropped[s];
+                if (o->tag == other) ++m_r.otherDropped[s];
+            }
+            if (bs->striker && bs->striker->isFoul) ++m_r.strikerDropped[s];
             m_inShot = false;
             m_awaitingCheck = true;
             m_turnStart = now;
@@ -349,7 +372,12 @@ MatchResult MatchRun::Result() const {
     r.fouls[1] = bs->foulsBySide[1];
     r.pocketed[0] = bs->pocketedBySide[0];
     r.pocketed[1] = bs->pocketedBySide[1];
-    if (Computer::Inst()) r.computerFallbacks = Computer::Inst()->fallbacks;
+    if (Computer* c = Computer::Inst()) {
+        r.computerFallbacks = c->fallbacks;
+        r.plannedTurns = c->plannedTurns;
+        r.copiedShots = c->copiedShots;
+        r.thinkMs = c->thinkMs;
+    }
     r.tableChecksum = TableChecksum();
     r.simSeconds = m_eng->GetTime().time;
     r.wallMs =
@@ -384,6 +412,19 @@ int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
         if (opt.vsComputer || opt.demo) line["computer_fallbacks"] = r.computerFallbacks;
         if (r.longMatch) line["long"] = true;
         if (!r.broken.empty()) line["broken"] = r.broken;
+        // Added fields only, after the old ones: old lines compare as they were.
+        line["players"] = {SeatName(opt, 0), SeatName(opt, 1)};
+        line["own_dropped"] = {r.ownDropped[0], r.ownDropped[1]};
+        line["other_dropped"] = {r.otherDropped[0], r.otherDropped[1]};
+        line["striker_dropped"] = {r.strikerDropped[0], r.strikerDropped[1]};
+        if (r.plannedTurns > 0) {
+            line["planned_turns"] = r.plannedTurns;
+            line["copied_shots"] = r.copiedShots;
+            std::vector<double> t = r.thinkMs;
+            std::sort(t.begin(), t.end());
+            line["think_ms_median"] = std::round(t[t.size() / 2] * 100) / 100;
+            line["think_ms_max"] = std::round(t.back() * 100) / 100;
+        }
         out << line.dump() << std::endl;
         if (r.winner >= 0) ++wins[r.winner];
         if (r.longMatch) ++longMatches;

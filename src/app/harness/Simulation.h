@@ -8,7 +8,9 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ids/ComputerLevel.h"
 #include "ids/GameMode.h"
 
 class BoardScript;
@@ -23,6 +25,10 @@ struct SimulationOptions {
     GameMode mode = GameMode::Disc;
     bool vsComputer = false;  // the top side is the real computer
     bool demo = false;        // the computer plays the bottom side too (a match to watch)
+    // The computer plays the bottom side: with vsComputer a match to watch,
+    // else against the harness's player at the top.
+    bool bottomComputer = false;
+    ComputerLevel levels[2] = {kDefaultComputerLevel, kDefaultComputerLevel};  // the computers' (bottom, top)
     uint64_t seed = 1;
     double maxShotSeconds = 30;   // simulated seconds from a release to its resolution
     int maxShots = 1000;          // per match
@@ -37,6 +43,16 @@ struct MatchResult {
     int shots[2] = {0, 0};
     int pocketed[2] = {0, 0};  // own colour (any colour in FreeStyle) dropped by that side's shots
     int fouls[2] = {0, 0};
+    // Per side, over its shots: pieces of its own colour dropped, of the
+    // other's, and shots that ended with the striker in a pocket.
+    int ownDropped[2] = {0, 0};
+    int otherDropped[2] = {0, 0};
+    int strikerDropped[2] = {0, 0};
+    // The planning levels' work: turns planned on a copy of the table, the
+    // shots played on copies, and the thinking time of each planned turn.
+    int plannedTurns = 0;
+    int copiedShots = 0;
+    std::vector<double> thinkMs;
     int queen = -1;
     double simSeconds = 0;
     double wallMs = 0;
@@ -92,6 +108,7 @@ private:
     bool m_inShot = false, m_awaitingCheck = false, m_done = false;
     double m_shotStart = 0, m_turnStart = 0, m_matchOverAt = -1, m_maxSeconds = 0;
     int m_lastResolved = 0;
+    int m_shooter = 0;                    // the side whose shot is under way
     std::deque<uint64_t> m_recentTables;  // digests of the last settled tables
 };
 

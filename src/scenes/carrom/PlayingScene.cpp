@@ -206,7 +206,7 @@ void BuildPieces(Object* container, BoardScript* bs) {
         guard->SetIsTrigger(true);
         child->AddComponent<FollowColliderEnabled>();
     };
-    const bool computerBottom = GS::Inst() && GS::Inst()->isDemo;
+    const bool computerBottom = GS::Inst() && (GS::Inst()->isDemo || GS::Inst()->bottomIsComputer);
     int light = 0, dark = 0;
     for (const Spot& s : spots) {
         if (s.light) {

@@ -1,0 +1,81 @@
+#pragma once
+// The planner of the Hard and Easy levels. It proposes lines as a player
+// would look for them (each baseline spot against each piece it may pocket
+// and each pocket: straight and cut lines whose paths are clear, and off a
+// cushion where the straight way is blocked), plays the most promising ones
+// on copies of the table at several strengths, each under a few small errors
+// of the hand, and keeps the shot with the best expected outcome by the rule
+// set: pieces or points pocketed, the queen and its cover, no striker in a
+// pocket, and what the table then offers the opponent. The shot it plays
+// carries an error of its own, bounded and drawn from the game's seeded
+// source. It sees only what a player sees, and the copies play by the table's
+// own physics.
+#include <vector>
+
+#include "computer/ShotSimulator.h"
+#include "engine/Random.h"
+#include "ids/ComputerLevel.h"
+
+namespace planner {
+
+struct PlannerSettings {
+    int candidates = 12;  // lines played on copies
+    std::vector<float> strengths{0.4f, 0.65f, 0.9f};
+    int errorSamples = 3;           // copies of each line and strength, each with an error
+    float sampleAimDegrees = 0.5f;  // the errors those copies are played under
+    float sampleStrength = 0.03f;   // relative
+    float aimErrorDegrees = 0.5f;   // the played shot's error: at most this far off
+    float strengthError = 0.03f;    // and this much weaker or stronger, relative
+    bool judgeReply = true;         // weigh what the table offers the opponent
+    int spots = 21;                 // baseline spots from one end to the other
+
+    static PlannerSettings For(ComputerLevel level);
+};
+
+// Rule numbers of the strength range, as a player's pull gives it.
+inline constexpr float kMinStrength = 0.2f;
+inline constexpr float kMaxStrength = 1.0f;
+
+class ShotPlanner {
+public:
+    explicit ShotPlanner(PlannerSettings settings) : m_settings(std::move(settings)) {}
+    const PlannerSettings& Settings() const { return m_settings; }
+
+    // A line before any strength is chosen.
+    struct Candidate {
+        PlannedShot shot;      // strength 0: not yet chosen
+        int target = -1;       // index into view.pieces; -1 for no piece in particular
+        int pocket = -1;       // index into view.pockets; -1 for none
+        bool rebound = false;  // off a cushion
+        float prior = 0;       // how promising it looks before any copy is played
+    };
+    // Every line found, most promising first; never empty while a spot is free.
+    std::vector<Candidate> Candidates(const TableView& view, const ShotSimulator& sim) const;
+
+    // What an outcome is worth to the side that shot, by the rule set (higher is better).
+    // `keepsTurn`, when given, says whether the side shoots again.
+    static float Value(const TableView& view, const SimOutcome& outcome, bool* keepsTurn = nullptr);
+    // How good a line the table at rest offers the other side (0: none), judged
+    // by geometry from its baseline spots.
+    static float Threat(const TableView& view, const ShotSimulator& sim, const std::vector<Piece>& rest);
+
+    struct Choice {
+        PlannedShot shot;
+        float expected = 0;    // the mean value of its copies
+        int copies = 0;        // shots played on copies this turn
+        bool planned = false;  // false: no spot was free, nothing to shoot
+    };
+    // Plays the candidates on copies and picks the best; the errors come from `rng`.
+    Choice Choose(const TableView& view, ShotSimulator& sim, engine::Random& rng) const;
+
+    // The shot as the hand plays it: the aim off by up to aimErrorDegrees, the
+    // strength off by up to strengthError, kept within the strength range.
+    PlannedShot WithExecutionError(const PlannedShot& shot, engine::Random& rng) const;
+
+private:
+    PlannedShot Perturbed(const PlannedShot& shot, float aimDegrees, float strength,
+                          engine::Random& rng) const;
+    PlannerSettings m_settings;
+};
+
+}  // namespace planner

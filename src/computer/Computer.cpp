@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <type_traits>
 #include <typeinfo>
@@ -16,6 +17,7 @@
 #include "carrom/Striker.h"
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
+#include "computer/ShotPlanner.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
 
@@ -648,7 +650,105 @@ float Computer::ForceFactor(float f) {
 void Computer::TakeTurn(int playSide) {
     side = playSide;
     NoteTable(playSide);
+    const ComputerLevel level = levels[playSide != 0 ? 1 : 0];
+    if (level != ComputerLevel::Normal && simulatorFor) {
+        StartSequence(PlanOnCopies(playSide, level), "ThrowStriker");
+        return;
+    }
     TakeTurn();
+}
+
+planner::TableView Computer::ViewOf(int playSide) const {
+    planner::TableView v;
+    v.mode = Mode();
+    v.side = playSide;
+    BoardScript* bs = BoardScript::Inst();
+    if (!bs) return v;
+    for (size_t i = 0; i < bs->AllTokans.size(); ++i) {
+        Tokan* t = bs->AllTokans[i];
+        const engine::Object& o = t->GetObject();
+        if (!t->rg || !o.ActiveInHierarchy()) continue;  // in a pocket, in a tray, or not in this rule set
+        const planner::Kind kind = o.tag == tags::kKingTokan     ? planner::Kind::Queen
+                                   : o.tag == tags::kBottomTokan ? planner::Kind::Bottom
+                                                                 : planner::Kind::Top;
+        v.pieces.push_back({static_cast<int>(i), kind, o.Position().XY()});
+        if (v.pieceRadius == 0)
+            if (const auto* c = o.GetComponent<engine::CircleCollider2D>()) v.pieceRadius = c->WorldRadius();
+    }
+    if (bs->striker)
+        if (const auto* c = bs->striker->GetObject().GetComponent<engine::CircleCollider2D>())
+            v.strikerRadius = c->WorldRadius();
+    v.centre = bs->GetObject().Position().XY();
+    v.frameHalf = surfaceHalf;
+    for (size_t i = 0; i < v.pockets.size() && i < pokets.size(); ++i)
+        v.pockets[i] = pokets[i]->Position().XY();
+    if (Mode() != GameMode::FreeStyle) {
+        const bool top = playSide != 0;
+        v.ownCount = static_cast<int>((top ? bs->topTokanInPoket : bs->bottomTokanInPocket).size());
+        v.opponentCount = static_cast<int>((top ? bs->bottomTokanInPocket : bs->topTokanInPoket).size());
+    }
+    v.queenWinner = bs->King_Winner_Index;
+    v.coverPending = bs->isCoverMove;
+    return v;
+}
+
+engine::Sequence Computer::PlanOnCopies(int playSide, ComputerLevel level) {
+    BoardScript* bs = BoardScript::Inst();
+    engine::Slider* slider = bs ? SeatOf(playSide).slider : nullptr;
+    if (!bs || !bs->striker || !slider) co_return;
+    Striker* striker = bs->striker;
+    // The pause a player sees is the specified computer's; the thinking is done inside it.
+    co_await engine::WaitRealtime(engine::Rng().Range(0.8f, 1.5f));
+    if (!StillPlaying(playSide)) co_return;
+
+    const auto thinking = std::chrono::steady_clock::now();
+    const planner::ShotPlanner planner(planner::PlannerSettings::For(level));
+    std::unique_ptr<planner::ShotSimulator> copies = simulatorFor(playSide);
+    const planner::ShotPlanner::Choice choice = planner.Choose(ViewOf(playSide), *copies, engine::Rng());
+    copies.reset();
+    if (!choice.planned) {  // no spot on the baseline is free
+        FallbackShot();
+        co_return;
+    }
+    lastPlanned = choice.shot;
+    const planner::PlannedShot shot = planner.WithExecutionError(choice.shot, engine::Rng());
+    ++plannedTurns;
+    copiedShots += choice.copies;
+    thinkMs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - thinking).count());
+    spdlog::debug("{} computer plans slider {:.2f}, strength {:.2f}, worth {:.2f} over {} copied shots",
+                  ComputerLevelName(level), shot.slider, shot.strength, choice.expected, choice.copies);
+
+    // The glide to the chosen spot, as the specified computer glides.
+    const float from = slider->Value();
+    if (from != shot.slider) {
+        engine::Ref<Computer> self(this);
+        engine::Tweens().Value(&GetObject(), from, shot.slider, 0.5f).OnUpdate([self](float v) {
+            if (self) self->UpdateValue(v);
+        });
+        co_await engine::WaitRealtime(0.8);
+        if (!StillPlaying(playSide)) co_return;
+    }
+    UpdateValue(shot.slider);
+    if (StrikerBlocked()) {  // the placement check refuses the spot: the board moves the striker clear
+        bs->CorrectPlacement();
+        co_await engine::NextPhysicsStep();
+    }
+    // The aim and the growing power indicator, then the release a player's shot goes through.
+    striker->GetObject().SetUp(shot.direction);
+    striker->indicateDirection(0);
+    if (striker->turnGlow) striker->turnGlow->SetActive(false);
+    engine::Ref<Computer> self(this);
+    engine::Tweens()
+        .Value(&GetObject(), 0, shot.strength, engine::Rng().Range(0.5f, 0.8f))
+        .OnUpdate([self](float v) {
+            if (self) self->computerSlider(v);
+        });
+    co_await engine::WaitRealtime(1.0);
+    if (!StillPlaying(playSide)) co_return;
+    const float speed = engine::LerpUnclamped(bs->multiplier[0], bs->multiplier[1], shot.strength);
+    bs->LaunchStriker(BoardScript::StrikerLaunch::Release(shot.direction, speed));
+    ++shotsTaken;
 }
 
 // A piece pinned to a cushion, struck full, only presses into it and stays:

@@ -12,12 +12,14 @@
 // named once, in its Seat: the slider, the colours, the pocketed list, the
 // guard rings, the way down the table and the order of the pockets.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backends/physics/Physics2D.h"
 #include "carrom/ShotIntent.h"
+#include "computer/ShotSimulator.h"
 #include "engine/Component.h"
 #include "engine/Current.h"
 #include "engine/Handle.h"
@@ -41,6 +43,14 @@ public:
     int side = 1;
     // Its level at each seat (bottom, top); the match's builder copies them from GS.
     std::array<ComputerLevel, 2> levels{kDefaultComputerLevel, kDefaultComputerLevel};
+    // The copies of the table the planning levels (Hard, Easy) play their
+    // shots on, for the side to play; bound by the match's builder. Unbound,
+    // every level plays as Normal.
+    std::function<std::unique_ptr<planner::ShotSimulator>(int side)> simulatorFor;
+    // Half the playing surface's side, in world units (the cushions' place), from the match's builder.
+    float surfaceHalf = 0;
+    // What a player at `playSide` sees of the table now, for the planner.
+    planner::TableView ViewOf(int playSide) const;
 
     // One side's place at the table, as the planner sees it.
     struct Seat {
@@ -111,6 +121,7 @@ public:
     int plannedTurns = 0;
     int copiedShots = 0;
     std::vector<double> thinkMs;
+    planner::PlannedShot lastPlanned;  // the last planned shot, before the hand's error
 
     // With the computer at both seats, two plans can answer each other for
     // ever: a shot that changes nothing (or whose drop is taken back) brings
@@ -131,6 +142,9 @@ public:
 private:
     engine::Sequence ThrowStriker(std::vector<engine::Object*> myTransforms);
     engine::Sequence Replan();
+    // A planning level's turn: the same pause, the plan made inside it, then
+    // the glide, the aim and the release a player's shot goes through.
+    engine::Sequence PlanOnCopies(int playSide, ComputerLevel level);
     // The board still waits for this computer to play `playSide`.
     bool StillPlaying(int playSide) const;
     struct LinePlan;

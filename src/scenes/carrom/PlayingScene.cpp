@@ -601,6 +601,7 @@ void BuildPlaying(engine::Engine& eng) {
     Computer* computer = robo->AddComponent<Computer>();
     computer->pokets = pockets;
     if (GS::Inst()) computer->levels = {GS::Inst()->bottomComputerLevel, GS::Inst()->computerLevel};
+    computer->surfaceHalf = board::kSurfaceHalf * kCanvasToWorld;
     bs->robo = [c = engine::Ref<Computer>(computer)](int side) {
         if (c) c->TakeTurn(side);
     };

@@ -704,6 +704,10 @@ engine::Sequence Computer::PlanOnCopies(int playSide, ComputerLevel level) {
     const auto thinking = std::chrono::steady_clock::now();
     const planner::ShotPlanner planner(planner::PlannerSettings::For(level));
     std::unique_ptr<planner::ShotSimulator> copies = simulatorFor(playSide);
+    if (!copies) {  // no table to copy: the specified computer plays the turn
+        TakeTurn();
+        co_return;
+    }
     const planner::ShotPlanner::Choice choice = planner.Choose(ViewOf(playSide), *copies, engine::Rng());
     copies.reset();
     if (!choice.planned) {  // no spot on the baseline is free
@@ -746,8 +750,11 @@ engine::Sequence Computer::PlanOnCopies(int playSide, ComputerLevel level) {
         });
     co_await engine::WaitRealtime(1.0);
     if (!StillPlaying(playSide)) co_return;
-    const float speed = engine::LerpUnclamped(bs->multiplier[0], bs->multiplier[1], shot.strength);
-    bs->LaunchStriker(BoardScript::StrikerLaunch::Release(shot.direction, speed));
+    carrom::ShotIntent intent;
+    intent.slider = slider->Value();  // where it stands: the placement correction may have moved it
+    intent.direction = shot.direction;
+    intent.strength = shot.strength;
+    bs->Shoot(intent, true);
     ++shotsTaken;
 }
 

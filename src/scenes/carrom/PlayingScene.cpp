@@ -6,6 +6,7 @@
 #include "app_state/GS.h"
 #include "app_state/MatchClock.h"
 #include "backends/audio/Audio.h"
+#include "backends/physics/CircleCollider2D.h"
 #include "backends/physics/Physics2D.h"
 #include "carrom/BoardScript.h"
 #include "carrom/BoarderScript.h"
@@ -15,6 +16,7 @@
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "computer/Computer.h"
+#include "computer/TableShotSimulator.h"
 #include "engine/StrictNumber.h"
 #include "engine/motion/Rotate.h"
 #include "engine/ui/BackHandler.h"
@@ -602,6 +604,18 @@ void BuildPlaying(engine::Engine& eng) {
     computer->pokets = pockets;
     if (GS::Inst()) computer->levels = {GS::Inst()->bottomComputerLevel, GS::Inst()->computerLevel};
     computer->surfaceHalf = board::kSurfaceHalf * kCanvasToWorld;
+    // The planning levels play their shots on copies of the live table.
+    computer->simulatorFor =
+        [b = engine::Ref<BoardScript>(bs)](int side) -> std::unique_ptr<planner::ShotSimulator> {
+        if (!b) return nullptr;
+        const auto radius = [](const engine::Object& o) {
+            const auto* c = o.GetComponent<engine::CircleCollider2D>();
+            return c ? c->WorldRadius() : 0.0f;
+        };
+        const float piece = b->AllTokans.empty() ? 0.0f : radius(b->AllTokans.front()->GetObject());
+        const float strikerRadius = b->striker ? radius(b->striker->GetObject()) : 0.0f;
+        return std::make_unique<TableShotSimulator>(b->table(), side, strikerRadius, piece);
+    };
     bs->robo = [c = engine::Ref<Computer>(computer)](int side) {
         if (c) c->TakeTurn(side);
     };

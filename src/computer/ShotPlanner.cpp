@@ -152,14 +152,18 @@ void LinesFrom(const TableView& v, const std::vector<Piece>& pieces, const Geome
 PlannerSettings PlannerSettings::For(ComputerLevel level) {
     PlannerSettings s;
     if (level == ComputerLevel::Easy) {
-        // Looks at few lines, plays each once as meant, and shoots with a shaky hand.
-        s.candidates = 3;
-        s.strengths = {0.6f};
+        // Looks at two lines, plays each once as meant at one soft strength,
+        // and shoots with a shaky hand. Sized against Normal: with a 4 degree
+        // hand and three lines it beat Normal in most matches of every rule
+        // set, and in FreeStyle (where Normal loses to the random player) even
+        // a 15 degree hand did; at 20 degrees Normal wins about 7 in 10 there.
+        s.candidates = 2;
+        s.strengths = {0.3f};
         s.errorSamples = 1;
         s.sampleAimDegrees = 0;
         s.sampleStrength = 0;
-        s.aimErrorDegrees = 4.0f;
-        s.strengthError = 0.18f;
+        s.aimErrorDegrees = 20.0f;
+        s.strengthError = 0.2f;
         s.judgeReply = false;
     }
     return s;

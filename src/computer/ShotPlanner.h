@@ -21,7 +21,7 @@ namespace planner {
 struct PlannerSettings {
     int candidates = 12;  // lines played on copies
     std::vector<float> strengths{0.4f, 0.65f, 0.9f};
-    int errorSamples = 3;           // copies of each line and strength, each with an error
+    int errorSamples = 2;           // copies of each line and strength, each with an error
     float sampleAimDegrees = 0.5f;  // the errors those copies are played under
     float sampleStrength = 0.03f;   // relative
     float aimErrorDegrees = 0.5f;   // the played shot's error: at most this far off

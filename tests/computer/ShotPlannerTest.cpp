@@ -101,6 +101,7 @@ SimOutcome Drops(std::vector<Kind> kinds, bool striker = false) {
 
 }  // namespace
 
+// Easy looks at its two most promising lines only, so it may never see the clean one: Hard always does.
 TEST(ShotPlannerTest, NeverTakesTheStrikerIntoAPocketWhenAnotherLinePotsCleanly) {
     struct Case {
         const char* name;
@@ -115,7 +116,6 @@ TEST(ShotPlannerTest, NeverTakesTheStrikerIntoAPocketWhenAnotherLinePotsCleanly)
         {.name = "Hard, FreeStyle",
          .mode = GameMode::FreeStyle,
          .settings = PlannerSettings::For(ComputerLevel::Hard)},
-        {.name = "Easy, Disc", .mode = GameMode::Disc, .settings = PlannerSettings::For(ComputerLevel::Easy)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +242,7 @@ TEST(ShotPlannerTest, TheExecutionErrorIsSeededAndBounded) {
         ComputerLevel level;
         float degrees, strength;
     };
-    for (const Case& c : {Case{ComputerLevel::Hard, 0.5f, 0.03f}, Case{ComputerLevel::Easy, 4.0f, 0.18f}}) {
+    for (const Case& c : {Case{ComputerLevel::Hard, 0.5f, 0.03f}, Case{ComputerLevel::Easy, 20.0f, 0.2f}}) {
         SCOPED_TRACE(ComputerLevelName(c.level));
         const ShotPlanner planner(PlannerSettings::For(c.level));
         engine::Random a(11), b(11);

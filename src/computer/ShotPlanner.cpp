@@ -160,6 +160,8 @@ PlannerSettings PlannerSettings::For(ComputerLevel level) {
         s.candidates = 2;
         s.strengths = {0.3f};
         s.errorSamples = 1;
+        s.finalists = 0;
+        s.finalSamples = 0;
         s.sampleAimDegrees = 0;
         s.sampleStrength = 0;
         s.aimErrorDegrees = 20.0f;
@@ -308,33 +310,52 @@ ShotPlanner::Choice ShotPlanner::Choose(const TableView& v, ShotSimulator& sim, 
         if (c.target >= 0 && c.pocket >= 0 && same >= kPerPair) continue;
         chosen.push_back(&c);
     }
-    bool first = true;
+    // Each line at each strength, played under errors; the mean worth of its copies.
+    struct Trial {
+        PlannedShot meant;
+        float sum = 0;
+        int plays = 0;
+        float Mean() const { return plays > 0 ? sum / static_cast<float>(plays) : 0; }
+    };
+    auto play = [&](Trial& t, int times) {
+        for (int i = 0; i < times; ++i) {
+            const PlannedShot played =
+                m_settings.sampleAimDegrees > 0 || m_settings.sampleStrength > 0
+                    ? Perturbed(t.meant, m_settings.sampleAimDegrees, m_settings.sampleStrength, rng)
+                    : t.meant;
+            const SimOutcome o = sim.Play(played);
+            ++best.copies;
+            bool keeps = false;
+            float value = Value(v, o, &keeps);
+            if (m_settings.judgeReply && !keeps) value -= kReplyWeight * Threat(v, sim, o.rest);
+            t.sum += value;
+            ++t.plays;
+        }
+    };
+    std::vector<Trial> trials;
     for (const Candidate* c : chosen)
         for (float strength : m_settings.strengths) {
-            PlannedShot meant = c->shot;
-            meant.strength = std::clamp(strength, kMinStrength, kMaxStrength);
-            float sum = 0;
-            const int samples = std::max(m_settings.errorSamples, 1);
-            for (int i = 0; i < samples; ++i) {
-                const PlannedShot played =
-                    m_settings.sampleAimDegrees > 0 || m_settings.sampleStrength > 0
-                        ? Perturbed(meant, m_settings.sampleAimDegrees, m_settings.sampleStrength, rng)
-                        : meant;
-                const SimOutcome o = sim.Play(played);
-                ++best.copies;
-                bool keeps = false;
-                float value = Value(v, o, &keeps);
-                if (m_settings.judgeReply && !keeps) value -= kReplyWeight * Threat(v, sim, o.rest);
-                sum += value;
-            }
-            const float expected = sum / static_cast<float>(samples);
-            if (first || expected > best.expected) {
-                best.shot = meant;
-                best.expected = expected;
-                best.planned = true;
-                first = false;
-            }
+            Trial& t = trials.emplace_back();
+            t.meant = c->shot;
+            t.meant.strength = std::clamp(strength, kMinStrength, kMaxStrength);
+            play(t, std::max(m_settings.errorSamples, 1));
         }
+    // The finalists, best first (the earlier wins ties), played again; the best of them is the shot.
+    std::vector<size_t> order(trials.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&trials](size_t a, size_t b) { return trials[a].Mean() > trials[b].Mean(); });
+    const size_t finalists = std::min(order.size(), static_cast<size_t>(std::max(m_settings.finalists, 1)));
+    for (size_t k = 0; k < finalists && m_settings.finalSamples > 0; ++k)
+        play(trials[order[k]], m_settings.finalSamples);
+    for (size_t k = 0; k < finalists; ++k) {
+        const Trial& t = trials[order[k]];
+        if (!best.planned || t.Mean() > best.expected) {
+            best.shot = t.meant;
+            best.expected = t.Mean();
+            best.planned = true;
+        }
+    }
     return best;
 }
 

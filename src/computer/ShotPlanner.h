@@ -21,9 +21,13 @@ namespace planner {
 struct PlannerSettings {
     int candidates = 12;  // lines played on copies
     std::vector<float> strengths{0.4f, 0.65f, 0.9f};
-    int errorSamples = 2;           // copies of each line and strength, each with an error
-    float sampleAimDegrees = 0.5f;  // the errors those copies are played under
-    float sampleStrength = 0.03f;   // relative
+    int errorSamples = 1;  // copies of each line and strength, each with an error
+    // Then the best few are played again, more often: a line that drops a
+    // piece once may take the striker in on a hand a little off.
+    int finalists = 6;
+    int finalSamples = 6;
+    float sampleAimDegrees = 1.0f;  // the errors those copies are played under: wider than the hand
+    float sampleStrength = 0.05f;   // relative
     float aimErrorDegrees = 0.5f;   // the played shot's error: at most this far off
     float strengthError = 0.03f;    // and this much weaker or stronger, relative
     bool judgeReply = true;         // weigh what the table offers the opponent

@@ -138,7 +138,8 @@ TEST(ShotPlannerTest, NeverTakesTheStrikerIntoAPocketWhenAnotherLinePotsCleanly)
         EXPECT_FALSE(table.Play(choice.shot).strikerPocketed);
         EXPECT_GT(choice.copies, 0);
         EXPECT_LE(choice.copies, c.settings.candidates * static_cast<int>(c.settings.strengths.size()) *
-                                     c.settings.errorSamples);
+                                         c.settings.errorSamples +
+                                     c.settings.finalists * c.settings.finalSamples);
     }
 }
 

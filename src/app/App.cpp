@@ -24,6 +24,7 @@
 #include "backends/os/AppServices.h"
 #include "backends/os/AtomicFile.h"
 #include "backends/os/Log.h"
+#include "backends/os/MqttClient.h"
 #include "backends/os/Preferences.h"
 #include "backends/os/WebClient.h"
 #include "backends/physics/Physics2D.h"
@@ -467,7 +468,10 @@ int Run(int argc, char** argv) {
         !options.screenshot.empty())
         engine::AudioDevice::SetEnabled(false);
     // Headless runs are the harness's: they reach no further than the machine.
-    if (options.headless || options.simulate > 0) engine::WebClient::SetLoopbackOnly(true);
+    if (options.headless || options.simulate > 0) {
+        engine::WebClient::SetLoopbackOnly(true);
+        engine::MqttClient::SetLoopbackOnly(true);
+    }
     if (!options.webBase.empty()) {
         NetworkCheck::DefaultBaseURL = options.webBase;
         scenes::moreGamesIconBase = options.webBase;

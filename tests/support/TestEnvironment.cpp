@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backends/os/WebClient.h"
+#include "backends/os/MqttClient.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct IsolatedFolders {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         // Tests talk to servers they start on the loopback interface, never beyond.
         engine::WebClient::SetLoopbackOnly(true);
+        engine::MqttClient::SetLoopbackOnly(true);
     }
     ~IsolatedFolders() {
         std::error_code ec;

@@ -73,4 +73,9 @@ LazyLibrary& LazyLibrary::Svg() {
     return library;
 }
 
+LazyLibrary& LazyLibrary::Mosquitto() {
+    static LazyLibrary library("the MQTT client", "libmosquitto.so.1");
+    return library;
+}
+
 }  // namespace engine

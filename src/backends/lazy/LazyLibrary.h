@@ -40,6 +40,7 @@ public:
     static LazyLibrary& Mixer();
     static LazyLibrary& Image();
     static LazyLibrary& Svg();  // librsvg; cairo and GLib's object calls through its dependencies
+    static LazyLibrary& Mosquitto();  // the MQTT client of online matches (with OpenSSL)
 
 private:
     const char* m_what;

@@ -26,8 +26,19 @@ bool TranslateWindowEvent(const SDL_Event& e, EventSystem& events, int windowHei
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                 events.Queue({InputEvent::Kind::KeyDown, {}, kKeyEscape});
-            else
+            else if (e.key.keysym.sym == SDLK_KP_ENTER)
+                events.Queue({InputEvent::Kind::KeyDown, {}, kKeyReturn});
+            else if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL)) {
+                // Paste arrives as typed text, for whichever field has the keyboard.
+                if (char* clip = SDL_GetClipboardText()) {
+                    if (*clip) events.TypeText(clip);
+                    SDL_free(clip);
+                }
+            } else
                 events.Queue({InputEvent::Kind::KeyDown, {}, static_cast<int>(e.key.keysym.sym)});
+            break;
+        case SDL_TEXTINPUT:
+            events.TypeText(e.text.text);
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {

@@ -115,6 +115,12 @@ void EventSystem::DispatchQueued() {
             case InputEvent::Kind::KeyDown:
                 HandleKey(e.key);
                 break;
+            case InputEvent::Kind::Text:
+                if (!m_textStack.empty() && m_textStack.back().second.onText) {
+                    auto onText = m_textStack.back().second.onText;  // it may close the field
+                    onText(e.text);
+                }
+                break;
         }
     }
 }
@@ -209,8 +215,28 @@ void EventSystem::Back() {
     if (top) top();
 }
 
+uint64_t EventSystem::PushTextFocus(TextSink sink) {
+    const uint64_t token = m_nextBackToken++;
+    m_textStack.emplace_back(token, std::move(sink));
+    return token;
+}
+
+void EventSystem::RemoveTextFocus(uint64_t token) {
+    for (auto it = m_textStack.begin(); it != m_textStack.end(); ++it) {
+        if (it->first == token) {
+            m_textStack.erase(it);
+            return;
+        }
+    }
+}
+
 void EventSystem::HandleKey(int key) {
     m_keysThisFrame.push_back(key);
+    if ((key == kKeyBackspace || key == kKeyReturn) && !m_textStack.empty() &&
+        m_textStack.back().second.onKey) {
+        auto onKey = m_textStack.back().second.onKey;
+        onKey(key);
+    }
     if (key == kKeyEscape) Back();
     if (key == kKeyF3) {
         DebugOverlay::Set(!DebugOverlay::On());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,18 @@ public:
     std::function<void()> onToggleDebug;
     std::function<void(int)> onKey;
 
+    // Typing. The newest text field that asked for the keyboard gets the typed
+    // and pasted text, Backspace and Return; Esc stays the back button.
+    struct TextSink {
+        std::function<void(const std::string&)> onText;
+        std::function<void(int key)> onKey;  // kKeyBackspace, kKeyReturn
+    };
+    uint64_t PushTextFocus(TextSink sink);
+    void RemoveTextFocus(uint64_t token);
+    bool HasTextFocus() const { return !m_textStack.empty(); }
+    void TypeText(const std::string& text) { Queue({InputEvent::Kind::Text, {}, 0, text}); }
+    void PressKey(int key) { Queue({InputEvent::Kind::KeyDown, {}, key}); }
+
     // Ends the press under way, if any, with no release: the pressed object and
     // the drag's object get OnPointerCancel, and nothing more of this press
     // reaches anyone (no click, no end of drag). A pop-up that opens does this.
@@ -80,6 +93,7 @@ private:
     std::vector<int> m_keysThisFrame;
     bool m_down = false;
     std::vector<std::pair<uint64_t, std::function<void()>>> m_backStack;  // oldest first
+    std::vector<std::pair<uint64_t, TextSink>> m_textStack;               // oldest first
     uint64_t m_nextBackToken = 1;
 };
 

@@ -2,6 +2,7 @@
 // Pointer input. The mouse is the single touch. Screen coordinates are pixels
 // of the window with the origin at the bottom-left and y up.
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -23,13 +24,15 @@ struct PointerEvent {
 
 // Raw input as a window or a test feeds it; dispatched at the start of a frame.
 struct InputEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown };
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, Text };
     Kind kind;
-    Vector2 position;  // screen pixels, y up
-    int key = 0;       // KeyDown: one of the Key values below
+    Vector2 position;       // screen pixels, y up
+    int key = 0;            // KeyDown: one of the Key values below
+    std::string text = {};  // Text: what was typed or pasted, UTF-8
 };
 
-enum Key { kKeyEscape = 27, kKeyF3 = 0x40000000 + 60 };
+// SDL's key codes for the keys the game reads (the window passes others on as they are).
+enum Key { kKeyBackspace = 8, kKeyReturn = 13, kKeyEscape = 27, kKeyF3 = 0x40000000 + 60 };
 
 // The current pointer state, read by game code (touch count, position).
 class Input {

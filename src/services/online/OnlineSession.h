@@ -24,7 +24,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/services/MqttClient.h"
+#include "backends/os/MqttClient.h"
 #include "services/online/MatchCode.h"
 #include "services/online/OnlineMessage.h"
 

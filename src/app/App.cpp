@@ -256,6 +256,15 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
                    "Snake & Ladder players, 1..4, as the home scene's buttons set them (for --scene "
                    "SnakeLadderPlayUI and --simulate; default 2)")
         ->check(CLI::Range(snakeladder::kMinPlayers, snakeladder::kMaxPlayers));
+    cli.add_option("--broker", o.broker,
+                   "the MQTT broker of online matches for this run, HOST:PORT (the setting is kept as it is)")
+        ->check([](const std::string& v) {
+            return online::ParseBrokerAddress(v) ? std::string{}
+                                                 : "not a HOST:PORT with a port 1..65535: " + v;
+        });
+    cli.add_flag("--online", o.online,
+                 "with --simulate: two engines play each match through the broker (--broker)")
+        ->needs(simulate);
 }
 
 namespace {
@@ -472,6 +481,8 @@ int Run(int argc, char** argv) {
         engine::WebClient::SetLoopbackOnly(true);
         engine::MqttClient::SetLoopbackOnly(true);
     }
+    if (!options.broker.empty())
+        online::BrokerSettings::SetRunOverride(online::ParseBrokerAddress(options.broker));
     if (!options.webBase.empty()) {
         NetworkCheck::DefaultBaseURL = options.webBase;
         scenes::moreGamesIconBase = options.webBase;

@@ -23,6 +23,7 @@
 #include "engine/ui/Sprite.h"
 #include "ids/GameMode.h"
 #include "ids/SoundId.h"
+#include "services/online/OnlineSession.h"
 
 class GS : public engine::Component, public Session, public SkinCatalogue, public Navigation {
 public:
@@ -42,6 +43,10 @@ public:
 
     // --- State ----------------------------------------------------------------
     std::string GameIconPath;  // the icon written for sharing; empty when there is no cache folder
+    // A match against a friend on another computer, arranged by the dashboard's
+    // online panel: the session that met the other player; null for a match on
+    // this device. The match takes it over and ends it.
+    std::shared_ptr<online::OnlineSession> online;
     Statistics statistics;     // the player's record of matches, kept with the preferences
     bool isAble = false;       // nothing reads or writes it yet
     // The catalogue's pictures for the session's skin indices (set by LoadData).

@@ -5,6 +5,7 @@
 #include "scenes/carrom/PlayingScene.h"
 #include "scenes/sandbox/Sandbox.h"
 #include "scenes/shell/MoreGamesScene.h"
+#include "scenes/shell/OnlinePanelPopup.h"
 #include "scenes/shell/ShellScenes.h"
 #include "scenes/shell/StoreScene.h"
 #include "scenes/snakeladder/DashboardSnakeLadderScene.h"
@@ -19,6 +20,7 @@ void RegisterAll() {
     engine::Engine::RegisterScene(scenenames::kDashboard, BuildDashboard);
     engine::Engine::RegisterScene(scenenames::kPlaying, BuildPlaying);
     engine::Engine::RegisterScene("Store", BuildStoreScene);
+    RegisterOnlineScenes();
     engine::Engine::RegisterScene(scenenames::kSnakeLadderHome, BuildDashboardSnakeLadder);
     engine::Engine::RegisterScene(scenenames::kSnakeLadderBoard, BuildSnakeLadderPlay);
 }

@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "sdk/share/ShareSheet.h"
 #include "services/AdsManager.h"
+#include "shell/OnlinePanel.h"
 #include "shell/RateRecord.h"
 #include "shell/ShellEvents.h"
 
@@ -109,6 +110,10 @@ void DashUI::onDashboardButtonClick(const std::string& str) {
         shellevents::Send(std::string(GameModeName(gs->Mode)) + "Local");
         gs->isComputer = false;
         gs->LoadNextScene(scenenames::kPlaying);
+    } else if (str == "online") {
+        // The rule set is chosen; the online panel takes over from the mode pop-up.
+        showModePopup(false);
+        if (Online) Online->Open();
     } else if (str == "close") {
         showModePopup(false);
     } else if (str == "snakeLadder") {

@@ -11,6 +11,8 @@
 #include "engine/Current.h"
 #include "engine/Object.h"
 
+class OnlinePanel;
+
 class DashUI : public engine::Component {
 public:
     static DashUI* Inst() { return engine::Current<DashUI>::Get(); }
@@ -22,6 +24,7 @@ public:
     engine::Object* Preloader = nullptr;       // the busy overlay, hidden at start
     engine::Object* QuitPopup = nullptr;       // "quit the game?", asked by Esc with nothing open
     engine::Object* QuitBgPop = nullptr;       // its panel, the part that grows
+    OnlinePanel* Online = nullptr;             // the online panel: create or join a match with a friend
 
     // Chances of the re-entry draws, out of 100.
     static constexpr int kRateCheckBelow = 16;

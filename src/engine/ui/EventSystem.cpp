@@ -230,6 +230,17 @@ void EventSystem::RemoveTextFocus(uint64_t token) {
     }
 }
 
+void EventSystem::RaiseTextFocus(uint64_t token) {
+    for (auto it = m_textStack.begin(); it != m_textStack.end(); ++it) {
+        if (it->first == token) {
+            auto entry = std::move(*it);
+            m_textStack.erase(it);
+            m_textStack.push_back(std::move(entry));
+            return;
+        }
+    }
+}
+
 void EventSystem::HandleKey(int key) {
     m_keysThisFrame.push_back(key);
     if ((key == kKeyBackspace || key == kKeyReturn) && !m_textStack.empty() &&

@@ -53,7 +53,10 @@ public:
     };
     uint64_t PushTextFocus(TextSink sink);
     void RemoveTextFocus(uint64_t token);
+    // Moves a field already on the stack to its top (a click on it).
+    void RaiseTextFocus(uint64_t token);
     bool HasTextFocus() const { return !m_textStack.empty(); }
+    uint64_t TextFocusTop() const { return m_textStack.empty() ? 0 : m_textStack.back().first; }
     void TypeText(const std::string& text) { Queue({InputEvent::Kind::Text, {}, 0, text}); }
     void PressKey(int key) { Queue({InputEvent::Kind::KeyDown, {}, key}); }
 

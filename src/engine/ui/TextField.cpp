@@ -74,7 +74,25 @@ void TextField::Clear() {
     if (onChange) onChange(value);
 }
 
+bool TextField::HasKeyboard() const {
+    if (m_token == 0) return false;
+    EventSystem* es = EventSystem::Current();
+    return es && es->TextFocusTop() == m_token;
+}
+
+void TextField::Focus() {
+    EventSystem* es = EventSystem::Current();
+    if (es && m_token != 0) es->RaiseTextFocus(m_token);
+    Refresh();
+}
+
+void TextField::Update() {
+    if (HasKeyboard() != m_shownWithKeyboard) Refresh();
+}
+
 void TextField::Refresh() {
+    m_shownWithKeyboard = HasKeyboard();
+    Text* display = this->display.Get();
     if (!display) return;
     if (value.empty() && !placeholder.empty() && !HasKeyboard()) {
         display->text = placeholder;

@@ -8,7 +8,8 @@
 // calls onSubmit. Esc is not the field's: it stays the back button.
 //
 // What it shows is written to `display`: the value and a caret, or the
-// placeholder in `placeholderColor` while empty. A `secret` field shows a
+// placeholder in `placeholderColor` while empty. Of several open fields the
+// one that has the keyboard shows the caret; a click gives it to another. A `secret` field shows a
 // dot for each character (a password).
 #include <cstddef>
 #include <cstdint>
@@ -16,15 +17,15 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Handle.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 
-class Text;
-
 class TextField : public Component {
 public:
-    Text* display = nullptr;
+    Ref<Text> display;  // may be a child's text, which can go first
     std::string value;
     std::string placeholder;
     size_t maxLength = 32;  // characters (UTF-8 sequences)
@@ -41,16 +42,22 @@ public:
     void Type(const std::string& text);
     void Backspace();
 
+    // Takes the keyboard from the other open fields (a click on the field does it).
+    void Focus();
     void OnEnable() override;
     void OnDisable() override;
     void Start() override { Refresh(); }
-    bool HasKeyboard() const { return m_token != 0; }
+    void Update() override;
+    bool HandlesPointer() const override { return true; }
+    void OnPointerClick(PointerEvent&) override { Focus(); }
+    bool HasKeyboard() const;
 
     static size_t Characters(const std::string& utf8);
 
 private:
     void Refresh();
     uint64_t m_token = 0;
+    bool m_shownWithKeyboard = false;
 };
 
 }  // namespace engine

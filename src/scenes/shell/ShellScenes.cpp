@@ -8,6 +8,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/shell/LevelChoiceRow.h"
 #include "scenes/shell/MoreGamesRow.h"
+#include "scenes/shell/OnlinePanelPopup.h"
 #include "scenes/shell/ShellStyle.h"
 #include "shell/DashUI.h"
 #include "shell/Preloader.h"
@@ -165,23 +166,30 @@ void BuildDashboard(engine::Engine& eng) {
 
     // --- The mode pop-up: who plays the top side --------------------------------
     Object* modePanel = nullptr;
-    dash->ModePopup = MakePopupFrame(root, "ModePopup", "PLAY AGAINST", {860, 820}, &modePanel);
+    dash->ModePopup = MakePopupFrame(root, "ModePopup", "PLAY AGAINST", {860, 1000}, &modePanel);
     dash->ModeBgPop = modePanel;
-    MakeInk(modePanel, "Question", "Who takes the top side?", 48, {700, 70}, {0, 210})->bold = true;
+    MakeInk(modePanel, "Question", "Who takes the top side?", 48, {700, 70}, {0, 330})->bold = true;
     engine::Button* vsComputer =
-        MakeButton(modePanel, "Computer", "ui/button_green.svg", {560, 150}, {0, 75}, onDash, "computer");
+        MakeButton(modePanel, "Computer", "ui/button_green.svg", {560, 150}, {0, 190}, onDash, "computer");
     MakeText(&vsComputer->GetObject(), "Label", "COMPUTER", 56, {420, 80}, {40, 6})->bold = true;
     MakeImage(&vsComputer->GetObject(), "Avatar", "ui/avatar_6.svg", {110, 110}, {-210, 6});
     // The computer's level, just under its button.
-    BuildLevelChoice(modePanel, {0, -55});
+    BuildLevelChoice(modePanel, {0, 60});
     engine::Button* vsLocal =
-        MakeButton(modePanel, "Local", "ui/button_blue.svg", {560, 150}, {0, -185}, onDash, "local");
+        MakeButton(modePanel, "Local", "ui/button_blue.svg", {560, 150}, {0, -70}, onDash, "local");
     MakeText(&vsLocal->GetObject(), "Label", "TWO PLAYERS", 52, {420, 80}, {40, 6})->bold = true;
     MakeImage(&vsLocal->GetObject(), "Avatar", "ui/avatar_2.svg", {110, 110}, {-210, 6});
-    MakeInk(modePanel, "Note", "Two players share this device and take turns.", 36, {700, 100}, {0, -315},
-            kSoftOnCream)
+    engine::Button* vsOnline =
+        MakeButton(modePanel, "Online", "ui/button_red.svg", {560, 150}, {0, -240}, onDash, "online");
+    MakeText(&vsOnline->GetObject(), "Label", "ONLINE", 56, {420, 80}, {40, 6})->bold = true;
+    MakeImage(&vsOnline->GetObject(), "Avatar", "ui/avatar_4.svg", {110, 110}, {-210, 6});
+    MakeInk(modePanel, "Note", "Two players share this device, or play a friend online.", 36, {700, 100},
+            {0, -380}, kSoftOnCream)
         ->wrap = true;
-    MakeButton(modePanel, "ModeClose", "ui/icon_close.svg", {120, 120}, {390, 360}, onDash, "close");
+    MakeButton(modePanel, "ModeClose", "ui/icon_close.svg", {120, 120}, {390, 450}, onDash, "close");
+
+    // --- The online panel: create a match code, or join one ----------------------
+    dash->Online = BuildOnlinePanel(root);
 
     // --- "Quit the game?", asked by Esc with nothing open ------------------------
     Object* quitPanel = nullptr;

@@ -72,6 +72,15 @@ TEST_F(TextFieldTest, TheNewestOpenFieldHasTheKeyboardAndGivesItBack) {
     Frames(1);
     EXPECT_EQ(first->value, "");
     EXPECT_EQ(second->value, "x");
+    EXPECT_EQ(second->display->text, "x_");
+    first->Focus();  // what a click on it does
+    events->TypeText("w");
+    Frames(1);
+    EXPECT_EQ(first->value, "w");
+    EXPECT_EQ(first->display->text, "w_");
+    EXPECT_EQ(second->display->text, "x") << "only the field with the keyboard shows the caret";
+    first->Backspace();
+    second->Focus();
     second->GetObject().SetActive(false);
     EXPECT_FALSE(second->HasKeyboard());
     events->TypeText("y");

@@ -1,0 +1,17 @@
+#pragma once
+// The dashboard's online panel (shell/OnlinePanel): its four pages in the
+// pop-ups' wooden style, built under the dashboard's root.
+#include "engine/Engine.h"
+#include "engine/Object.h"
+
+class OnlinePanel;
+
+namespace scenes {
+
+OnlinePanel* BuildOnlinePanel(engine::Object* parent);
+
+// For looking at the panel by hand and in screenshots: the dashboard with the
+// panel open on a page ("Online", "OnlineCreate", "OnlineJoin", "OnlineBroker").
+void RegisterOnlineScenes();
+
+}  // namespace scenes

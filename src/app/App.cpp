@@ -44,6 +44,7 @@
 #include "scenes/shell/MoreGamesRow.h"
 #include "sdk/ads/HouseAdNetwork.h"
 #include "services/NetworkCheck.h"
+#include "services/online/BrokerSettings.h"
 #include "shell/SplashUI.h"
 #include "snakeladder/BoardRules.h"
 #include "snakeladder/GameControl.h"

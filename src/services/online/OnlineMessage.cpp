@@ -18,7 +18,7 @@ struct TypeInfo {
 };
 
 const TypeInfo kTypes[] = {
-    {MessageType::Hello, "hello", {"match", "rules", "skins", "guest"}},
+    {MessageType::Hello, "hello", {"match", "rules", "skins", "seed", "guest"}},
     {MessageType::Join, "join", {}},
     {MessageType::Welcome, "welcome", {"to"}},
     {MessageType::Full, "full", {"to"}},
@@ -164,7 +164,8 @@ bool ReadBody(const json& object, const TypeInfo& type, Reader& r, Message& m) {
         case MessageType::Hello: {
             json skins;
             if (!r.Text("match", m.match) || !r.Int("rules", 0, kRuleSets - 1, m.rules) ||
-                !r.Object("skins", skins) || !r.Id("guest", m.guest, /*emptyAllowed=*/true))
+                !r.Object("skins", skins) || !r.Int("seed", 0, std::numeric_limits<int>::max(), m.seed) ||
+                !r.Id("guest", m.guest, /*emptyAllowed=*/true))
                 return false;
             if (m.match.empty() || m.match.size() > kMaxMatchText)
                 return r.Fail(ParseError::OutOfRange, "match code length");
@@ -326,6 +327,7 @@ std::string Encode(const Message& m) {
             j["match"] = m.match;
             j["rules"] = m.rules;
             j["skins"] = {{"striker", m.skins.striker}, {"tokan", m.skins.tokan}, {"board", m.skins.board}};
+            j["seed"] = m.seed;
             j["guest"] = m.guest;
             break;
         case MessageType::Join:

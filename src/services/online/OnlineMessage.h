@@ -11,7 +11,8 @@
 // the session to judge (OnlineSession).
 //
 //   hello    the host's presence (retained): match code, rule set, skins, the
-//            guest it admitted (empty while it waits)
+//            match's seed (both tables are set up from it), the guest it
+//            admitted (empty while it waits)
 //   join     a guest asks to play the host's match
 //   welcome  the host admits that guest (to)
 //   full     the host already plays someone else (to)
@@ -37,7 +38,7 @@ namespace online {
 inline constexpr int kProtocolVersion = 1;
 inline constexpr size_t kMaxMessageBytes = 32 * 1024;  // a state with the whole table is about 3 KB
 inline constexpr int kMaxTurn = 100000;                // a match ends within 1,000 shots
-inline constexpr int kMaxNesting = 6;                  // state > table > pieces > piece > position
+inline constexpr int kMaxNesting = 16;  // a state holds the table's text form, bodies within bodies
 inline constexpr int kMaxSkinIndex = 255;
 inline constexpr int kPeerIdLength = 16;  // lower-case hex
 inline constexpr float kDirectionTolerance = 1e-3f;
@@ -69,6 +70,7 @@ struct Message {
     int rules = 0;          // hello: GameMode value, 0..2
     Skins skins;            // hello
     std::string guest;      // hello: the admitted guest's id, empty while waiting
+    int seed = 0;           // hello: the match's random seed, so both tables start alike
     WireIntent intent;      // intent
     uint64_t checksum = 0;  // resolved
     nlohmann::json table;   // state: the table's text form (checked by the table itself)

@@ -45,6 +45,10 @@ const char* OnlineSession::DropName(DropReason reason) {
 OnlineSession::OnlineSession(engine::MainThreadQueuePtr queue, SessionConfig config)
     : m_config(std::move(config)), m_client(std::move(queue)) {
     if (!IsPeerId(m_config.peerId)) m_config.peerId = NewPeerId();
+    if (m_config.seed < 0) {
+        std::random_device device;
+        m_config.seed = static_cast<int>(device() & 0x7fffffff);
+    }
     if (IsPeerId(m_config.otherId)) {
         m_otherId = m_config.otherId;
         m_met = m_heardHost = true;
@@ -56,6 +60,19 @@ OnlineSession::OnlineSession(engine::MainThreadQueuePtr queue, SessionConfig con
 
 OnlineSession::~OnlineSession() {
     m_client.Stop();
+}
+
+namespace {
+// Kept for a handler that is not there yet: a turn's shot, resolution and state, and a few more.
+constexpr size_t kMaxEarly = 16;
+}  // namespace
+
+void OnlineSession::OnGame(GameHandler handler) {
+    m_onGame = std::move(handler);
+    if (!m_onGame) return;
+    std::vector<Message> early;
+    early.swap(m_early);
+    for (const Message& m : early) m_onGame(m);
 }
 
 std::string OnlineSession::MyStream() const {
@@ -142,6 +159,7 @@ void OnlineSession::PublishPresence() {
         hello.match = m_config.code.Canonical();
         hello.rules = m_config.rules;
         hello.skins = m_config.skins;
+        hello.seed = m_config.seed;
         hello.guest = m_met ? m_otherId : "";
         Publish(MyPresence(), hello, true);
     } else {
@@ -238,7 +256,10 @@ void OnlineSession::OnMessage(const engine::MqttMessage& raw) {
         if (m.type != MessageType::State || (m_met && m.from != m_otherId) || (!m_met && m_otherId.empty()))
             return Drop(m_otherId.empty() ? DropReason::Early : DropReason::ThirdClient, "a state");
         if (m.from != m_otherId) return Drop(DropReason::ThirdClient, "a state");
-        if (m_onGame) m_onGame(m);
+        if (m_onGame)
+            m_onGame(m);
+        else if (m_early.size() < kMaxEarly)
+            m_early.push_back(m);
         return;
     }
     if (raw.topic == OtherStream()) return OnStream(m);
@@ -267,6 +288,7 @@ void OnlineSession::OnPresence(const Message& m) {
             m_otherId = m.from;
             m_config.rules = m.rules;
             m_config.skins = m.skins;
+            m_config.seed = m.seed;
             if (!m.guest.empty() && m.guest != m_config.peerId) {
                 m_refused = true;
                 Event(SessionEvent::MatchFull);
@@ -333,6 +355,8 @@ void OnlineSession::OnPresence(const Message& m) {
 }
 
 void OnlineSession::OnStream(const Message& m) {
+    const bool gameMessage = m.type == MessageType::Intent || m.type == MessageType::Resolved ||
+                             m.type == MessageType::Timeout || m.type == MessageType::State;
     if (!m_met) {
         if (m_config.role == Role::Guest && m.from == m_otherId) {
             if (m.type == MessageType::Welcome && m.to == m_config.peerId) return Meet(m.from);
@@ -341,6 +365,11 @@ void OnlineSession::OnStream(const Message& m) {
                 return Event(SessionEvent::MatchFull);
             }
         }
+        // The host plays only with the guest it admitted: its game message says we met,
+        // though its welcome has not come yet.
+        if (m_config.role == Role::Guest && gameMessage && m.from == m_otherId && m_heardHost) Meet(m.from);
+    }
+    if (!m_met) {
         if (m.type == MessageType::Refuse && m.to == m_config.peerId) {
             m_refused = true;
             return Event(SessionEvent::VersionRefused, std::to_string(m.peerVersion));
@@ -358,8 +387,11 @@ void OnlineSession::OnStream(const Message& m) {
         case MessageType::Timeout: {
             const auto key = std::make_pair(static_cast<int>(m.type), m.turn);
             if (m_delivered.count(key)) return Drop(DropReason::Repeat, what);
-            if (m.turn != m_turn) return Drop(DropReason::WrongTurn, what);
-            if (m_side != PeerSide() || (m.type == MessageType::Intent && m.intent.side != m_side))
+            // The other side may be a turn ahead: its shot for the turn after this one
+            // waits for that turn here. Further ahead, or behind, it is not a turn of this match.
+            if (m.turn != m_turn && m.turn != m_turn + 1) return Drop(DropReason::WrongTurn, what);
+            if ((m.turn == m_turn && m_side != PeerSide()) ||
+                (m.type == MessageType::Intent && m.intent.side != PeerSide()))
                 return Drop(DropReason::WrongSide, what);
             m_delivered.insert(key);
             break;
@@ -367,7 +399,7 @@ void OnlineSession::OnStream(const Message& m) {
         case MessageType::Resolved: {
             const auto key = std::make_pair(static_cast<int>(m.type), m.turn);
             if (m_delivered.count(key)) return Drop(DropReason::Repeat, what);
-            if (m.turn > m_turn) return Drop(DropReason::WrongTurn, what);
+            if (m.turn > m_turn + 1) return Drop(DropReason::WrongTurn, what);
             m_delivered.insert(key);
             break;
         }
@@ -393,7 +425,10 @@ void OnlineSession::OnStream(const Message& m) {
         case MessageType::State:
             break;
     }
-    if (m_onGame) m_onGame(m);
+    if (m_onGame)
+        m_onGame(m);
+    else if (m_early.size() < kMaxEarly)
+        m_early.push_back(m);
 }
 
 void OnlineSession::OnOtherVersion(const ParseResult& r, const std::string& topic) {

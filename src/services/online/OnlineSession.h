@@ -40,6 +40,7 @@ struct SessionConfig {
     engine::MqttOptions broker;  // host, port, TLS, user and password; the rest is set here
     int rules = 0;               // the host's rule set and skins, sent in its hello
     Skins skins;
+    int seed = -1;                 // the host's match seed (a fresh one when below 0); the guest learns it
     double joinWaitSeconds = 8.0;  // a guest who hears no host in this long is told there is no such match
 };
 
@@ -69,7 +70,9 @@ public:
     OnlineSession(const OnlineSession&) = delete;
     OnlineSession& operator=(const OnlineSession&) = delete;
 
-    void OnGame(GameHandler handler) { m_onGame = std::move(handler); }
+    // Game messages that came before a handler was set (the other side shot
+    // while this side was still loading its table) are handed to it at once.
+    void OnGame(GameHandler handler);
     void OnEvent(EventHandler handler) { m_onEvent = std::move(handler); }
 
     bool Start(std::string* error);
@@ -91,6 +94,7 @@ public:
     // The host's rule set and skins (the guest learns them from its hello).
     int Rules() const { return m_config.rules; }
     const Skins& HostSkins() const { return m_config.skins; }
+    int MatchSeed() const { return m_config.seed; }
 
     // The turn being played: `turn` shots played so far, `side` to play. An
     // intent or time-out is taken only for this turn and from the side that plays it.
@@ -146,6 +150,7 @@ private:
         m_delivered;  // (type, turn) of intents, resolutions and time-outs handed over
     std::vector<std::pair<std::string, std::string>> m_recent;  // topic, payload: sent again on reconnection
     size_t m_dropped[7] = {};
+    std::vector<Message> m_early;  // game messages before there was a handler
 };
 
 }  // namespace online

@@ -34,6 +34,7 @@ TEST(OnlineMessageTest, EveryTypeReadsBackAsWritten) {
     hello.rules = 2;
     hello.skins = {.striker = 1, .tokan = 2, .board = 3};
     hello.guest = kGuest;
+    hello.seed = 2147483647;
     Message intent = Make(MessageType::Intent, kGuest);
     intent.turn = 41;
     intent.intent = {.side = 1, .slider = 0.1f, .dx = 0.6f, .dy = -0.8f, .strength = 0.73f};
@@ -74,6 +75,7 @@ TEST(OnlineMessageTest, EveryTypeReadsBackAsWritten) {
     EXPECT_EQ(Parse(Encode(resolved)).message->checksum, 0xfedcba9876543210ULL);
     EXPECT_EQ(Parse(Encode(state)).message->table, state.table);
     EXPECT_EQ(Parse(Encode(refuse)).message->peerVersion, kProtocolVersion);
+    EXPECT_EQ(Parse(Encode(hello)).message->seed, 2147483647);
 }
 
 std::string Intent(const std::string& body) {
@@ -168,15 +170,15 @@ TEST(OnlineMessageTest, HostilePayloadsAreRefusedWithTheirReason) {
          .error = ParseError::WrongKind},
         {.name = "hello with a rule set 3",
          .payload =
-             R"({"v":1,"type":"hello","from":"0123456789abcdef","match":"ABC","rules":3,"skins":{"striker":0,"tokan":0,"board":0},"guest":""})",
+             R"({"v":1,"type":"hello","from":"0123456789abcdef","match":"ABC","rules":3,"skins":{"striker":0,"tokan":0,"board":0},"seed":7,"guest":""})",
          .error = ParseError::OutOfRange},
         {.name = "hello with a topic in its code",
          .payload =
-             R"({"v":1,"type":"hello","from":"0123456789abcdef","match":"A/#","rules":0,"skins":{"striker":0,"tokan":0,"board":0},"guest":""})",
+             R"({"v":1,"type":"hello","from":"0123456789abcdef","match":"A/#","rules":0,"skins":{"striker":0,"tokan":0,"board":0},"seed":7,"guest":""})",
          .error = ParseError::OutOfRange},
         {.name = "hello with a skin past the list",
          .payload =
-             R"({"v":1,"type":"hello","from":"0123456789abcdef","match":"ABC","rules":0,"skins":{"striker":9999,"tokan":0,"board":0},"guest":""})",
+             R"({"v":1,"type":"hello","from":"0123456789abcdef","match":"ABC","rules":0,"skins":{"striker":9999,"tokan":0,"board":0},"seed":7,"guest":""})",
          .error = ParseError::OutOfRange},
         {.name = "bye for no reason",
          .payload = R"({"v":1,"type":"bye","from":"0123456789abcdef","reason":"x"})",

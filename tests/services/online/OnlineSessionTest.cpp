@@ -104,6 +104,8 @@ TEST_F(OnlineSessionTest, TheGuestMeetsTheHostAndPlaysItsRulesAndSkins) {
     EXPECT_EQ(host.session.OtherId(), guest.session.PeerId());
     EXPECT_EQ(guest.session.OtherId(), host.session.PeerId());
     EXPECT_EQ(guest.session.Rules(), 1);
+    EXPECT_EQ(guest.session.MatchSeed(), host.session.MatchSeed())
+        << "both tables start from the host's seed";
     EXPECT_EQ(guest.session.HostSkins(), (Skins{.striker = 2, .tokan = 1, .board = 3}));
     EXPECT_EQ(host.session.MySide(), 0);
     EXPECT_EQ(guest.session.MySide(), 1);
@@ -205,8 +207,8 @@ TEST_F(OnlineSessionTest, HostileMessagesOnTheMatchsTopicsNeverReachTheGame) {
         {.name = "an intent for an earlier turn",
          .payload = intent(g, R"("turn":4,"side":1,"slider":0.5,"dx":0,"dy":-1,"strength":0.8)"),
          .reason = DropReason::WrongTurn},
-        {.name = "an intent for a later turn",
-         .payload = intent(g, R"("turn":6,"side":1,"slider":0.5,"dx":0,"dy":-1,"strength":0.8)"),
+        {.name = "an intent two turns ahead",
+         .payload = intent(g, R"("turn":7,"side":1,"slider":0.5,"dx":0,"dy":-1,"strength":0.8)"),
          .reason = DropReason::WrongTurn},
         {.name = "a shot for the host's side",
          .payload = intent(g, R"("turn":5,"side":0,"slider":0.5,"dx":0,"dy":-1,"strength":0.8)"),

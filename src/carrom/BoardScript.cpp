@@ -154,7 +154,7 @@ void BoardScript::Start() {
     Show(LineTouchObj, false);
 
     // The ring turns as a whole; each piece turns back so its picture stays upright.
-    int angle = engine::Rng().Range(0, 360);
+    int angle = ringAngle >= 0 ? ringAngle % 360 : engine::Rng().Range(0, 360);
     if (tokanContainer) tokanContainer->SetAngle(static_cast<float>(angle));
     for (Tokan* t : AllTokans) t->GetObject().SetLocalAngle(static_cast<float>(-angle));
 
@@ -324,6 +324,7 @@ void BoardScript::Shoot(const carrom::ShotIntent& intent, bool voiced) {
     m_table->SetLaunchSpeeds(multiplier[0], multiplier[1]);
     SetShotLive(true);
     m_table->Launch(intent);
+    if (onShot) onShot(First_Turn, intent);
     if (voiced) {
         if (striker->_sound) striker->_sound->volume = 1;
         striker->PlaySFX(SoundId::StrikerShot);
@@ -512,7 +513,7 @@ engine::Sequence BoardScript::NextTurn() {
     ShowSlider(bottomSlider, side == 0 && (!ComputerPlays(0) || watch));
     ShowSlider(topSlider, side == 1 && (!ComputerPlays(1) || watch));
     for (int s : {0, 1})
-        if (engine::Slider* slider = SliderOf(s)) slider->interactable = !ComputerPlays(s);
+        if (engine::Slider* slider = SliderOf(s)) slider->interactable = !ComputerPlays(s) && !RemotePlays(s);
 
     if (striker) {
         engine::Object* anchor = side == 0 ? BottomStrikerParent : TopStrikerParent;
@@ -555,12 +556,20 @@ engine::Sequence BoardScript::NextTurn() {
         if (Player2TurnImg) Player2TurnImg->fillAmount = side == 1 ? 1.0f : 0.0f;
     }
 
+    if (RemotePlays(side)) {
+        // The other computer's turn: its shot comes through the network.
+        _isTurnStarted = false;
+        _isPlayerTurn = false;
+        if (onTurnBegun) onTurnBegun(side);
+        co_return;
+    }
     if (vsComputer) {
         _isPlayerTurn = !ComputerPlays(side);
         if (!_isPlayerTurn) co_return;
     } else {
         _isPlayerTurn = true;
     }
+    if (onTurnBegun) onTurnBegun(side);
     if (gs && gs->isVibrate) engine::AppServices::Vibrate();
     _isSliderMoving = false;
 }
@@ -572,6 +581,7 @@ void BoardScript::TurnAnimation() {
     if (bar->fillAmount > 0) return;
     CancelInvoke("TurnAnimation");
     if (!AnythingMoving() && !_isChangeTurn && !isAddedForce) {
+        if (onTimeUp && !onTimeUp(First_Turn)) return;
         spdlog::info("turn time is up: side {} passes to side {}", First_Turn, 1 - First_Turn);
         ++turnsTimedOut;
         EndTurnOnTime();

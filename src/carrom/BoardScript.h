@@ -101,6 +101,22 @@ public:
     // waits (only a test leaves it so).
     std::function<void(int side)> robo;
 
+    // --- A match against another computer (carrom/OnlineMatch binds these) -------
+    // The other computer plays this side: nobody here moves its slider or aims,
+    // and its turn waits for its shot (Shoot) or its time-out (PassTurnWithoutShot).
+    std::function<bool(int side)> remotePlays;
+    // Every shot as it is launched, by the side that shoots.
+    std::function<void(int side, const carrom::ShotIntent& intent)> onShot;
+    // A turn has been set up for `side` (turnsStarted counts it).
+    std::function<void(int side)> onTurnBegun;
+    // The side's clock ran out with everything at rest; false: the turn is not
+    // passed here (the other computer's side decides its own time-out).
+    std::function<bool(int side)> onTimeUp;
+    bool RemotePlays(int side) const { return remotePlays && remotePlays(side); }
+    // The ring's turn in whole degrees, or -1 to draw it: both computers of a match set it from the host's
+    // seed.
+    int ringAngle = -1;
+
     // --- The table ---------------------------------------------------------------------
     // Made by the scene builder once the striker, the pieces and the pockets are in place.
     void BuildTable(const std::vector<CornerPocket*>& pockets);

@@ -130,6 +130,10 @@ public:
     void Frame(double realDeltaTime);
     // Steps `frames` frames of `dt` each (headless runs use 1/60 s).
     void RunFrames(int frames, double dt = 1.0 / 60.0);
+    // Starts the fixed steps' clock afresh: the next frame's steps begin from
+    // this moment. Two engines that do this at the same point of a shot step it
+    // in the same frames (an online match's two tables).
+    void ResetFixedStepPhase() { m_accumulator = 0; }
     void RunSeconds(double seconds, double dt = 1.0 / 60.0);
     // Runs a frame's end-of-frame work now: destruction and scene change.
     void FlushDestroyed();

@@ -6,18 +6,16 @@
 #include <chrono>
 #include <cstdio>
 
-#include "engine/Engine.h"
-#include "backends/os/AppServices.h"
-#include "backends/os/Preferences.h"
-#include "sdk/share/ShareSheet.h"
-#include "services/online/BrokerSettings.h"
 #include "app_state/GS.h"
 #include "app_state/MatchSetup.h"
 #include "app_state/PopupSound.h"
 #include "app_state/SceneNames.h"
+#include "backends/os/AppServices.h"
+#include "backends/os/Preferences.h"
+#include "engine/Engine.h"
+#include "sdk/share/ShareSheet.h"
+#include "services/online/BrokerSettings.h"
 #include "shell/ShellEvents.h"
-
-OnlinePanel* OnlinePanel::Inst = nullptr;
 
 namespace {
 
@@ -50,11 +48,11 @@ std::string DigitCharacter(const std::string& c) {
 }  // namespace
 
 void OnlinePanel::Awake() {
-    Inst = this;
+    engine::Current<OnlinePanel>::Set(*this);
 }
 
 void OnlinePanel::OnDestroy() {
-    if (Inst == this) Inst = nullptr;
+    engine::Current<OnlinePanel>::Clear(*this);
     EndSession();
 }
 
@@ -115,7 +113,7 @@ void OnlinePanel::Show(Page page) {
 }
 
 void OnlinePanel::onOnlineClick(const std::string& str) {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (gs) gs->PlaySFX(SoundId::ButtonTap);
     if (str == "create") {
         m_code = std::make_unique<online::MatchCode>(online::MatchCode::Random());
@@ -161,7 +159,7 @@ void OnlinePanel::OnBack() {
 
 void OnlinePanel::StartSession(online::Role role, const online::MatchCode& code) {
     EndSession();
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     online::SessionConfig config;
     config.role = role;
     config.code = code;
@@ -245,7 +243,7 @@ void OnlinePanel::OnSessionEvent(online::SessionEvent e, const std::string& deta
 }
 
 void OnlinePanel::StartMatch() {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!gs || !m_session) return;
     // The host's rule set and skins; each player sees their own side at the bottom.
     gs->Mode = static_cast<GameMode>(m_session->Rules());
@@ -253,13 +251,15 @@ void OnlinePanel::StartMatch() {
     m_session.reset();
     gs->isComputer = false;
     NameSeats(*gs, /*computer=*/false);
+    // The guest plays the top side: its name is the top seat's.
+    if (gs->online->GetRole() == online::Role::Guest) std::swap(gs->player1Name, gs->player2Name);
     SelectTableAvatars(*gs);
     shellevents::Send(std::string(GameModeName(gs->Mode)) + "Online");
     gs->LoadNextScene(scenenames::kPlaying);
 }
 
 void OnlinePanel::SendCode() {
-    GS* gs = GS::Inst;
+    GS* gs = GS::Inst();
     if (!gs || !m_code) return;
     const std::string subject = engine::AppServices::ProductName() + engine::AppServices::Version();
     const std::string text = "Play carrom with me! Open ONLINE, choose JOIN and type the code " +

@@ -18,9 +18,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Object.h"
 #include "backends/audio/Audio.h"
+#include "engine/Component.h"
+#include "engine/Current.h"
+#include "engine/Object.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
@@ -28,7 +29,7 @@
 
 class OnlinePanel : public engine::Component {
 public:
-    static OnlinePanel* Inst;
+    static OnlinePanel* Inst() { return engine::Current<OnlinePanel>::Get(); }
 
     enum class Page { Choose, Create, Join, Broker };
 

@@ -36,7 +36,7 @@ protected:
         Seconds(0.4);
         Click("Online");
         Seconds(0.4);
-        return DashUI::Inst->Online;
+        return DashUI::Inst()->Online;
     }
 
     // Steps frames until `done`, for at most `limit` seconds of wall time (the broker's clock).
@@ -51,8 +51,8 @@ protected:
     }
 
     bool NothingOpen() {
-        return !DashUI::Inst->Online->IsOpen() && !DashUI::Inst->ModePopup->ActiveSelf() &&
-               !DashUI::Inst->QuitPopup->ActiveSelf();
+        return !DashUI::Inst()->Online->IsOpen() && !DashUI::Inst()->ModePopup->ActiveSelf() &&
+               !DashUI::Inst()->QuitPopup->ActiveSelf();
     }
 
     void Type(const std::string& text) {
@@ -67,7 +67,8 @@ TEST_F(OnlinePanelTest, EscAtEveryPageLeadsBackToTheDashboard) {
     OnlinePanel* panel = Open();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->IsOpen());
-    EXPECT_FALSE(DashUI::Inst->ModePopup->ActiveSelf()) << "the online panel took over from the mode pop-up";
+    EXPECT_FALSE(DashUI::Inst()->ModePopup->ActiveSelf())
+        << "the online panel took over from the mode pop-up";
     EXPECT_EQ(panel->CurrentPage(), OnlinePanel::Page::Choose);
     PressEsc();
     EXPECT_TRUE(NothingOpen());
@@ -95,7 +96,7 @@ TEST_F(OnlinePanelTest, EscAtEveryPageLeadsBackToTheDashboard) {
         PressEsc();
         EXPECT_TRUE(NothingOpen()) << c.name;
         PressEsc();
-        EXPECT_TRUE(DashUI::Inst->QuitPopup->ActiveSelf()) << c.name << ": Esc is the dashboard's again";
+        EXPECT_TRUE(DashUI::Inst()->QuitPopup->ActiveSelf()) << c.name << ": Esc is the dashboard's again";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "carrom/BoardScript.h"
 #include "carrom/BoarderScript.h"
 #include "carrom/CornerPocket.h"
+#include "carrom/OnlineMatch.h"
 #include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
 #include "carrom/Tags.h"
@@ -619,6 +620,33 @@ void BuildPlaying(engine::Engine& eng) {
     bs->robo = [c = engine::Ref<Computer>(computer)](int side) {
         if (c) c->TakeTurn(side);
     };
+
+    // --- A match against a friend on another computer ------------------------------
+    if (GS::Inst() && GS::Inst()->online) BuildOnlineMatch(canvas, bs);
+}
+
+void BuildOnlineMatch(Object* canvas, BoardScript* board) {
+    // Both tables are set up alike: the ring turned as the host's seed says.
+    board->ringAngle = GS::Inst()->online->MatchSeed() % 360;
+    Object* root = MakeObject(canvas, "OnlineMatch");
+    auto* match = root->AddComponent<OnlineMatch>();
+    match->board = board;
+    // The banner over the top of the table while the other player is away.
+    Object* banner = MakeObject(root, "OnlineBanner", {0, 300});
+    MakeRect(banner, "Back", Color::Hex(0x1a0e06, 0.88f), {kCanvasWidth, 330})->raycastTarget = true;
+    match->Banner = banner;
+    match->BannerText = MakeText(banner, "Text", "", 44, {980, 120}, {0, 80}, Color::Hex(0xfff2d8));
+    match->BannerText->bestFit = true;
+    Object* buttons = MakeObject(banner, "ClaimButtons", {0, -60});
+    match->ClaimButtons = buttons;
+    engine::Ref<OnlineMatch> ref(match);
+    auto on = [ref](const std::string& s) {
+        if (ref) ref->onOnlineBtnClick(s);
+    };
+    MakeButton(buttons, "Claim", "ui/button_green.svg", {380, 120}, {-220, 0}, on, "claim", "CLAIM THE WIN");
+    MakeButton(buttons, "Leave", "ui/button_red.svg", {380, 120}, {220, 0}, on, "leave", "LEAVE");
+    buttons->SetActive(false);
+    banner->SetActive(false);
 }
 
 }  // namespace scenes

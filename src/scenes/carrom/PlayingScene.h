@@ -3,6 +3,11 @@
 namespace engine {
 class Engine;
 }
+class BoardScript;
+namespace engine {
+class Object;
+}
+
 namespace scenes {
 
 // Tuning of the table, in world units and seconds unless stated. The feel
@@ -48,5 +53,8 @@ constexpr float kPictureOverscan = 42.9f / 40.32f;
 }  // namespace board
 
 void BuildPlaying(engine::Engine& eng);
+// The online match's link on the table, and its banner for a player who is away
+// (the Playing scene adds it when GS holds an online session).
+void BuildOnlineMatch(engine::Object* canvas, BoardScript* board);
 
 }  // namespace scenes

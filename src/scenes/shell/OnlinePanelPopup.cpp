@@ -150,7 +150,7 @@ public:
     std::string command;  // empty: the first page
     std::string typed;    // for the join page: a code half typed
     void Start() override {
-        DashUI* dash = DashUI::Inst;
+        DashUI* dash = DashUI::Inst();
         if (!dash || !dash->Online) return;
         dash->Online->Open();
         if (!command.empty()) dash->Online->onOnlineClick(command);

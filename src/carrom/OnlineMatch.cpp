@@ -1,0 +1,269 @@
+#include "carrom/OnlineMatch.h"
+
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "app_state/GS.h"
+#include "app_state/SceneNames.h"
+#include "carrom/BoardScript.h"
+#include "carrom/Striker.h"
+#include "carrom/Tokan.h"
+#include "engine/Tween.h"
+
+namespace {
+
+constexpr uint64_t kFnvOffset = 1469598103934665603ULL;
+constexpr uint64_t kFnvPrime = 1099511628211ULL;
+
+uint64_t Fold(uint64_t h, uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+        h ^= (v >> (8 * i)) & 0xff;
+        h *= kFnvPrime;
+    }
+    return h;
+}
+
+}  // namespace
+
+double OnlineMatch::Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void OnlineMatch::Awake() {
+    engine::Current<OnlineMatch>::Set(*this);
+}
+
+void OnlineMatch::OnDestroy() {
+    engine::Current<OnlineMatch>::Clear(*this);
+    if (board) {
+        board->remotePlays = nullptr;
+        board->onShot = nullptr;
+        board->onTurnBegun = nullptr;
+        board->onTimeUp = nullptr;
+    }
+    m_link.reset();
+    if (m_session) {
+        // A match played to its end needs no goodbye; one left half way says so.
+        m_session->Stop(m_ended ? "" : "leave", m_ended);
+        m_session.reset();
+    }
+}
+
+void OnlineMatch::Start() {
+    if (!m_session && GS::Inst() && GS::Inst()->online) Bind(GS::Inst()->online);
+    if (Banner) Banner->SetActive(false);
+}
+
+void OnlineMatch::Bind(std::shared_ptr<online::OnlineSession> session) {
+    if (!board || !session) return;
+    m_session = std::move(session);
+    if (GS::Inst() && GS::Inst()->online == m_session) GS::Inst()->online.reset();  // the match owns it now
+    online::MatchLink::Hooks hooks;
+    engine::Ref<OnlineMatch> self(this);
+    hooks.playRemote = [self](int turn, const online::WireIntent& i) {
+        if (self) self->PlayRemote(turn, i);
+    };
+    hooks.remoteTimeout = [self](int turn) {
+        if (!self) return;
+        if (turn == self->m_turn && self->m_turnOpen) {
+            self->m_turnOpen = false;
+            self->board->PassTurnWithoutShot();
+        } else {
+            self->m_pendingTimeout = turn;
+        }
+    };
+    hooks.adopt = [](int turn, const nlohmann::json&, const nlohmann::json&) {
+        // The live table cannot take a text form in place yet: the match goes on from this table.
+        spdlog::warn("online: the host's table after shot {} could not be taken over; playing on", turn);
+    };
+    hooks.peerPresence = [self](bool present) {
+        if (!self) return;
+        if (present)
+            self->ShowBanner("", false);
+        else
+            self->ShowBanner(kPeerGone, false);
+    };
+    hooks.peerLeft = [self](const std::string& reason) {
+        if (self) self->ShowBanner(reason == "claim" ? kPeerClaimed : kPeerLeft, true);
+    };
+    m_link = std::make_unique<online::MatchLink>(m_session, std::move(hooks));
+    const int mySide = m_link->MySide();
+    board->remotePlays = [mySide](int side) { return side != mySide; };
+    board->onShot = [self](int side, const carrom::ShotIntent& i) {
+        if (self) self->OnShot(side, i);
+    };
+    board->onTurnBegun = [self](int side) {
+        if (self) self->OnTurnBegun(side);
+    };
+    board->onTimeUp = [self](int side) { return self ? self->OnTimeUp(side) : true; };
+}
+
+bool OnlineMatch::WaitingForPeer() const {
+    return m_link && m_turnOpen && m_side != m_link->MySide();
+}
+
+uint64_t OnlineMatch::Checksum() const {
+    // The pieces as the shot left them, and the match state. Not the striker: each
+    // table puts it back on the baseline for the next turn, and its sweep clear of a
+    // piece goes the way this table's player last slid it, which the other never saw.
+    uint64_t h = kFnvOffset;
+    for (const carrom::PieceState& p : board->table().Pieces()) {
+        uint32_t x, y;
+        std::memcpy(&x, &p.position.x, sizeof x);
+        std::memcpy(&y, &p.position.y, sizeof y);
+        h = Fold(h, static_cast<uint64_t>(p.kind) | (p.onTable ? 4u : 0u) | (p.heavy ? 8u : 0u));
+        h = Fold(h, (static_cast<uint64_t>(x) << 32) | y);
+    }
+    for (int v : {board->First_Turn, board->King_Winner_Index, board->isCoverMove ? 1 : 0,
+                  static_cast<int>(board->bottomTokanInPocket.size()),
+                  static_cast<int>(board->topTokanInPoket.size())})
+        h = Fold(h, static_cast<uint64_t>(static_cast<int64_t>(v)));
+    return h;
+}
+
+nlohmann::json OnlineMatch::StateJson() const {
+    auto indices = [this](const std::vector<engine::Object*>& list) {
+        nlohmann::json a = nlohmann::json::array();
+        for (engine::Object* o : list) a.push_back(o ? board->table().PieceIndex(*o) : -1);
+        return a;
+    };
+    return {{"First_Turn", board->First_Turn},
+            {"King_Winner_Index", board->King_Winner_Index},
+            {"isCoverMove", board->isCoverMove},
+            {"bottomTokanInPocket", indices(board->bottomTokanInPocket)},
+            {"topTokanInPoket", indices(board->topTokanInPoket)},
+            {"shotsResolved", board->shotsResolved}};
+}
+
+void OnlineMatch::OnTurnBegun(int side) {
+    if (!m_link) return;
+    m_turn = board->turnsStarted - 1;
+    m_side = side;
+    // A turn opens on both tables only once everything is in its place: a penalty's
+    // piece on its way back must not be met half way by one table's shot and not the other's.
+    m_settling = true;
+    m_turnOpen = false;
+    board->_isTurnStarted = false;
+    board->_isPlayerTurn = false;
+    if (Settled()) OpenTurn();
+}
+
+bool OnlineMatch::Settled() const {
+    static const std::string kReset = "ResetTokan";
+    if (board->RunningSequences() > 0 || board->AnythingMoving()) return false;
+    for (Tokan* t : board->AllTokans) {
+        engine::Object& o = t->GetObject();
+        if (o.ActiveInHierarchy() &&
+            (engine::Tweens().IsTweening(&o) || t->IsInvoking(kReset) || t->RunningSequences() > 0))
+            return false;
+    }
+    return true;
+}
+
+void OnlineMatch::OpenTurn() {
+    m_settling = false;
+    const int turn = m_turn, side = m_side;
+    // The turn before this one has come to rest: both sides say what their table holds.
+    if (turn > 0) m_link->Resolved(turn - 1, Checksum(), board->table().ToJson(), StateJson(), Now());
+    m_turnOpen = true;
+    m_link->BeginTurn(turn, side, Now());
+    spdlog::debug("online: turn {} for side {} ({}), table {}", turn, side,
+                  side == m_link->MySide() ? "here" : "there", online::ChecksumText(Checksum()));
+    if (side == m_link->MySide()) {
+        board->_isTurnStarted = true;
+        board->_isPlayerTurn = true;
+    }
+    if (m_pendingShot && m_pendingShot->first == turn) {
+        auto shot = m_pendingShot->second;
+        m_pendingShot.reset();
+        PlayRemote(turn, shot);
+    } else if (m_pendingTimeout && *m_pendingTimeout == turn && side != m_link->MySide()) {
+        m_pendingTimeout.reset();
+        m_turnOpen = false;
+        board->PassTurnWithoutShot();
+    }
+}
+
+void OnlineMatch::OnShot(int side, const carrom::ShotIntent& i) {
+    m_turnOpen = false;
+    // The striker points where it goes, turned from the intent alone: the other table
+    // turns it from the same numbers, so both hold the same angle.
+    if (board->striker) board->striker->GetObject().SetUp(engine::Vector3(i.direction));
+    // Both tables step the shot in the same frames from here on: what runs by the
+    // frame (a drop's animation) then meets the same physics step on both.
+    GetObject().GetEngine().ResetFixedStepPhase();
+    if (!m_link || side != m_link->MySide()) return;
+    m_link->SendShot(
+        m_turn,
+        {.side = side, .slider = i.slider, .dx = i.direction.x, .dy = i.direction.y, .strength = i.strength},
+        Now());
+}
+
+bool OnlineMatch::OnTimeUp(int side) {
+    if (!m_link) return true;
+    if (side != m_link->MySide()) return false;  // the other side decides its own time-out
+    m_turnOpen = false;
+    m_link->SendTimeout(m_turn);
+    return true;
+}
+
+void OnlineMatch::PlayRemote(int turn, const online::WireIntent& w) {
+    // A shot kept by the session while this table was loading arrives as the link is made.
+    if (!m_link) {
+        m_pendingShot = {turn, w};
+        return;
+    }
+    if (turn != m_turn || !m_turnOpen || m_side == m_link->MySide()) {
+        if (turn > m_turn || !m_turnOpen) m_pendingShot = {turn, w};
+        return;
+    }
+    carrom::ShotIntent intent;
+    intent.slider = w.slider;
+    intent.direction = {w.dx, w.dy};
+    intent.strength = w.strength;
+    if (!intent.Valid()) {
+        spdlog::warn("online: the other side's shot for turn {} is not a shot; it is not played", turn);
+        return;
+    }
+    m_turnOpen = false;
+    spdlog::debug("online: the other side's shot for turn {}", turn);
+    if (board->striker) board->striker->GetObject().SetUp(engine::Vector3(intent.direction));
+    board->Shoot(intent, /*voiced=*/true);
+}
+
+void OnlineMatch::Update() {
+    if (!m_link) return;
+    const double now = Now();
+    m_link->Tick(now);
+    if (m_settling && Settled()) OpenTurn();
+    if (!m_ended && board->IsMatchOver() && !board->AnythingMoving()) {
+        m_ended = true;
+        m_link->Resolved(m_turn, Checksum(), board->table().ToJson(), StateJson(), now);
+    }
+    if (m_link->MayClaim(now) && ClaimButtons && !ClaimButtons->ActiveSelf()) ShowBanner(kMayClaim, true);
+}
+
+void OnlineMatch::ShowBanner(const std::string& text, bool claim) {
+    if (!Banner) return;
+    Banner->SetActive(!text.empty());
+    if (BannerText) BannerText->text = text;
+    if (ClaimButtons) ClaimButtons->SetActive(claim);
+}
+
+void OnlineMatch::onOnlineBtnClick(const std::string& str) {
+    GS* gs = GS::Inst();
+    if (gs) gs->PlaySFX(SoundId::ButtonTap);
+    if (!m_link) return;
+    if (str == "claim") {
+        m_link->Claim();
+    } else if (str == "leave") {
+        m_link->Leave();
+    } else {
+        return;
+    }
+    m_ended = true;
+    if (gs) gs->LoadNextScene(scenenames::kDashboard);
+}

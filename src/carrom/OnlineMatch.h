@@ -1,0 +1,81 @@
+#pragma once
+// A carrom match against a friend on another computer: it binds the board to
+// the online match link (services/online/MatchLink). This side's shots go out
+// as intents with their turn number, the other side's come in and are played
+// on this table through BoardScript::Shoot, exactly as a local shot; after each
+// turn both sides publish the checksum of the resting table and match state,
+// and the host its text forms (retained, for a player who comes back).
+//
+// The turn timer runs as for two players on one device; the side whose turn
+// it is decides its own time-out and tells the other. When the other player's
+// connection is gone a banner says so and the match waits; after 60 s without
+// them this player may claim the win or leave.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "carrom/ShotIntent.h"
+#include "engine/Component.h"
+#include "engine/Current.h"
+#include "engine/Object.h"
+#include "engine/ui/Text.h"
+#include "services/online/MatchLink.h"
+
+class BoardScript;
+
+class OnlineMatch : public engine::Component {
+public:
+    static OnlineMatch* Inst() { return engine::Current<OnlineMatch>::Get(); }
+
+    // --- Scene data ---------------------------------------------------------
+    BoardScript* board = nullptr;
+    engine::Object* Banner = nullptr;  // "your friend's connection is gone"
+    engine::Text* BannerText = nullptr;
+    engine::Object* ClaimButtons = nullptr;  // claim the win / leave, after kClaimAfterSeconds
+
+    static constexpr const char* kPeerGone = "Your friend's connection is gone. Waiting for them...";
+    static constexpr const char* kMayClaim = "Your friend has been away for a minute.";
+    static constexpr const char* kPeerLeft = "Your friend left the match.";
+    static constexpr const char* kPeerClaimed = "Your friend claimed the win while you were away.";
+
+    // The session the dashboard's panel (or the harness) met the other player with.
+    void Bind(std::shared_ptr<online::OnlineSession> session);
+    online::MatchLink* Link() const { return m_link.get(); }
+    // "claim" or "leave", from the banner's buttons.
+    void onOnlineBtnClick(const std::string& str);
+    // The turn being played: every turn begun, shot or timed out, counts one.
+    int Turn() const { return m_turn; }
+    bool WaitingForPeer() const;
+
+    // The checksum both sides compare after each turn, of the resting table and match state.
+    uint64_t Checksum() const;
+    nlohmann::json StateJson() const;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    bool WantsFrames() const override { return m_link != nullptr; }
+
+private:
+    void OnTurnBegun(int side);
+    // Nothing on the table is between places (a drop, a flight to a tray, a
+    // piece on its way back): a shot may start here as on the other table.
+    bool Settled() const;
+    void OpenTurn();
+    void OnShot(int side, const carrom::ShotIntent& intent);
+    bool OnTimeUp(int side);
+    void PlayRemote(int turn, const online::WireIntent& intent);
+    void ShowBanner(const std::string& text, bool claim);
+    static double Now();
+
+    std::shared_ptr<online::OnlineSession> m_session;
+    std::unique_ptr<online::MatchLink> m_link;
+    int m_turn = -1;          // the turn set up last
+    int m_side = 0;           // its side
+    bool m_turnOpen = false;  // set up and not yet shot or timed out
+    bool m_settling = false;  // set up by the board, opened once the table has settled
+    std::optional<std::pair<int, online::WireIntent>> m_pendingShot;  // came before its turn was set up here
+    std::optional<int> m_pendingTimeout;
+    bool m_ended = false;
+};

@@ -14,6 +14,7 @@
 #include "app/OptionChecks.h"
 #include "app/harness/Autoplay.h"
 #include "app/harness/DieTapper.h"
+#include "app/harness/OnlineSimulation.h"
 #include "app/harness/Simulation.h"
 #include "app/harness/SnakeLadderSimulation.h"
 #include "app/harness/Tour.h"
@@ -91,9 +92,37 @@ void RemoveLeftoverTemporaries() {
     }
 }
 
+// --online-guest CODE: the guest's side of one harness match (started by --simulate --online).
+std::optional<int> OnlineGuestMode(AppOptions& options) {
+    if (options.onlineGuest.empty()) return std::nullopt;
+    SimulationOptions sim;
+    ParseGameMode(options.mode, sim.mode);
+    sim.seed = options.seed.value_or(1);
+    return RunOnlineGuest(sim, options.onlineGuest, options.fromMatch);
+}
+
 // --simulate N: whole matches played by the harness, one line each.
 std::optional<int> SimulateMode(AppOptions& options) {
     if (options.simulate <= 0 || options.game != "carrom") return std::nullopt;
+    if (options.online) {
+        OnlineSimulationOptions online;
+        online.match.matches = options.simulate;
+        ParseGameMode(options.mode, online.match.mode);
+        online.match.seed = options.seed.value_or(1);
+        online.match.keepGoing = options.keepGoing;
+        online.match.firstMatch = options.fromMatch;
+        const online::BrokerSettings broker =
+            online::BrokerSettings::ForThisRun(engine::Preferences::Instance());
+        online.broker = broker.host + ":" + std::to_string(broker.port);
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) {
+            std::cerr << "--online: cannot find this program to start the guest\n";
+            return 1;
+        }
+        online.self.assign(self, static_cast<size_t>(n));
+        return RunOnlineSimulation(online, std::cout);
+    }
     SimulationOptions sim;
     sim.matches = options.simulate;
     ParseGameMode(options.mode, sim.mode);
@@ -132,7 +161,7 @@ std::optional<int> TourMode(AppOptions& options) {
 
 // The harnesses' modes first; AddRunMode appends.
 std::vector<RunMode>& RunModes() {
-    static std::vector<RunMode> modes = {SimulateMode, SimulateSnakeLadderMode, TourMode};
+    static std::vector<RunMode> modes = {OnlineGuestMode, SimulateMode, SimulateSnakeLadderMode, TourMode};
     return modes;
 }
 
@@ -266,6 +295,9 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
     cli.add_flag("--online", o.online,
                  "with --simulate: two engines play each match through the broker (--broker)")
         ->needs(simulate);
+    cli.add_option("--online-guest", o.onlineGuest,
+                   "the guest's side of one --simulate --online match (the harness starts it)")
+        ->group("");
 }
 
 namespace {

@@ -72,8 +72,9 @@ struct AppOptions {
     bool startupProbe = false;  // --startup-probe: report the first frames of a window run (bench)
     bool tourQuick = false;     // --tour-quick: the same with three matches instead of six
     // Online matches.
-    std::string broker;   // --broker HOST:PORT: the broker of this run, over the stored setting
-    bool online = false;  // --online: with --simulate, two engines play through the broker
+    std::string broker;       // --broker HOST:PORT: the broker of this run, over the stored setting
+    bool online = false;      // --online: with --simulate, two engines play through the broker
+    std::string onlineGuest;  // --online-guest CODE: the guest process of one such match
 };
 
 // Installs the local advert network on `engine` with the options' settings;

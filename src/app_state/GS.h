@@ -47,8 +47,8 @@ public:
     // online panel: the session that met the other player; null for a match on
     // this device. The match takes it over and ends it.
     std::shared_ptr<online::OnlineSession> online;
-    Statistics statistics;     // the player's record of matches, kept with the preferences
-    bool isAble = false;       // nothing reads or writes it yet
+    Statistics statistics;  // the player's record of matches, kept with the preferences
+    bool isAble = false;    // nothing reads or writes it yet
     // The catalogue's pictures for the session's skin indices (set by LoadData).
     engine::SpritePtr StrikerSprite;
     engine::SpritePtr TokanSprite;

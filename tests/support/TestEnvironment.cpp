@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "backends/os/WebClient.h"
 #include "backends/os/MqttClient.h"
+#include "backends/os/WebClient.h"
 
 namespace {
 

@@ -39,7 +39,7 @@ public:
     static LazyLibrary& Curl();
     static LazyLibrary& Mixer();
     static LazyLibrary& Image();
-    static LazyLibrary& Svg();  // librsvg; cairo and GLib's object calls through its dependencies
+    static LazyLibrary& Svg();        // librsvg; cairo and GLib's object calls through its dependencies
     static LazyLibrary& Mosquitto();  // the MQTT client of online matches (with OpenSSL)
 
 private:

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "carrom/OnlineMatch.h"
 #include "services/online/BrokerSettings.h"
 #include "shell/DashUI.h"
 #include "shell/OnlinePanel.h"
@@ -179,8 +180,12 @@ TEST_F(OnlinePanelTest, AFriendWhoJoinsStartsTheMatchOnTheHostsRules) {
         queue->Drain();
         return E().ActiveScene() == "Playing" && g.Met();
     }));
-    ASSERT_NE(gs->online, nullptr);
-    EXPECT_EQ(gs->online->GetRole(), online::Role::Host);
+    Frames(2);
+    // The match took the session over: its link plays the host's side.
+    ASSERT_NE(OnlineMatch::Inst(), nullptr);
+    ASSERT_NE(OnlineMatch::Inst()->Link(), nullptr);
+    EXPECT_TRUE(OnlineMatch::Inst()->Link()->IsHost());
+    EXPECT_EQ(gs->online, nullptr);
     EXPECT_EQ(gs->Mode, GameMode::FreeStyle);
     EXPECT_EQ(g.Rules(), static_cast<int>(GameMode::FreeStyle));
     EXPECT_EQ(gs->player2Name, "OPPONENT");

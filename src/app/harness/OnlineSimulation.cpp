@@ -37,6 +37,7 @@ constexpr double kMeetSeconds = 30;      // wall clock for the two sides to meet
 constexpr double kSettleSeconds = 0.5;   // game time after the end for the last flights
 constexpr double kLastWordSeconds = 20;  // wall clock for the other side's last checksum
 constexpr double kPeerShotSeconds = 30;  // wall clock for the other side's shot of its turn
+constexpr double kLingerSeconds = 1.0;   // wall clock after the end for the last messages to leave
 
 double Wall() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -150,6 +151,12 @@ SideResult PlaySide(const SimulationOptions& opt, online::Role role, const onlin
                 r.broken = "the other side's last checksum never came";
         }
         if (Wall() - start > maxSeconds) r.broken = "the match did not end in time";
+    }
+    // What was just sent (this side's last checksum) gets out before the connection closes.
+    const double linger = Wall() + kLingerSeconds;
+    while (Wall() < linger) {
+        eng.Frame(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (online::MatchLink* link = match->Link()) {
         r.mismatches = link->Mismatches();

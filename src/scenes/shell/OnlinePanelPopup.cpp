@@ -144,6 +144,8 @@ OnlinePanel* BuildOnlinePanel(Object* parent) {
 
 namespace {
 
+constexpr const char* kModes = "modes";  // the mode pop-up itself, with its ONLINE choice
+
 // Opens the dashboard's panel at its first frame and goes to a page as a click would.
 class OpenOnlinePage : public engine::Component {
 public:
@@ -152,6 +154,10 @@ public:
     void Start() override {
         DashUI* dash = DashUI::Inst();
         if (!dash || !dash->Online) return;
+        if (command == kModes) {
+            dash->showModePopup(true);
+            return;
+        }
         dash->Online->Open();
         if (!command.empty()) dash->Online->onOnlineClick(command);
         if (!typed.empty() && dash->Online->CodeField) dash->Online->CodeField->SetValue(typed);
@@ -169,6 +175,7 @@ void BuildOnlinePage(engine::Engine& eng, const std::string& command, const std:
 
 void RegisterOnlineScenes() {
     engine::Engine::RegisterScene("Online", [](engine::Engine& e) { BuildOnlinePage(e, "", ""); });
+    engine::Engine::RegisterScene("OnlineModes", [](engine::Engine& e) { BuildOnlinePage(e, kModes, ""); });
     engine::Engine::RegisterScene("OnlineCreate",
                                   [](engine::Engine& e) { BuildOnlinePage(e, "create", ""); });
     engine::Engine::RegisterScene("OnlineJoin",

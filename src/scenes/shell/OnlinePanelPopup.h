@@ -11,7 +11,8 @@ namespace scenes {
 OnlinePanel* BuildOnlinePanel(engine::Object* parent);
 
 // For looking at the panel by hand and in screenshots: the dashboard with the
-// panel open on a page ("Online", "OnlineCreate", "OnlineJoin", "OnlineBroker").
+// panel open on a page ("Online", "OnlineCreate", "OnlineJoin", "OnlineBroker"), or with the
+// mode pop-up open ("OnlineModes").
 void RegisterOnlineScenes();
 
 }  // namespace scenes

@@ -321,6 +321,7 @@ void BoardScript::Shoot(const carrom::ShotIntent& intent, bool voiced) {
     }
     Show(kingGlowAnimObj, false);
     Show(striker->disabledImg, false);
+    LandReturns();
     m_table->SetLaunchSpeeds(multiplier[0], multiplier[1]);
     SetShotLive(true);
     m_table->Launch(intent);
@@ -330,6 +331,21 @@ void BoardScript::Shoot(const carrom::ShotIntent& intent, bool voiced) {
         striker->PlaySFX(SoundId::StrikerShot);
     }
     _isPlayerTurn = false;
+}
+
+void BoardScript::LandReturns() {
+    // A piece a penalty takes back lands on the board a moment after its
+    // flight starts; a shot taken sooner finds it there already, wherever and
+    // whenever the shot was taken.
+    for (Tokan* t : AllTokans) {
+        if (!t->IsInvoking("ResetTokan")) continue;
+        t->CancelInvoke("ResetTokan");
+        engine::Object& o = t->GetObject();
+        engine::Tweens().CancelAll(&o);
+        o.SetLocalPosition({0, 0, 0});  // where its flight back ends
+        o.SetLocalScale(engine::Vector3::One());
+        t->ResetTokan();
+    }
 }
 
 void BoardScript::CorrectPlacement() {

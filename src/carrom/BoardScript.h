@@ -215,6 +215,8 @@ private:
     void OnStrikerPocketed(int) override {}
     void OnTableAtRest() override { ChangeTurn(); }
     void SetShotLive(bool live);
+    // Pieces on their way back to the board land there now (a shot is about to start).
+    void LandReturns();
 
     std::unique_ptr<carrom::Table> m_table = std::make_unique<carrom::Table>();
     engine::Slider* SliderOf(int side) const { return side == 0 ? bottomSlider : topSlider; }

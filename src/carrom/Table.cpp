@@ -373,8 +373,9 @@ Table::Seed Table::Capture() const {
     Seed s;
     engine::PhysicsWorld& world = engine::PhysicsWorld::Of(*m_engine);
     s.world = world.Capture();
-    const auto& bodies = world.Bodies();
-    const auto& colliders = world.Colliders();
+    // Indices in the captured world, which lists things in its canonical order.
+    const std::vector<engine::Rigidbody2D*> bodies = world.CanonicalBodies();
+    const std::vector<engine::Collider2D*> colliders = world.CanonicalColliders(bodies);
     auto bodyIndex = [&bodies](const engine::Rigidbody2D* rb) {
         for (size_t i = 0; rb && i < bodies.size(); ++i)
             if (bodies[i] == rb) return static_cast<int>(i);

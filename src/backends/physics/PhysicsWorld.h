@@ -88,6 +88,11 @@ public:
         std::vector<Collider2D*> colliders;
     };
     static Restored Restore(Engine& target, const WorldState& state);
+    // The order a world is made and captured in: the bodies by their objects'
+    // names; the colliders by their body in that order (the static body
+    // first), then by their objects' names.
+    std::vector<Rigidbody2D*> CanonicalBodies() const;
+    std::vector<Collider2D*> CanonicalColliders(const std::vector<Rigidbody2D*>& bodies) const;
 
     // --- Queries ---------------------------------------------------------------
     std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance);

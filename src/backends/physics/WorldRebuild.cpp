@@ -26,6 +26,17 @@ Vector2 FromB2(b2Vec2 v) {
 void PhysicsWorld::Rebuild() {
     assert(!m_world->IsLocked() && "the world is rebuilt between steps");
     SyncIn();
+    // The order the world is made in is the order of the objects' names, not
+    // the order bodies and colliders happened to join: two tables that stand
+    // alike are made alike whatever came and went before (a piece taken back
+    // to the board joins last wherever it lies in the list).
+    m_bodies = CanonicalBodies();
+    m_colliders = CanonicalColliders(m_bodies);
+    for (Rigidbody2D* rb : m_bodies)
+        std::stable_sort(rb->m_colliders.begin(), rb->m_colliders.end(),
+                         [](const Collider2D* a, const Collider2D* b) {
+                             return a->GetObject().name < b->GetObject().name;
+                         });
     struct Was {
         b2Vec2 position, velocity;
         float angle, spin;
@@ -72,11 +83,35 @@ void PhysicsWorld::Rebuild() {
     m_collisions.clear();
 }
 
+std::vector<Rigidbody2D*> PhysicsWorld::CanonicalBodies() const {
+    std::vector<Rigidbody2D*> bodies = m_bodies;
+    std::stable_sort(bodies.begin(), bodies.end(), [](const Rigidbody2D* a, const Rigidbody2D* b) {
+        return a->GetObject().name < b->GetObject().name;
+    });
+    return bodies;
+}
+
+std::vector<Collider2D*> PhysicsWorld::CanonicalColliders(const std::vector<Rigidbody2D*>& bodies) const {
+    auto bodyIndex = [&bodies](const Rigidbody2D* rb) {
+        if (!rb) return -1;
+        return static_cast<int>(std::find(bodies.begin(), bodies.end(), rb) - bodies.begin());
+    };
+    std::vector<Collider2D*> colliders = m_colliders;
+    std::stable_sort(colliders.begin(), colliders.end(), [&](const Collider2D* a, const Collider2D* b) {
+        const int ia = bodyIndex(a->m_attached), ib = bodyIndex(b->m_attached);
+        if (ia != ib) return ia < ib;
+        return a->GetObject().name < b->GetObject().name;
+    });
+    return colliders;
+}
+
 WorldState PhysicsWorld::Capture() {
     SyncIn();
+    const std::vector<Rigidbody2D*> bodies = CanonicalBodies();
+    const std::vector<Collider2D*> colliders = CanonicalColliders(bodies);
     WorldState st;
     st.gravity = FromB2(m_world->GetGravity());
-    for (const Rigidbody2D* rb : m_bodies) {
+    for (const Rigidbody2D* rb : bodies) {
         const b2Body& b = *rb->m_body;
         WorldState::Body w;
         w.name = rb->GetObject().name;
@@ -95,12 +130,12 @@ WorldState PhysicsWorld::Capture() {
         w.enabled = b.IsEnabled();
         st.bodies.push_back(std::move(w));
     }
-    auto bodyIndex = [this](const Rigidbody2D* rb) {
-        for (size_t i = 0; i < m_bodies.size(); ++i)
-            if (m_bodies[i] == rb) return static_cast<int>(i);
+    auto bodyIndex = [&bodies](const Rigidbody2D* rb) {
+        for (size_t i = 0; i < bodies.size(); ++i)
+            if (bodies[i] == rb) return static_cast<int>(i);
         return -1;
     };
-    for (const Collider2D* c : m_colliders) {
+    for (const Collider2D* c : colliders) {
         WorldState::Collider w;
         w.name = c->GetObject().name;
         w.tag = c->GetObject().tag;
@@ -112,9 +147,9 @@ WorldState PhysicsWorld::Capture() {
         w.material = c->m_material;
         st.colliders.push_back(std::move(w));
     }
-    auto colliderIndex = [this](const Collider2D* c) {
-        for (size_t i = 0; i < m_colliders.size(); ++i)
-            if (m_colliders[i] == c) return static_cast<int>(i);
+    auto colliderIndex = [&colliders](const Collider2D* c) {
+        for (size_t i = 0; i < colliders.size(); ++i)
+            if (colliders[i] == c) return static_cast<int>(i);
         return -1;
     };
     for (const TriggerPair& p : m_pairs) {
@@ -123,6 +158,9 @@ WorldState PhysicsWorld::Capture() {
         if (b < a) std::swap(a, b);
         st.pairs.push_back({a, b, p.announced});
     }
+    std::sort(st.pairs.begin(), st.pairs.end(), [](const WorldState::Pair& x, const WorldState::Pair& y) {
+        return x.a < y.a || (x.a == y.a && x.b < y.b);
+    });
     return st;
 }
 

@@ -146,6 +146,13 @@ bool DecodePng(const std::string& bytes, int64_t maxPixels, DecodedPicture& out,
         png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
         png_set_chunk_cache_max(png, kPngChunkCacheMax);
         png_set_chunk_malloc_max(png, kPngChunkMallocMax);
+        // An icon needs none of the text, profile or palette-suggestion chunks;
+        // libpng decompresses some of them into buffers of their own, so they
+        // are skipped unread.
+        static const png_byte kSkipped[] = {'i', 'C', 'C', 'P', '\0', 'i', 'T', 'X', 't', '\0',
+                                            's', 'P', 'L', 'T', '\0', 't', 'E', 'X', 't', '\0',
+                                            'z', 'T', 'X', 't', '\0', 'e', 'X', 'I', 'f', '\0'};
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 6);
         png_set_read_fn(png, &src, &PngRead);
         png_read_info(png, info);
         if (src.warnings > kPngWarningsTolerated) png_error(png, "too many broken chunks");

@@ -87,6 +87,11 @@ TEST_F(MqttClientTest, MessagesAndRetainedOnesArriveOnTheMainThread) {
     ASSERT_NO_FATAL_FAILURE(Connect(a, Options("side-a")));
     ASSERT_NO_FATAL_FAILURE(Connect(b, Options("side-b")));
     ASSERT_TRUE(b.client.Publish("m/state", "kept", /*retain=*/true));
+    // The broker keeps it before the other side asks: the publisher's own
+    // later subscription, on the same connection, is answered with it kept.
+    b.client.Subscribe("m/state");
+    ASSERT_TRUE(WaitFor([&] { return b.received.size() == 1; }));
+    ASSERT_TRUE(b.received[0].retained);
 
     a.client.Subscribe("m/stream");
     a.client.Subscribe("m/state");

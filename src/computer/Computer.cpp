@@ -697,14 +697,14 @@ engine::Sequence Computer::PlanOnCopies(int playSide, ComputerLevel level) {
     engine::Slider* slider = bs ? SeatOf(playSide).slider : nullptr;
     if (!bs || !bs->striker || !slider) co_return;
     Striker* striker = bs->striker;
-    // The pause a player sees is the specified computer's; the thinking is done inside it.
+    // The pause a player sees is the Normal computer's; the thinking is done inside it.
     co_await engine::WaitRealtime(engine::Rng().Range(0.8f, 1.5f));
     if (!StillPlaying(playSide)) co_return;
 
     const auto thinking = std::chrono::steady_clock::now();
     const planner::ShotPlanner planner(planner::PlannerSettings::For(level));
     std::unique_ptr<planner::ShotSimulator> copies = simulatorFor(playSide);
-    if (!copies) {  // no table to copy: the specified computer plays the turn
+    if (!copies) {  // no table to copy: the Normal computer plays the turn
         TakeTurn();
         co_return;
     }
@@ -723,7 +723,7 @@ engine::Sequence Computer::PlanOnCopies(int playSide, ComputerLevel level) {
     spdlog::debug("{} computer plans slider {:.2f}, strength {:.2f}, worth {:.2f} over {} copied shots",
                   ComputerLevelName(level), shot.slider, shot.strength, choice.expected, choice.copies);
 
-    // The glide to the chosen spot, as the specified computer glides.
+    // The glide to the chosen spot, as the Normal computer glides.
     const float from = slider->Value();
     if (from != shot.slider) {
         engine::Ref<Computer> self(this);

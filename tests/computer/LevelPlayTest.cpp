@@ -1,4 +1,4 @@
-// A planning level at the table: it plans on copies inside the specified
+// A planning level at the table: it plans on copies inside the Normal
 // computer's pause, then places, aims and releases as a player does, with an
 // error of its own hand; the Normal level never asks for a copy. The copies
 // here are scripted (one line from one spot pockets a piece, every other
@@ -111,5 +111,5 @@ TEST_F(LevelPlayTest, NormalNeverPlaysOnACopyAndKeepsItsOwnShot) {
     ASSERT_NO_FATAL_FAILURE(PlayTopTurn(ComputerLevel::Normal, 3));
     EXPECT_EQ(log.simulators, 0);
     EXPECT_EQ(Computer::Inst()->plannedTurns, 0);
-    EXPECT_EQ(Computer::Inst()->shotsTaken, 1) << "the specified computer's shot";
+    EXPECT_EQ(Computer::Inst()->shotsTaken, 1) << "the Normal computer's shot";
 }

@@ -342,7 +342,7 @@ TEST_F(ShellTest, TheLevelChoiceReachesTheMatchAndSurvivesARestart) {
     Load("Dashboard");
     Click("ModeCARROM");
     Seconds(0.4);
-    EXPECT_TRUE(lit("LevelNORMAL")) << "the specified computer is the default";
+    EXPECT_TRUE(lit("LevelNORMAL")) << "the Normal computer is the default";
     EXPECT_FALSE(lit("LevelHARD"));
     Click("LevelEASY");
     Click("LevelHARD");

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Fnv.h"
+
 namespace carrom {
 
 namespace {
@@ -71,13 +73,7 @@ std::optional<MatchState> MatchState::FromJson(const nlohmann::json& j, std::str
 }
 
 uint64_t MatchState::Checksum() const {
-    const std::string text = ToJson().dump();
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
+    return engine::Fnv1a(ToJson().dump());
 }
 
 }  // namespace carrom

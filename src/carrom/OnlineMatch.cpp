@@ -11,19 +11,13 @@
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
 #include "carrom/Tokan.h"
+#include "engine/Fnv.h"
 #include "engine/Tween.h"
 
 namespace {
 
-constexpr uint64_t kFnvOffset = 1469598103934665603ULL;
-constexpr uint64_t kFnvPrime = 1099511628211ULL;
-
 uint64_t Fold(uint64_t h, uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-        h ^= (v >> (8 * i)) & 0xff;
-        h *= kFnvPrime;
-    }
-    return h;
+    return engine::Fnv1a(h, v);
 }
 
 }  // namespace
@@ -109,7 +103,7 @@ uint64_t OnlineMatch::Checksum() const {
     // The pieces as the shot left them, and the match state. Not the striker: each
     // table puts it back on the baseline for the next turn, and its sweep clear of a
     // piece goes the way this table's player last slid it, which the other never saw.
-    uint64_t h = kFnvOffset;
+    uint64_t h = engine::kFnvOffset;
     for (const carrom::PieceState& p : board->table().Pieces()) {
         uint32_t x, y;
         std::memcpy(&x, &p.position.x, sizeof x);

@@ -13,6 +13,7 @@
 #include "backends/physics/WorldState.h"
 #include "carrom/Tags.h"
 #include "engine/Engine.h"
+#include "engine/Fnv.h"
 #include "engine/Object.h"
 
 namespace carrom {
@@ -660,13 +661,7 @@ std::unique_ptr<Table> Table::FromJson(const nlohmann::json& j, std::string* err
 uint64_t Table::Checksum() const {
     // FNV-1a over the table's text form: every number that decides the next
     // shot, each to the bit, and nothing else.
-    const std::string text = ToJson().dump();
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
+    return engine::Fnv1a(ToJson().dump());
 }
 
 }  // namespace carrom

@@ -488,6 +488,7 @@ void BoardScript::ChangeTurn() {
         King = nullptr;
     }
     _isChangeTurn = true;
+    lastOutcome = out;
     ++shotsResolved;
     spdlog::debug("shot {} resolved at {:.3f}: side {} dropped {}, foul {}", shotsResolved,
                   engine::GameTime().time, s, currentTurnPoketTokans.size(), out.foul);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "carrom/MatchState.h"
+#include "carrom/ShotResolution.h"
 #include "carrom/Table.h"
 #include "engine/Component.h"
 #include "engine/Current.h"
@@ -205,6 +206,9 @@ public:
     bool IsMatchOver() const;
     bool AnythingMoving() const;
     int shotsResolved = 0;
+    // The decisions of the last resolution (its foul's reason, the queen's
+    // news), read by the table's hints when shotsResolved moves on.
+    rules::ShotOutcome lastOutcome;
     int foulsBySide[2] = {0, 0};  // resolutions that cost the side a penalty
     int pocketedBySide[2] = {0,
                              0};  // own-colour pieces (any colour in FreeStyle) dropped by the side's shots

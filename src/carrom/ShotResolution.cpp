@@ -24,6 +24,8 @@ ShotOutcome ResolveShot(const ShotFacts& f) {
             ++out.scored;
         }
     bool foul = f.strikerDropped;
+    bool ownLast = false, opponentsLast = false;
+    bool queenBack = false;  // a dropped queen sent straight back by a foul
     bool cover = f.coverPending;
     bool queenHeld = f.coverPending;  // the queen is off the table, waiting
     int winner = f.queenWinner;
@@ -40,11 +42,15 @@ ShotOutcome ResolveShot(const ShotFacts& f) {
             // The side's last piece before the queen is won.
             const bool lastPiece =
                 f.mode != GameMode::Disc && queenOpen && f.ownCount == lastButOne && p == own && !cover;
-            if (lastPiece) foul = true;
+            if (lastPiece) {
+                foul = true;
+                ownLast = true;
+            }
             const bool ownOrQueen = p == own || isQueen;
             if (lastPiece || (f.strikerDropped && ownOrQueen)) {
                 if (isQueen) {
                     out.fates.push_back(Fate::ToCentre);
+                    queenBack = true;
                 } else {
                     out.fates.push_back(Fate::TakenBack);
                     out.penalties.push_back({s, d, index});
@@ -57,6 +63,7 @@ ShotOutcome ResolveShot(const ShotFacts& f) {
                 out.penalties.push_back({s, d, index});
                 out.penalties.push_back({o, d + kPenaltyGap, index});
                 exists = false;
+                opponentsLast = true;
                 d += 2 * kPenaltyGap;
             } else {
                 out.fates.push_back(Fate::ToTray);
@@ -87,6 +94,15 @@ ShotOutcome ResolveShot(const ShotFacts& f) {
     out.coverPending = cover;
     const bool keeps = (exists && !foul) || (!exists && !foul && cover);
     out.nextSide = keeps ? s : o;
+
+    out.foulReason = f.strikerDropped ? FoulReason::StrikerPocketed
+                     : ownLast        ? FoulReason::OwnLastPiece
+                     : opponentsLast  ? FoulReason::OpponentsLastPiece
+                                      : FoulReason::None;
+    out.queen = out.queenWon                     ? QueenNews::Covered
+                : out.queenToCentre || queenBack ? QueenNews::BackToCentre
+                : cover && !f.coverPending       ? QueenNews::WaitsForCover
+                                                 : QueenNews::None;
     return out;
 }
 

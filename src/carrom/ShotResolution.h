@@ -40,6 +40,23 @@ struct Penalty {
     bool operator==(const Penalty&) const = default;
 };
 
+// Why the shot cost a penalty, as the foul banner names it; the first that
+// applies when several do.
+enum class FoulReason {
+    None,
+    StrikerPocketed,     // the striker went into a pocket
+    OwnLastPiece,        // the shooter's last piece before the queen was won
+    OpponentsLastPiece,  // the other side's last piece before the queen was won: both pay
+};
+
+// What the shot did to the queen, as the table tells the players.
+enum class QueenNews {
+    None,
+    WaitsForCover,  // she dropped: the shooter must cover her on the next shot
+    Covered,        // covered in this shot (or dropped with a covering piece): won
+    BackToCentre,   // the cover failed, or a foul sent her back
+};
+
 struct ShotOutcome {
     std::vector<Fate> fates;         // one per drop, in dropping order
     std::vector<Penalty> penalties;  // in the order they start
@@ -50,6 +67,8 @@ struct ShotOutcome {
     bool coverPending = false;       // after the shot: the queen waits for the shooter's cover
     bool queenToCentre = false;  // a queen that waited (or just dropped) goes back to the centre at the end
     int nextSide = 0;
+    FoulReason foulReason = FoulReason::None;  // set whenever the shot starts a penalty
+    QueenNews queen = QueenNews::None;
     bool operator==(const ShotOutcome&) const = default;
 };
 

@@ -6,6 +6,7 @@
 
 #include "PlayingFixture.h"
 #include "carrom/CornerPocket.h"
+#include "scenes/carrom/QueenHint.h"
 
 using engine::Vector3;
 
@@ -14,9 +15,9 @@ namespace {
 struct Staged {
     GameMode mode = GameMode::Carrom;
     int side = 0;
-    std::vector<std::string> credited[2];  // already in the trays before the shot
-    bool queenPending = false;             // the side pocketed the queen last shot
-    std::vector<std::string> drops;        // in dropping order
+    std::vector<std::string> credited[2] = {};  // already in the trays before the shot
+    bool queenPending = false;                  // the side pocketed the queen last shot
+    std::vector<std::string> drops;             // in dropping order
     bool strikerDropped = false;
 };
 
@@ -338,4 +339,91 @@ TEST_F(ResolutionTest, AFreeStyleDropThePenaltiesSpareFliesToItsTrayAndMayWin) {
         EXPECT_LT(Piece("White6")->GetObject().LocalScale().x, 0.01f) << "left in its pocket";
         EXPECT_EQ(bs->WinnerPopup->ActiveSelf(), c.wins);
     }
+}
+
+// The table says what the rules decided: the foul banner names the reason of
+// the resolution's penalty, and the queen's card what her cover asks for, or
+// whether she was covered or went back. Staged shots, as above.
+TEST_F(ResolutionTest, TheTableSaysWhatTheRulesDecided) {
+    struct Row {
+        const char* what;
+        Staged shot;
+        const char* foul;   // the banner's reason, or null for no banner
+        const char* queen;  // the queen's card, or null for none
+    };
+    const Row rows[] = {
+        {.what = "striker alone",
+         .shot = {.drops = {}, .strikerDropped = true},
+         .foul = "STRIKER POCKETED",
+         .queen = nullptr},
+        {.what = "striker with the queen: she goes straight back",
+         .shot = {.drops = {"Queen"}, .strikerDropped = true},
+         .foul = "STRIKER POCKETED",
+         .queen = "Not covered: the queen goes back to the centre"},
+        {.what = "own last piece with the queen open",
+         .shot = {.credited = {Coins("White", 1, 8), {}}, .drops = {"White9"}},
+         .foul = "OWN LAST PIECE BEFORE THE QUEEN IS COVERED",
+         .queen = nullptr},
+        {.what = "the opponent's last piece with the queen open",
+         .shot = {.credited = {{}, Coins("Black", 1, 8)}, .drops = {"Black9"}},
+         .foul = "OPPONENT'S LAST PIECE BEFORE THE QUEEN IS COVERED",
+         .queen = nullptr},
+        {.what = "the queen alone",
+         .shot = {.drops = {"Queen"}},
+         .foul = nullptr,
+         .queen = "Cover the queen: pocket one of yours on your next shot"},
+        {.what = "the queen alone in FreeStyle, where any piece covers",
+         .shot = {.mode = GameMode::FreeStyle, .drops = {"Queen"}},
+         .foul = nullptr,
+         .queen = "Cover the queen: pocket any piece on your next shot"},
+        {.what = "the top side's queen",
+         .shot = {.side = 1, .drops = {"Queen"}},
+         .foul = nullptr,
+         .queen = "Cover the queen: pocket one of yours on your next shot"},
+        {.what = "a pending queen covered",
+         .shot = {.queenPending = true, .drops = {"White1"}},
+         .foul = nullptr,
+         .queen = "Queen covered: she is won"},
+        {.what = "a pending queen not covered",
+         .shot = {.queenPending = true, .drops = {}},
+         .foul = nullptr,
+         .queen = "Not covered: the queen goes back to the centre"},
+        {.what = "an ordinary drop says nothing",
+         .shot = {.drops = {"White1"}},
+         .foul = nullptr,
+         .queen = nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_NO_FATAL_FAILURE(Stage(r.shot));
+        Seconds(0.4);  // the banner and the card have unfolded
+        engine::Object* card = E().FindComponent<scenes::QueenHint>()->card;
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(bs->FoulObj->ActiveSelf(), r.foul != nullptr);
+        if (r.foul) {
+            EXPECT_EQ(bs->FoulObj->Find("ReasonStrip/Reason")->GetComponent<engine::Text>()->text, r.foul);
+        }
+        EXPECT_EQ(card->ActiveSelf(), r.queen != nullptr);
+        if (r.queen) {
+            EXPECT_EQ(card->Find("Text")->GetComponent<engine::Text>()->text, r.queen);
+        }
+    }
+}
+
+// The request to cover stays over the table while the player thinks and
+// goes with the covering shot; the outcome is said, then goes by itself.
+TEST_F(ResolutionTest, TheQueenCardStaysUntilTheCoveringShot) {
+    ASSERT_NO_FATAL_FAILURE(Stage({.drops = {"Queen"}}));
+    ASSERT_TRUE(WaitForPlayerTurn());
+    engine::Object* card = E().FindComponent<scenes::QueenHint>()->card;
+    Seconds(6);
+    EXPECT_TRUE(card->ActiveSelf()) << "still asking while the player aims";
+    bs->Shoot({.slider = 0.5f, .direction = {0, 1}, .strength = 0.1f}, true);
+    Seconds(0.5);
+    EXPECT_FALSE(card->ActiveSelf()) << "gone with the shot";
+    ASSERT_TRUE(RunUntil([this] { return bs->shotsResolved == 2; }, 20));
+    Seconds(0.4);
+    EXPECT_TRUE(card->ActiveSelf()) << "the outcome of the cover";
+    Seconds(3);
+    EXPECT_FALSE(card->ActiveSelf());
 }

@@ -9,8 +9,10 @@
 #include "carrom/ShotResolution.h"
 
 using rules::Fate;
+using rules::FoulReason;
 using rules::Penalty;
 using rules::Piece;
+using rules::QueenNews;
 using rules::ShotFacts;
 using rules::ShotOutcome;
 
@@ -31,6 +33,8 @@ struct Row {
     bool queenToCentre = false;
     bool foul = false;
     int scored = 0;
+    FoulReason reason = FoulReason::None;
+    QueenNews queen = QueenNews::None;
 };
 
 std::string Describe(const std::vector<Penalty>& ps) {
@@ -58,6 +62,10 @@ void Check(const Row& r) {
     EXPECT_EQ(out.queenToCentre, r.queenToCentre) << r.what;
     EXPECT_EQ(out.foul, r.foul) << r.what;
     EXPECT_EQ(out.scored, r.scored) << r.what;
+    EXPECT_EQ(out.foulReason, r.reason) << r.what;
+    EXPECT_EQ(out.queen, r.queen) << r.what;
+    // Every penalty the banner shows for has a reason to name.
+    EXPECT_EQ(out.foulReason != FoulReason::None, !out.penalties.empty()) << r.what;
 }
 
 }  // namespace
@@ -70,18 +78,22 @@ TEST(ShotResolution, TheSummaryOfOutcomes) {
         {.what = "nothing dropped, a pending cover fails",
          .facts = {.mode = C, .side = 0, .coverPending = true, .drops = {}},
          .nextSide = 1,
-         .queenToCentre = true},
+         .queenToCentre = true,
+         .queen = QueenNews::BackToCentre},
         {.what = "striker alone: the side's newest piece back",
          .facts = {.mode = C, .side = 0, .drops = {}, .strikerDropped = true},
          .penalties = {{.side = 0, .delay = 0, .drop = -1}},
          .nextSide = 1,
-         .foul = true},
+         .foul = true,
+         .reason = FoulReason::StrikerPocketed},
         {.what = "striker alone, a pending cover fails too",
          .facts = {.mode = C, .side = 0, .coverPending = true, .drops = {}, .strikerDropped = true},
          .penalties = {{.side = 0, .delay = 0, .drop = -1}},
          .nextSide = 1,
          .queenToCentre = true,
-         .foul = true},
+         .foul = true,
+         .reason = FoulReason::StrikerPocketed,
+         .queen = QueenNews::BackToCentre},
         {.what = "striker with pieces: each own piece back, one more, the opponent's to its tray",
          .facts = {.mode = C, .side = 0, .ownCount = 1, .drops = {W, B, W}, .strikerDropped = true},
          .fates = {Fate::TakenBack, Fate::ToTray, Fate::TakenBack},
@@ -90,21 +102,26 @@ TEST(ShotResolution, TheSummaryOfOutcomes) {
                        {.side = 0, .delay = 0.2f, .drop = -1}},
          .nextSide = 1,
          .foul = true,
-         .scored = 2},
+         .scored = 2,
+         .reason = FoulReason::StrikerPocketed},
         {.what = "striker with the queen: straight back",
          .facts = {.mode = C, .side = 0, .drops = {Q, W}, .strikerDropped = true},
          .fates = {Fate::ToCentre, Fate::TakenBack},
          .penalties = {{.side = 0, .delay = 0.1f, .drop = 1}, {.side = 0, .delay = 0.2f, .drop = -1}},
          .nextSide = 1,
          .foul = true,
-         .scored = 1},
+         .scored = 1,
+         .reason = FoulReason::StrikerPocketed,
+         .queen = QueenNews::BackToCentre},
         {.what = "striker with a pending queen: back too",
          .facts = {.mode = C, .side = 0, .coverPending = true, .drops = {B}, .strikerDropped = true},
          .fates = {Fate::ToTray},
          .penalties = {{.side = 0, .delay = 0, .drop = -1}},
          .nextSide = 1,
          .queenToCentre = true,
-         .foul = true},
+         .foul = true,
+         .reason = FoulReason::StrikerPocketed,
+         .queen = QueenNews::BackToCentre},
         {.what = "own pieces keep the turn",
          .facts = {.mode = C, .side = 0, .drops = {W, W}},
          .fates = {Fate::ToTray, Fate::ToTray},
@@ -115,7 +132,8 @@ TEST(ShotResolution, TheSummaryOfOutcomes) {
          .fates = {Fate::ToTray},
          .nextSide = 0,
          .queenWinner = 0,
-         .scored = 1},
+         .scored = 1,
+         .queen = QueenNews::Covered},
         {.what = "opponent's piece only: the turn passes",
          .facts = {.mode = C, .side = 0, .drops = {B}},
          .fates = {Fate::ToTray},
@@ -124,42 +142,49 @@ TEST(ShotResolution, TheSummaryOfOutcomes) {
          .facts = {.mode = C, .side = 0, .coverPending = true, .drops = {B}},
          .fates = {Fate::ToTray},
          .nextSide = 1,
-         .queenToCentre = true},
+         .queenToCentre = true,
+         .queen = QueenNews::BackToCentre},
         {.what = "queen only waits for cover",
          .facts = {.mode = C, .side = 0, .drops = {Q}},
          .fates = {Fate::ToTray},
          .nextSide = 0,
-         .coverPending = true},
+         .coverPending = true,
+         .queen = QueenNews::WaitsForCover},
         // Nothing of the side's own colour, so no cover; but the queen dropped in
         // this shot, so it waits and the side shoots again to cover it.
         {.what = "queen with an opponent's piece: the queen waits, the side keeps the turn",
          .facts = {.mode = C, .side = 0, .drops = {Q, B}},
          .fates = {Fate::ToTray, Fate::ToTray},
          .nextSide = 0,
-         .coverPending = true},
+         .coverPending = true,
+         .queen = QueenNews::WaitsForCover},
         {.what = "an opponent's piece, then the queen: the same",
          .facts = {.mode = C, .side = 0, .drops = {B, Q}},
          .fates = {Fate::ToTray, Fate::ToTray},
          .nextSide = 0,
-         .coverPending = true},
+         .coverPending = true,
+         .queen = QueenNews::WaitsForCover},
         {.what = "queen and own piece: won at once",
          .facts = {.mode = C, .side = 0, .drops = {Q, W}},
          .fates = {Fate::ToTray, Fate::ToTray},
          .nextSide = 0,
          .queenWinner = 0,
-         .scored = 1},
+         .scored = 1,
+         .queen = QueenNews::Covered},
         {.what = "own last piece with the queen open",
          .facts = {.mode = C, .side = 0, .ownCount = 8, .drops = {W}},
          .fates = {Fate::TakenBack},
          .penalties = {{.side = 0, .delay = 0, .drop = 0}, {.side = 0, .delay = 0.1f, .drop = -1}},
          .nextSide = 1,
          .foul = true,
-         .scored = 1},
+         .scored = 1,
+         .reason = FoulReason::OwnLastPiece},
         {.what = "opponent's last piece with the queen open: it goes back and the side pays",
          .facts = {.mode = C, .side = 0, .ownCount = 3, .opponentCount = 8, .drops = {B}},
          .fates = {Fate::BothPay},
          .penalties = {{.side = 0, .delay = 0, .drop = 0}, {.side = 1, .delay = 0.1f, .drop = 0}},
-         .nextSide = 1},
+         .nextSide = 1,
+         .reason = FoulReason::OpponentsLastPiece},
         // The opponent's last piece takes away what the own piece earned: both sides
         // pay, and the turn passes whichever dropped first. No foul of the shot's own.
         {.what = "an own piece with the opponent's last piece: both pay, the turn passes",
@@ -167,13 +192,15 @@ TEST(ShotResolution, TheSummaryOfOutcomes) {
          .fates = {Fate::ToTray, Fate::BothPay},
          .penalties = {{.side = 0, .delay = 0, .drop = 1}, {.side = 1, .delay = 0.1f, .drop = 1}},
          .nextSide = 1,
-         .scored = 1},
+         .scored = 1,
+         .reason = FoulReason::OpponentsLastPiece},
         {.what = "the opponent's last piece, then an own piece: the same",
          .facts = {.mode = C, .side = 0, .ownCount = 3, .opponentCount = 8, .drops = {B, W}},
          .fates = {Fate::BothPay, Fate::ToTray},
          .penalties = {{.side = 0, .delay = 0, .drop = 0}, {.side = 1, .delay = 0.1f, .drop = 0}},
          .nextSide = 1,
-         .scored = 1},
+         .scored = 1,
+         .reason = FoulReason::OpponentsLastPiece},
         // The opponent's count is the one before the shot: each of its pieces dropped
         // here is "its last", and each costs both sides a penalty, 0.1 s apart.
         {.what = "two of the opponent's pieces at its count of 8: each costs both sides",
@@ -183,7 +210,8 @@ TEST(ShotResolution, TheSummaryOfOutcomes) {
                        {.side = 1, .delay = 0.1f, .drop = 0},
                        {.side = 0, .delay = 0.2f, .drop = 1},
                        {.side = 1, .delay = 0.3f, .drop = 1}},
-         .nextSide = 1},
+         .nextSide = 1,
+         .reason = FoulReason::OpponentsLastPiece},
         {.what = "the top side's own pieces",
          .facts = {.mode = C, .side = 1, .drops = {B, B}},
          .fates = {Fate::ToTray, Fate::ToTray},
@@ -203,7 +231,8 @@ TEST(ShotResolution, QueenAndLastPieceOrder) {
          .fates = {Fate::ToTray, Fate::ToTray},
          .nextSide = 0,
          .queenWinner = 0,
-         .scored = 1},
+         .scored = 1,
+         .queen = QueenNews::Covered},
         {.what = "last piece first: a foul, the queen still won",
          .facts = {.mode = C, .side = 0, .ownCount = 8, .drops = {W, Q}},
          .fates = {Fate::TakenBack, Fate::ToTray},
@@ -211,13 +240,16 @@ TEST(ShotResolution, QueenAndLastPieceOrder) {
          .nextSide = 1,
          .queenWinner = 0,
          .foul = true,
-         .scored = 1},
+         .scored = 1,
+         .reason = FoulReason::OwnLastPiece,
+         .queen = QueenNews::Covered},
         {.what = "a pending cover: the last piece covers",
          .facts = {.mode = C, .side = 0, .ownCount = 8, .coverPending = true, .drops = {W}},
          .fates = {Fate::ToTray},
          .nextSide = 0,
          .queenWinner = 0,
-         .scored = 1},
+         .scored = 1,
+         .queen = QueenNews::Covered},
         {.what = "queen already won: the last piece is no foul",
          .facts = {.mode = C, .side = 0, .ownCount = 8, .queenWinner = 1, .drops = {W}},
          .fates = {Fate::ToTray},
@@ -246,7 +278,8 @@ TEST(ShotResolution, QueenAndLastPieceOrder) {
                        {.side = 0, .delay = 0.2f, .drop = -1}},
          .nextSide = 1,
          .foul = true,
-         .scored = 2},
+         .scored = 2,
+         .reason = FoulReason::StrikerPocketed},
     };
     for (const Row& r : rows) Check(r);
 }
@@ -266,19 +299,22 @@ TEST(ShotResolution, FreeStyle) {
          .fates = {Fate::ToTray},
          .nextSide = 1,
          .queenWinner = 1,
-         .scored = 1},
+         .scored = 1,
+         .queen = QueenNews::Covered},
         {.what = "queen alone waits",
          .facts = {.mode = F, .side = 1, .drops = {Q}},
          .fates = {Fate::ToTray},
          .nextSide = 1,
-         .coverPending = true},
+         .coverPending = true,
+         .queen = QueenNews::WaitsForCover},
         {.what = "a foul takes back own colour only, then one more",
          .facts = {.mode = F, .side = 0, .drops = {B, W}, .strikerDropped = true},
          .fates = {Fate::ToTray, Fate::TakenBack},
          .penalties = {{.side = 0, .delay = 0, .drop = 1}, {.side = 0, .delay = 0.1f, .drop = -1}},
          .nextSide = 1,
          .foul = true,
-         .scored = 2},
+         .scored = 2,
+         .reason = FoulReason::StrikerPocketed},
         {.what = "nothing dropped passes", .facts = {.mode = F, .side = 0, .drops = {}}, .nextSide = 1},
     };
     for (const Row& r : rows) Check(r);

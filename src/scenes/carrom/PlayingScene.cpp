@@ -22,6 +22,8 @@
 #include "engine/motion/Rotate.h"
 #include "engine/ui/BackHandler.h"
 #include "scenes/SceneKit.h"
+#include "scenes/carrom/FoulBannerReason.h"
+#include "scenes/carrom/QueenHint.h"
 #include "scenes/carrom/TableViews.h"
 #include "shell/Settings.h"
 
@@ -425,6 +427,15 @@ void BuildPlaying(engine::Engine& eng) {
     trail->layer = trailLayer;
     trail->dot = engine::LoadSprite("carrom/trail_dot.svg");
     engine::Image* foul = MakeImage(boardPanel, "FoulBanner", "ui/foul_banner.svg", {720, 198});
+    // Why, on a strip under the banner's word.
+    engine::Image* reasonStrip =
+        MakeRect(&foul->GetObject(), "ReasonStrip", Color::Hex(0x3a0204, 0.85f), {640, 64}, {0, -122});
+    auto* reason = foul->GetObject().AddComponent<FoulBannerReason>();
+    reason->board.Reset(bs);
+    reason->text =
+        MakeText(&reasonStrip->GetObject(), "Reason", "", 34, {620, 56}, {0, 0}, Color::Hex(0xfff2d8));
+    reason->text->bold = true;
+    reason->text->bestFit = true;
     foul->GetObject().SetActive(false);
     bs->FoulObj = &foul->GetObject();
 
@@ -505,6 +516,16 @@ void BuildPlaying(engine::Engine& eng) {
     cue->toastText = MakeText(cue->toast, "Text", "", 40, {700, 80}, {0, 0}, Color::Hex(0xfff2d8));
     cue->toastText->bold = true;
     cue->toastText->bestFit = true;
+
+    // The queen's cover and its outcome, between the top baseline and the ring, clear of the foul banner.
+    engine::Image* queenCard = MakeImage(cues, "QueenHint", "ui/toast.svg", {860, 130}, {0, 200});
+    auto* queenHint = cues->AddComponent<QueenHint>();
+    queenHint->board.Reset(bs);
+    queenHint->card = &queenCard->GetObject();
+    queenHint->text = MakeText(queenHint->card, "Text", "", 38, {800, 100}, {0, 0}, Color::Hex(0xffe08a));
+    queenHint->text->bold = true;
+    queenHint->text->wrap = true;
+    queenHint->text->bestFit = true;
 
     // The first match's hint: the three gestures, over the far half of the table, clear of the striker.
     engine::Image* hintCard = MakeImage(cues, "GestureHint", "ui/hint_card.svg", {960, 420}, {0, 250});

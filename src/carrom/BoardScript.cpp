@@ -563,9 +563,9 @@ engine::Sequence BoardScript::NextTurn() {
     if (!vsComputer) {
         if (Player1TurnImg) Player1TurnImg->fillAmount = side == 0 ? 1.0f : 0.0f;
         if (Player2TurnImg) Player2TurnImg->fillAmount = side == 1 ? 1.0f : 0.0f;
-        CancelInvoke("TurnAnimation");
+        CancelInvoke(kTurnTimer);
         InvokeRepeating(
-            "TurnAnimation", [this] { TurnAnimation(); }, reateTime, reateTime);
+            kTurnTimer, [this] { TurnAnimation(); }, reateTime, reateTime);
     } else if (watch) {
         // No clock runs, but the bar of the side that plays lights up whole, so
         // the watcher sees whose shot it is without a countdown.
@@ -594,9 +594,11 @@ engine::Sequence BoardScript::NextTurn() {
 void BoardScript::TurnAnimation() {
     engine::Image* bar = First_Turn == 1 ? Player2TurnImg : Player1TurnImg;
     if (!bar) return;
+    // An advert the game put up over the table is no time the player had.
+    if (AdsManager::Inst() && AdsManager::Inst()->FullScreenAdShowing()) return;
     bar->fillAmount -= decreaseDegree;
     if (bar->fillAmount > 0) return;
-    CancelInvoke("TurnAnimation");
+    CancelInvoke(kTurnTimer);
     if (!AnythingMoving() && !_isChangeTurn && !isAddedForce) {
         if (onTimeUp && !onTimeUp(First_Turn)) return;
         spdlog::info("turn time is up: side {} passes to side {}", First_Turn, 1 - First_Turn);
@@ -740,7 +742,7 @@ void BoardScript::displayWinner() {
 
     if (Player1TurnImg) Player1TurnImg->fillAmount = 0;
     if (Player2TurnImg) Player2TurnImg->fillAmount = 0;
-    CancelInvoke("TurnAnimation");
+    CancelInvoke(kTurnTimer);
 
     const bool bottomWon = bottom >= target;
     RecordMatchResult(Mode(), gs && gs->isComputer, bottomWon, static_cast<int>(bottomTokanInPocket.size()));
@@ -760,10 +762,21 @@ void BoardScript::displayWinner() {
         message = "CONGRATULATIONS " + name + " WON";
     }
     if (wonText) wonText->text = message;
-    if (engine::Rng().Range(0, 100) < kInterstitialChance && AdsManager::Inst())
-        AdsManager::Inst()->showInterstitialAd();
+    const bool advert = engine::Rng().Range(0, 100) < kInterstitialChance;
+    if (WinnerPopup && !WinnerPopup->ActiveSelf()) m_winnerShownAt = engine::GameTime().time;
     Show(WinnerPopup, true);
     PlayMenuSound(SoundId::MatchWon);
+    // The result is read before an advert hides it; a draw while one already
+    // waits changes nothing.
+    if (advert && !IsInvoking(kWinnerAdvert)) {
+        const double due = m_winnerShownAt + kResultSecondsBeforeAdvert - engine::GameTime().time;
+        Invoke(
+            kWinnerAdvert, [this] { ShowWinnerAdvert(); }, static_cast<float>(std::max(0.0, due)));
+    }
+}
+
+void BoardScript::ShowWinnerAdvert() {
+    if (AdsManager::Inst()) AdsManager::Inst()->showInterstitialAd();
 }
 
 void BoardScript::onPlayingBtnClick(const std::string& str) {
@@ -773,10 +786,13 @@ void BoardScript::onPlayingBtnClick(const std::string& str) {
         showAlertPopup(true);
     } else if (str == "setting") {
         if (gs && gs->Settings) GetObject().GetEngine().Instantiate(gs->Settings, GetObject().Parent());
-    } else if (str == "restart") {
-        if (gs) gs->LoadNextScene(scenenames::kPlaying);
-    } else if (str == "leave") {
-        if (gs) gs->LoadNextScene(scenenames::kDashboard);
+    } else if (str == "restart" || str == "leave") {
+        // A player quicker than the wait still gets the match end's advert it drew.
+        if (IsInvoking(kWinnerAdvert)) {
+            CancelInvoke(kWinnerAdvert);
+            ShowWinnerAdvert();
+        }
+        if (gs) gs->LoadNextScene(str == "restart" ? scenenames::kPlaying : scenenames::kDashboard);
     } else if (str == "leaveCancel") {
         showAlertPopup(false);
     }

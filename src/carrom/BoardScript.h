@@ -166,6 +166,7 @@ public:
     void ChangeTurn();
     engine::Sequence NextTurn();
     void TurnAnimation();
+    static constexpr const char* kTurnTimer = "TurnAnimation";  // the two-player clock's repeating tick
     void TakeRoboTurn();
     static int totalPoint(const std::vector<engine::Object*>& list);
     int bottomPlayerPoint() const;
@@ -178,7 +179,10 @@ public:
     void playPanelySound();
 
     // --- Match end, fouls and menu ------------------------------------------
-    static constexpr int kInterstitialChance = 80;  // in 100, as the winner pop-up opens
+    static constexpr int kInterstitialChance = 80;  // in 100, drawn as the winner pop-up opens
+    // The winner pop-up is on screen this long before the match end's advert opens.
+    static constexpr float kResultSecondsBeforeAdvert = 1.5f;
+    static constexpr const char* kWinnerAdvert = "WinnerAdvert";  // the delayed call that opens it
     void displayWinner();
     void onPlayingBtnClick(const std::string& str);
     void showAlertPopup(bool value);
@@ -231,6 +235,8 @@ private:
     void HideAim(bool keepGlow);  // the ring, the line and its end; the glow as asked
     // Pieces left credited after the penalties of their shot took others back go to their tray.
     void SendSparedToTray();
+    void ShowWinnerAdvert();
+    double m_winnerShownAt = 0;  // game time the winner pop-up last opened
     int m_penaltiesPending = 0;  // PayPenalty sequences started and not yet paid
     bool m_winnerHeld = false;   // a winner was due while penalties were pending
     // Drops of the last resolution whose fate was a penalty (TakenBack, BothPay).

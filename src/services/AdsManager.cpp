@@ -1,6 +1,8 @@
 #include "services/AdsManager.h"
 
 #include "backends/os/AppServices.h"
+#include "engine/Engine.h"
+#include "sdk/ads/HouseAdNetwork.h"
 
 namespace {
 // Asks the network named first by the priority, then the other one if the first did not show anything.
@@ -23,6 +25,12 @@ void AdsManager::Awake() {
 
 void AdsManager::OnDestroy() {
     engine::Current<AdsManager>::Clear(*this);
+}
+
+bool AdsManager::FullScreenAdShowing() const {
+    // Both adapters show through the engine's advert network, which knows what is on screen.
+    const auto* net = GetObject().GetEngine().GetService<engine::ads::HouseAdNetwork>();
+    return net && net->Shown().showing;
 }
 
 bool AdsManager::internetAvail() const {

@@ -28,6 +28,9 @@ public:
     void showInterstitialAd();
     bool isRewardAdAvailable() const;
     void showRewardAd();
+    // A full-screen advert (interstitial or video) covers the game now: what
+    // counts time against a player stands still meanwhile.
+    bool FullScreenAdShowing() const;
 
     void Awake() override;
     void OnDestroy() override;

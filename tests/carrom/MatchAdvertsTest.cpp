@@ -88,7 +88,9 @@ TEST_F(MatchAdvertsTest, TheBannerCoversNothingOfTheTable) {
     }
 }
 
-TEST_F(MatchAdvertsTest, MostMatchEndsShowAnInterstitialBeforeTheWinner) {
+// The winner pop-up has been read for a while before the match end's advert
+// opens over it; the chance of one stays 80 in 100.
+TEST_F(MatchAdvertsTest, MostMatchEndsShowAnInterstitialOnceTheWinnerHasBeenSeen) {
     OpenWithAdverts(GameMode::Disc);
     for (int i = 1; i <= 9; ++i)
         for (Tokan* t : bs->AllTokans)
@@ -110,6 +112,10 @@ TEST_F(MatchAdvertsTest, MostMatchEndsShowAnInterstitialBeforeTheWinner) {
         bs->WinnerPopup->SetActive(false);
         bs->displayWinner();  // each later flight into a tray declares the winner again
         EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
+        EXPECT_FALSE(net->Shown().showing) << "the result comes first";
+        StepSeconds(BoardScript::kResultSecondsBeforeAdvert - 0.1);
+        EXPECT_FALSE(net->Shown().showing) << "still the result alone";
+        StepSeconds(0.15);
         if (!net->Shown().showing) continue;
         ++shown;
         EXPECT_EQ(net->Shown().format, engine::ads::AdFormat::Interstitial);
@@ -140,7 +146,7 @@ TEST_F(MatchAdvertsTest, ALaterFlightKeepsTheInterstitialThatIsUp) {
     for (;; ++seed) {  // a seed whose first draw shows an interstitial
         E().GetRandom().Seed(static_cast<uint64_t>(seed));
         bs->displayWinner();
-        Step();
+        StepSeconds(BoardScript::kResultSecondsBeforeAdvert);
         if (net->Shown().showing) break;
         ASSERT_LT(seed, 20);
     }
@@ -160,6 +166,58 @@ TEST_F(MatchAdvertsTest, ALaterFlightKeepsTheInterstitialThatIsUp) {
     StepSeconds(0.3);
     AdsManager::Inst()->showInterstitialAd();
     EXPECT_TRUE(net->Shown().showing) << "the next match end finds an interstitial";
+}
+
+// A player quick to the buttons leaves with the advert the match end drew,
+// not without it, so the chance is the same for them.
+TEST_F(MatchAdvertsTest, LeavingBeforeTheWaitStillShowsTheDrawnInterstitial) {
+    for (const char* command : {"restart", "leave"}) {
+        OpenWithAdverts(GameMode::Disc);
+        CreditToTray(0, Coins("White", 1, 9));
+        StepSeconds(0.5);
+        int seed = 1;
+        for (;; ++seed) {  // a seed whose draw calls for the advert
+            E().GetRandom().Seed(static_cast<uint64_t>(seed));
+            bs->WinnerPopup->SetActive(false);
+            bs->displayWinner();
+            if (bs->IsInvoking(BoardScript::kWinnerAdvert)) break;
+            ASSERT_LT(seed, 20);
+        }
+        Step();
+        ASSERT_FALSE(net->Shown().showing);
+        bs->onPlayingBtnClick(command);
+        Step();
+        EXPECT_TRUE(net->Shown().showing) << command;
+        EXPECT_EQ(net->Shown().format, engine::ads::AdFormat::Interstitial) << command;
+    }
+}
+
+// A full-screen advert over a two-player turn is no time the player had: the
+// clock stands still under it, however long it stays, and runs on after it.
+TEST_F(MatchAdvertsTest, AFullScreenAdvertStopsTheTurnTimer) {
+    OpenWithAdverts(GameMode::Carrom);
+    ASSERT_TRUE(WaitForPlayerTurn());
+    StepSeconds(2);  // both interstitial units are loaded, two seconds of the turn gone
+    const int side = bs->First_Turn;
+    engine::Image* bar = side == 0 ? bs->Player1TurnImg : bs->Player2TurnImg;
+    ASSERT_TRUE(bs->IsInvoking(BoardScript::kTurnTimer));
+    AdsManager::Inst()->showInterstitialAd();
+    Step();
+    ASSERT_TRUE(net->Shown().showing);
+    const float before = bar->fillAmount;
+    StepSeconds(25);  // longer than a whole turn
+    EXPECT_TRUE(net->Shown().showing);
+    EXPECT_FLOAT_EQ(bar->fillAmount, before) << "the timer stood still";
+    EXPECT_EQ(bs->First_Turn, side) << "the turn was not passed under the advert";
+    EXPECT_EQ(bs->turnsTimedOut, 0);
+
+    net->PressClose();
+    Step(2);
+    ASSERT_FALSE(net->Shown().showing);
+    StepSeconds(1);
+    EXPECT_LT(bar->fillAmount, before) << "and runs on once it is closed";
+    EXPECT_NEAR(bar->fillAmount, before - 1.0f / bs->time, 0.01f) << "from where it was";
+    EXPECT_TRUE(bs->_isPlayerTurn);
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include "PlayingFixture.h"
 #include "backends/os/Preferences.h"
 #include "backends/render/SdlRenderer.h"
+#include "carrom/CornerPocket.h"
 #include "carrom/Tags.h"
 #include "engine/ui/Slider.h"
+#include "scenes/carrom/QueenHint.h"
 #include "scenes/carrom/TableViews.h"
+#include "scenes/carrom/TurnClock.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -42,6 +45,26 @@ protected:
     }
     engine::SdlRenderer* shots = nullptr;
     scenes::TurnCue* Cue() { return E().FindComponent<scenes::TurnCue>(); }
+    // A shot in which the named pieces (and the striker, if asked) go through a
+    // pocket, resolved by the board as a real one is.
+    void DropInAShot(const std::vector<std::string>& names, bool striker = false) {
+        auto* pocket = E().Find("Poket0")->GetComponent<CornerPocket>();
+        bs->isAddedForce = true;
+        bs->table().BeginShot();
+        bs->_isPlayerTurn = false;
+        this->striker()->Collider()->SetIsTrigger(false);
+        for (const std::string& n : names) {
+            bs->table().MarkMoving(Piece(n)->tableIndex);
+            pocket->OnTriggerEnter2D(*Piece(n)->Collider());
+        }
+        if (striker) {
+            bs->table().MarkMoving(-1);
+            pocket->OnTriggerEnter2D(*this->striker()->Collider());
+        } else {
+            bs->table().StopStriker();
+        }
+        ASSERT_TRUE(RunUntil([&] { return bs->_isChangeTurn; }, 2)) << "the shot did not resolve";
+    }
     scenes::TrayView* Tray(const std::string& name) {
         return E().Find(name)->GetComponent<scenes::TrayView>();
     }
@@ -260,6 +283,81 @@ TEST_F(TableViewsTest, ATimedOutTurnSaysSoInAToast) {
     Frames(2);
     EXPECT_TRUE(toast->ActiveSelf());
     EXPECT_NE(toast->GetComponentInChildren<engine::Text>()->text.find("TIME UP"), std::string::npos);
+}
+
+TEST_F(TableViewsTest, TurnSecondsFromTheBar) {
+    struct Row {
+        const char* what;
+        float fill;
+        int seconds;
+    };
+    const float tick = 0.0025f, every = 0.05f;
+    const Row rows[] = {
+        {.what = "a full bar is the whole turn", .fill = 1.0f, .seconds = 20},
+        {.what = "one tick gone is still the 20th second", .fill = 1.0f - tick, .seconds = 20},
+        {.what = "a whole second gone", .fill = 1.0f - 20 * tick, .seconds = 19},
+        {.what = "the last tick", .fill = tick, .seconds = 1},
+        {.what = "empty", .fill = 0, .seconds = 0},
+        {.what = "below empty", .fill = -tick, .seconds = 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(scenes::TurnClock::SecondsLeft(r.fill, tick, every), r.seconds) << r.what;
+    // The fill as the board's ticks leave it, summed in floats: every whole second is shown once.
+    float fill = 1.0f;
+    for (int t = 1; t <= 400; ++t) {
+        fill -= tick;
+        if (t % 20 == 0) {
+            EXPECT_EQ(scenes::TurnClock::SecondsLeft(fill, tick, every), 20 - t / 20) << t;
+        }
+    }
+}
+
+// In a two-player match the seconds stand at the bar of the side that plays;
+// against the computer there is no clock and no number.
+TEST_F(TableViewsTest, TheTwoPlayerClockShowsItsSeconds) {
+    Begin(GameMode::Carrom, false);
+    engine::Text* bottom = E().Find("Player1")->Find("TurnSeconds")->GetComponent<engine::Text>();
+    engine::Text* top = E().Find("Player2")->Find("TurnSeconds")->GetComponent<engine::Text>();
+    Frames(1);
+    EXPECT_TRUE(bottom->GetObject().ActiveSelf());
+    EXPECT_FALSE(top->GetObject().ActiveSelf()) << "only the side that plays";
+    EXPECT_EQ(bottom->text, "20");
+    Seconds(7.5);
+    EXPECT_EQ(bottom->text, "13");
+    Shot("screenshot-turn-seconds.png");
+    GiveTurnTo(1);
+    Frames(1);
+    EXPECT_FALSE(bottom->GetObject().ActiveSelf());
+    EXPECT_TRUE(top->GetObject().ActiveSelf());
+    EXPECT_EQ(top->text, "20");
+
+    Begin(GameMode::Carrom, true);
+    Seconds(2);
+    EXPECT_FALSE(E().FindComponent<scenes::TurnClock>()->text->GetObject().ActiveSelf())
+        << "no clock against the computer";
+}
+
+// The queen's card and the foul's reason as a player sees them (written out
+// with CARROM_SHOT_DIR).
+TEST_F(TableViewsTest, TheQueenCardAndTheFoulReasonOverTheTable) {
+    Begin(GameMode::Carrom, false);
+    ASSERT_NO_FATAL_FAILURE(DropInAShot({"Queen"}));
+    ASSERT_TRUE(WaitForPlayerTurn());
+    Seconds(0.5);
+    engine::Object* card = E().FindComponent<scenes::QueenHint>()->card;
+    ASSERT_TRUE(card->ActiveSelf());
+    EXPECT_EQ(card->Find("Text")->GetComponent<engine::Text>()->text,
+              "Cover the queen: pocket one of yours on your next shot");
+    Shot("screenshot-queen-hint.png");
+
+    ASSERT_NO_FATAL_FAILURE(DropInAShot({}, true));
+    Seconds(0.35);
+    ASSERT_TRUE(bs->FoulObj->ActiveSelf());
+    EXPECT_EQ(bs->FoulObj->Find("ReasonStrip/Reason")->GetComponent<engine::Text>()->text,
+              "STRIKER POCKETED");
+    EXPECT_EQ(card->Find("Text")->GetComponent<engine::Text>()->text,
+              "Not covered: the queen goes back to the centre");
+    Shot("screenshot-foul-reason.png");
 }
 
 TEST_F(TableViewsTest, TheGestureHintShowsOnTheFirstMatchOnly) {

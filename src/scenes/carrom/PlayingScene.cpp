@@ -25,6 +25,7 @@
 #include "scenes/carrom/FoulBannerReason.h"
 #include "scenes/carrom/QueenHint.h"
 #include "scenes/carrom/TableViews.h"
+#include "scenes/carrom/TurnClock.h"
 #include "shell/Settings.h"
 
 namespace scenes {
@@ -321,6 +322,7 @@ struct Seat {
     engine::Text* name;
     engine::Text* score;
     engine::Image* turnBar;
+    engine::Text* clock;
 };
 
 Seat BuildSeat(Object* canvas, const std::string& name, float y, int side) {
@@ -343,11 +345,15 @@ Seat BuildSeat(Object* canvas, const std::string& name, float y, int side) {
     score->bold = true;
     score->bestFit = true;
     score->align = engine::TextAlign::Right;
-    MakeImage(seat, "TurnBarBack", "ui/turn_bar_back.svg", {330, 26}, {70, -32});
-    engine::Image* bar = MakeImage(seat, "TurnBar", "ui/turn_bar.svg", {330, 26}, {70, -32});
+    MakeImage(seat, "TurnBarBack", "ui/turn_bar_back.svg", {270, 26}, {40, -32});
+    engine::Image* bar = MakeImage(seat, "TurnBar", "ui/turn_bar.svg", {270, 26}, {40, -32});
     bar->fillMethod = engine::FillMethod::Horizontal;
     bar->fillAmount = 0;
-    return {seat, avatar, label, score, bar};
+    // The turn's seconds at the bar's end, in the score's gold.
+    engine::Text* clock = MakeText(seat, "TurnSeconds", "", 36, {56, 44}, {206, -32}, Color::Hex(0xffd66b));
+    clock->bold = true;
+    clock->align = engine::TextAlign::Right;
+    return {seat, avatar, label, score, bar, clock};
 }
 
 // A tray spot beside a seat, where pocketed pieces come to rest and lie in
@@ -453,6 +459,12 @@ void BuildPlaying(engine::Engine& eng) {
     bs->topCountText = top.score;
     bs->Player1TurnImg = bottom.turnBar;
     bs->Player2TurnImg = top.turnBar;
+    for (const Seat* seat : {&bottom, &top}) {
+        auto* clock = seat->root->AddComponent<TurnClock>();
+        clock->board.Reset(bs);
+        clock->text = seat->clock;
+        clock->side = seat == &bottom ? 0 : 1;
+    }
 
     // Nine pieces side by side in a tray, and the queen's tray beside it.
     bs->bottomRef =

@@ -10,7 +10,9 @@
 #include "app_state/PopupSound.h"
 #include "app_state/SceneNames.h"
 #include "backends/os/AppServices.h"
+#include "backends/os/Preferences.h"
 #include "engine/Engine.h"
+#include "engine/ui/TextField.h"
 #include "sdk/share/ShareSheet.h"
 #include "services/AdsManager.h"
 #include "shell/OnlinePanel.h"
@@ -79,6 +81,7 @@ void DashUI::showModePopup(bool value) {
     if (value) {
         ModePopup->SetActive(true);
         ModeBgPop->SetLocalPosition({0, kSlideDistance, 0});
+        FillNameFields();
     }
     m_modeClosing = !value;
     PlayPopupSound(_popupSFX, value);
@@ -91,6 +94,15 @@ void DashUI::showModePopup(bool value) {
         });
 }
 
+void DashUI::FillNameFields() {
+    // The names last given, as kept; one that cannot be shown leaves its field to the default.
+    const auto& prefs = engine::Preferences::Instance();
+    engine::TextField* fields[2] = {Player1Field, Player2Field};
+    for (int seat : {0, 1})
+        if (engine::TextField* f = fields[seat])
+            f->SetValue(CleanSeatName(prefs.GetString(kLocalNameKeys[seat])));
+}
+
 void DashUI::OnPopupAnim(bool value) {
     if (ModePopup) ModePopup->SetActive(value);
     if (!value) m_modeClosing = false;
@@ -100,6 +112,8 @@ void DashUI::onDashboardButtonClick(const std::string& str) {
     GS* gs = GS::Inst();
     if (!gs) return;
     gs->PlaySFX(SoundId::ButtonTap);
+    if (str == "local" && Player1Field && Player2Field)
+        StoreLocalSeatNames(Player1Field->value, Player2Field->value);
     NameSeats(*gs, str == "computer");
     SelectAvatar();
     if (str == "computer") {

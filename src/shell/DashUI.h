@@ -12,6 +12,9 @@
 #include "engine/Object.h"
 
 class OnlinePanel;
+namespace engine {
+class TextField;
+}
 
 class DashUI : public engine::Component {
 public:
@@ -25,6 +28,9 @@ public:
     engine::Object* QuitPopup = nullptr;       // "quit the game?", asked by Esc with nothing open
     engine::Object* QuitBgPop = nullptr;       // its panel, the part that grows
     OnlinePanel* Online = nullptr;             // the online panel: create or join a match with a friend
+    // The two players' names on the mode pop-up, for a match on this device; empty: PLAYER 1 and 2.
+    engine::TextField* Player1Field = nullptr;
+    engine::TextField* Player2Field = nullptr;
 
     // Chances of the re-entry draws, out of 100.
     static constexpr int kRateCheckBelow = 16;
@@ -54,5 +60,6 @@ public:
 
 private:
     void Share();
+    void FillNameFields();
     bool m_modeClosing = false;
 };

@@ -250,7 +250,7 @@ void OnlinePanel::StartMatch() {
     gs->online = m_session;
     m_session.reset();
     gs->isComputer = false;
-    NameSeats(*gs, /*computer=*/false);
+    NameOnlineSeats(*gs);
     // The guest plays the top side: its name is the top seat's.
     if (gs->online->GetRole() == online::Role::Guest) std::swap(gs->player1Name, gs->player2Name);
     SelectTableAvatars(*gs);

@@ -21,10 +21,11 @@ TEST(Boot, CommandLineMatchIsSetUpAsTheDashboardWould) {
     struct Case {
         std::string mode, opponent;
         GameMode expected;
+        const char* player1;
         const char* player2;
     };
-    const Case cases[] = {{"Carrom", "local", GameMode::Carrom, "OPPONENT"},
-                          {"FreeStyle", "computer", GameMode::FreeStyle, "COMPUTER"}};
+    const Case cases[] = {{"Carrom", "local", GameMode::Carrom, "PLAYER 1", "PLAYER 2"},
+                          {"FreeStyle", "computer", GameMode::FreeStyle, "YOU", "COMPUTER"}};
     for (const Case& c : cases) {
         engine::Engine eng;
         app::AppOptions o;
@@ -36,7 +37,7 @@ TEST(Boot, CommandLineMatchIsSetUpAsTheDashboardWould) {
         ASSERT_NE(GS::Inst(), nullptr);
         EXPECT_EQ(GS::Inst()->Mode, c.expected);
         EXPECT_EQ(GS::Inst()->isComputer, c.opponent == "computer");
-        EXPECT_EQ(GS::Inst()->player1Name, "YOU");
+        EXPECT_EQ(GS::Inst()->player1Name, c.player1);
         EXPECT_EQ(GS::Inst()->player2Name, c.player2);
         EXPECT_NE(GS::Inst()->TableAvatar[0], GS::Inst()->TableAvatar[1]);
         ASSERT_NE(BoardScript::Inst(), nullptr);

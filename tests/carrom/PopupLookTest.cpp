@@ -42,7 +42,7 @@ TEST_F(PlayingTest, PopUpsAndBannerOnScreen) {
     bs->displayWinner();
     Seconds(0.8);
     EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
-    EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS YOU WON");
+    EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS PLAYER 1 WON") << "two players on one device";
     EXPECT_TRUE(bs->_winParticles->IsPlaying());
     Shot(r, "winner.png");
 }

@@ -56,8 +56,8 @@ TEST_F(PlayingTest, OtherRuleSetsKeepTraysAndCounts) {
     EXPECT_EQ(bs->freeStylePointsRef->LocalScale(), Vector3::Zero())
         << "the points display keeps its scene scale";
     EXPECT_EQ(bs->bottomCountText->text, "0");
-    EXPECT_EQ(bs->player1NameText->text, "YOU");
-    EXPECT_EQ(bs->player2NameText->text, "OPPONENT");
+    EXPECT_EQ(bs->player1NameText->text, "PLAYER 1") << "two people on one device";
+    EXPECT_EQ(bs->player2NameText->text, "PLAYER 2");
 }
 
 TEST_F(PlayingTest, SkinsFromTheGlobalStatePaintTheTable) {

@@ -244,8 +244,12 @@ TEST_F(TableViewsTest, BannerWordsAndColourMarkers) {
         int side;
         const char* words;
     } cases[] = {
-        {"YOU", true, 0, "YOUR TURN"},  {"COMPUTER", true, 1, "COMPUTER'S TURN"},
-        {"YOU", false, 0, "YOUR TURN"}, {"OPPONENT", false, 1, "OPPONENT'S TURN"},
+        {"YOU", true, 0, "YOUR TURN"},
+        {"COMPUTER", true, 1, "COMPUTER'S TURN"},
+        {"YOU", false, 0, "YOUR TURN"},
+        {"OPPONENT", false, 1, "OPPONENT'S TURN"},
+        {"PLAYER 1", false, 0, "PLAYER 1'S TURN"},
+        {"PLAYER 2", false, 1, "PLAYER 2'S TURN"},
         {"", false, 1, "TOP'S TURN"},
     };
     for (const Case& c : cases)

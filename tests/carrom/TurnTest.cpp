@@ -149,8 +149,10 @@ TEST_F(TurnTest, WinnerMessages) {
     const Case cases[] = {
         {GameMode::Disc, true, 9, 3, "CONGRATULATIONS YOU WON", true},
         {GameMode::Disc, true, 2, 9, "Oooppss! YOU LOSE", false},
-        {GameMode::Carrom, false, 4, 9, "CONGRATULATIONS OPPONENT WON", true},
-        {GameMode::Carrom, false, 9, 9, "CONGRATULATIONS YOU WON", true},  // the bottom side wins ties
+        // Two people on one device: each is named by seat, the bottom one is player 1.
+        {GameMode::Carrom, false, 4, 9, "CONGRATULATIONS PLAYER 2 WON", true},
+        {GameMode::Disc, false, 9, 4, "CONGRATULATIONS PLAYER 1 WON", true},
+        {GameMode::Carrom, false, 9, 9, "CONGRATULATIONS PLAYER 1 WON", true},  // the bottom side wins ties
         // Nobody watching loses: the winning computer is named and celebrated.
         {GameMode::Disc, true, 9, 3, "CONGRATULATIONS COMPUTER 1 WON", true, true},
         {GameMode::Carrom, true, 2, 9, "CONGRATULATIONS COMPUTER 2 WON", true, true},
@@ -179,7 +181,7 @@ TEST_F(TurnTest, FreeStyleWinnerAtOneHundredTwentyPoints) {
     ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 7, 7)));  // and a seventh black: 120
     bs->displayWinner();
     EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
-    EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS OPPONENT WON");
+    EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS PLAYER 2 WON");
     EXPECT_EQ(bs->topCountText->text, "<size=20>120</size>/120");
 }
 

@@ -9,6 +9,7 @@
 #include "carrom/BoardScript.h"
 #include "computer/Computer.h"
 #include "engine/Random.h"
+#include "engine/ui/TextField.h"
 #include "scenes/shell/MoreGamesRow.h"
 #include "sdk/share/ShareSheet.h"
 #include "shell/DashUI.h"
@@ -110,8 +111,8 @@ TEST_F(ShellTest, FreeStyleThenLocalStartsATwoPlayerFreeStyleMatch) {
     EXPECT_EQ(Taps(), taps + 2);
     EXPECT_EQ(events, std::vector<std::string>{"FreeStyleLocal"});
     EXPECT_FALSE(gs->isComputer);
-    EXPECT_EQ(gs->player1Name, "YOU");
-    EXPECT_EQ(gs->player2Name, "OPPONENT");
+    EXPECT_EQ(gs->player1Name, "PLAYER 1");
+    EXPECT_EQ(gs->player2Name, "PLAYER 2");
     EXPECT_EQ(gs->NextScene, "Playing");
     Frames(1);
     EXPECT_EQ(E().ActiveScene(), "Playing");
@@ -119,6 +120,58 @@ TEST_F(ShellTest, FreeStyleThenLocalStartsATwoPlayerFreeStyleMatch) {
     EXPECT_EQ(gs->Mode, GameMode::FreeStyle) << "the match plays the chosen rule set";
     EXPECT_NE(BoardScript::Inst()->freeStylePointsRef->LocalScale(), engine::Vector3::Zero())
         << "the FreeStyle points legend is up";
+}
+
+// Two people on one device type their names on the mode pop-up; the names
+// are kept for next time, and the computer's match stays YOU against it.
+TEST_F(ShellTest, TwoPlayersNamesAreTypedOnTheModePopupAndKept) {
+    Launch(3);
+    Load("Dashboard");
+    Click("ModeCARROM");
+    Seconds(0.4);
+    DashUI* dash = DashUI::Inst();
+    ASSERT_NE(dash->Player1Field, nullptr);
+    Click(&dash->Player1Field->GetObject());
+    input->TypeText("Asha\x01 Rao");  // the control character is not typed
+    Frames(1);
+    Click(&dash->Player2Field->GetObject());
+    input->TypeText("Vikram");
+    Frames(1);
+    EXPECT_EQ(dash->Player1Field->value, "Asha Rao");
+    Click("Local");
+    EXPECT_EQ(gs->player1Name, "Asha Rao");
+    EXPECT_EQ(gs->player2Name, "Vikram");
+    Frames(1);
+    ASSERT_NE(BoardScript::Inst(), nullptr);
+    EXPECT_EQ(BoardScript::Inst()->player2NameText->text, "Vikram");
+    BoardScript::Inst()->onPlayingBtnClick("leave");
+    Frames(1);
+
+    // Back on the dashboard the fields hold them; one emptied is the default again.
+    // (A dashboard entered again may open the rate-us prompt over itself: its
+    // handlers are called directly from here on.)
+    dash = DashUI::Inst();
+    ASSERT_NE(dash, nullptr);
+    dash->onModeButtonClick(static_cast<int>(GameMode::Disc));
+    Seconds(0.4);
+    EXPECT_EQ(dash->Player1Field->value, "Asha Rao");
+    EXPECT_EQ(dash->Player2Field->value, "Vikram");
+    dash->Player2Field->Clear();
+    dash->onDashboardButtonClick("local");
+    EXPECT_EQ(gs->player1Name, "Asha Rao");
+    EXPECT_EQ(gs->player2Name, "PLAYER 2");
+    Frames(1);
+    ASSERT_NE(BoardScript::Inst(), nullptr);
+    BoardScript::Inst()->onPlayingBtnClick("leave");
+    Frames(1);
+
+    dash = DashUI::Inst();
+    ASSERT_NE(dash, nullptr);
+    dash->onModeButtonClick(static_cast<int>(GameMode::Disc));
+    Seconds(0.4);
+    dash->onDashboardButtonClick("computer");
+    EXPECT_EQ(gs->player1Name, "YOU") << "the names are for two people on one device";
+    EXPECT_EQ(gs->player2Name, "COMPUTER");
 }
 
 TEST_F(ShellTest, EachRuleSetAndOpponentSendsItsEvent) {
@@ -143,7 +196,8 @@ TEST_F(ShellTest, EachRuleSetAndOpponentSendsItsEvent) {
         Click(c.button);
         EXPECT_EQ(events, std::vector<std::string>{c.event});
         EXPECT_EQ(gs->isComputer, c.computer);
-        EXPECT_EQ(gs->player2Name, c.computer ? "COMPUTER" : "OPPONENT");
+        EXPECT_EQ(gs->player1Name, c.computer ? "YOU" : "PLAYER 1");
+        EXPECT_EQ(gs->player2Name, c.computer ? "COMPUTER" : "PLAYER 2");
         Frames(1);
         EXPECT_EQ(E().ActiveScene(), "Playing");
     }

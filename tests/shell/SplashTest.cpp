@@ -55,8 +55,8 @@ TEST_F(ShellTest, ReturningFromAMatchMakesANewDashboardAndGSKeepsTheChoices) {
     EXPECT_EQ(gs, GS::Inst()) << "the same global state";
     EXPECT_EQ(gs->Mode, GameMode::Carrom);
     EXPECT_FALSE(gs->isComputer);
-    EXPECT_EQ(gs->player1Name, "YOU");
-    EXPECT_EQ(gs->player2Name, "OPPONENT");
+    EXPECT_EQ(gs->player1Name, "PLAYER 1");
+    EXPECT_EQ(gs->player2Name, "PLAYER 2");
     EXPECT_EQ(gs->TableAvatar, avatars);
     EXPECT_EQ(gs->StrikerIndex, 2);
     EXPECT_EQ(gs->StrikerSprite, gs->Strikers[2]);

@@ -101,6 +101,7 @@ SideResult PlaySide(const SimulationOptions& opt, online::Role role, const onlin
         }
     }
     PrepareMatch(*gs, static_cast<GameMode>(session->Rules()), /*vsComputer=*/false);
+    NameOnlineSeats(*gs);
     gs->online = session;
     eng.LoadSceneNow("Playing");
     BoardScript* bs = BoardScript::Inst();

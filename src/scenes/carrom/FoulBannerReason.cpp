@@ -24,6 +24,7 @@ void FoulBannerReason::Update() {
     const BoardScript* b = board.Get();
     if (!b || !text) return;
     std::string words = Words(b->lastOutcome.foulReason);
+    if (strip && strip->ActiveSelf() == words.empty()) strip->SetActive(!words.empty());
     if (text->text != words) text->text = std::move(words);
 }
 

@@ -17,6 +17,7 @@ namespace scenes {
 class FoulBannerReason : public engine::Component {
 public:
     engine::Ref<BoardScript> board;
+    engine::Object* strip = nullptr;  // under the word; hidden when there is no reason to give
     engine::Text* text = nullptr;
 
     static std::string Words(rules::FoulReason reason);

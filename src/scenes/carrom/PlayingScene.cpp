@@ -438,6 +438,7 @@ void BuildPlaying(engine::Engine& eng) {
         MakeRect(&foul->GetObject(), "ReasonStrip", Color::Hex(0x3a0204, 0.85f), {640, 64}, {0, -122});
     auto* reason = foul->GetObject().AddComponent<FoulBannerReason>();
     reason->board.Reset(bs);
+    reason->strip = &reasonStrip->GetObject();
     reason->text =
         MakeText(&reasonStrip->GetObject(), "Reason", "", 34, {620, 56}, {0, 0}, Color::Hex(0xfff2d8));
     reason->text->bold = true;

@@ -23,8 +23,6 @@ constexpr Vector2 kBigButton{560, 150};
 constexpr Vector2 kSmallButton{300, 110};
 constexpr Vector2 kFieldSize{620, 110};
 constexpr float kCornerX = 400, kCornerY = 490;  // the close and back buttons
-constexpr uint32_t kFieldBack = 0x3a2412;
-constexpr uint32_t kFieldInk = 0xfff3dc;
 constexpr uint32_t kCodeInk = 0x2a1206;
 
 using Handler = std::function<void(const std::string&)>;
@@ -36,22 +34,6 @@ engine::Button* LabelledButton(Object* parent, const std::string& name, const st
     MakeText(&b->GetObject(), "Label", label, labelSize, {size.x * 0.85f, size.y * 0.6f}, {0, 4})->bold =
         true;
     return b;
-}
-
-// A dark strip the player types on; the field is on the strip, its text a child.
-engine::TextField* MakeField(Object* parent, const std::string& name, Vector2 pos, Vector2 size,
-                             float textSize, const std::string& placeholder) {
-    engine::Image* strip = MakeRect(parent, name, Color::Hex(kFieldBack, 0.9f), size, pos);
-    strip->raycastTarget = true;
-    engine::Text* text = MakeText(&strip->GetObject(), "Text", "", textSize, {size.x - 40, size.y}, {0, 0},
-                                  Color::Hex(kFieldInk));
-    text->bestFit = true;
-    auto* field = strip->GetObject().AddComponent<engine::TextField>();
-    field->display = text;
-    field->placeholder = placeholder;
-    field->textColor = Color::Hex(kFieldInk);
-    field->placeholderColor = Color::Hex(kFieldInk, 0.45f);
-    return field;
 }
 
 engine::Text* Label(Object* parent, const std::string& name, const std::string& text, Vector2 pos) {

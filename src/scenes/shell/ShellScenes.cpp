@@ -1,6 +1,7 @@
 #include "scenes/shell/ShellScenes.h"
 
 #include "app_state/GS.h"
+#include "app_state/MatchSetup.h"
 #include "backends/audio/Audio.h"
 #include "engine/ui/BackHandler.h"
 #include "engine/ui/Button.h"
@@ -34,6 +35,10 @@ constexpr float kMoreGamesScale = 0.8f;  // the row is about 960 x 440 at full s
 constexpr float kFooterIcon = 150;
 constexpr uint32_t kCream = 0xfff3dc;
 constexpr uint32_t kTitleShadow = 0x2a1206;
+constexpr Vector2 kModePanel{860, 1220};
+constexpr Vector2 kChoiceButton{560, 150};
+constexpr Vector2 kNameField{300, 84};
+constexpr float kNameFieldX = 160;  // each name field's centre from the panel's middle
 
 // The title lettering: gold over a soft dark copy, like the wooden ribbon titles.
 void MakeTitle(Object* parent, const std::string& text, float size, Vector2 pos) {
@@ -166,27 +171,44 @@ void BuildDashboard(engine::Engine& eng) {
 
     // --- The mode pop-up: who plays the top side --------------------------------
     Object* modePanel = nullptr;
-    dash->ModePopup = MakePopupFrame(root, "ModePopup", "PLAY AGAINST", {860, 1000}, &modePanel);
+    dash->ModePopup = MakePopupFrame(root, "ModePopup", "PLAY AGAINST", kModePanel, &modePanel);
     dash->ModeBgPop = modePanel;
-    MakeInk(modePanel, "Question", "Who takes the top side?", 48, {700, 70}, {0, 330})->bold = true;
-    engine::Button* vsComputer =
-        MakeButton(modePanel, "Computer", "ui/button_green.svg", {560, 150}, {0, 190}, onDash, "computer");
-    MakeText(&vsComputer->GetObject(), "Label", "COMPUTER", 56, {420, 80}, {40, 6})->bold = true;
-    MakeImage(&vsComputer->GetObject(), "Avatar", "ui/avatar_6.svg", {110, 110}, {-210, 6});
+    MakeInk(modePanel, "Question", "Who takes the top side?", 48, {700, 70}, {0, 352})->bold = true;
+    // Each choice: its button, a face at its left and the word clear of the face.
+    auto choice = [&](const char* name, const char* asset, float y, const char* command, const char* label,
+                      const char* face) {
+        engine::Button* b = MakeButton(modePanel, name, asset, kChoiceButton, {0, y}, onDash, command);
+        engine::Text* word = MakeText(&b->GetObject(), "Label", label, 54, {350, 80}, {62, 6});
+        word->bold = true;
+        word->bestFit = true;
+        MakeImage(&b->GetObject(), "Avatar", face, {110, 110}, {-210, 6});
+    };
+    choice("Computer", "ui/button_green.svg", 236, "computer", "COMPUTER", "ui/avatar_6.svg");
     // The computer's level, just under its button.
-    BuildLevelChoice(modePanel, {0, 60});
-    engine::Button* vsLocal =
-        MakeButton(modePanel, "Local", "ui/button_blue.svg", {560, 150}, {0, -70}, onDash, "local");
-    MakeText(&vsLocal->GetObject(), "Label", "TWO PLAYERS", 52, {420, 80}, {40, 6})->bold = true;
-    MakeImage(&vsLocal->GetObject(), "Avatar", "ui/avatar_2.svg", {110, 110}, {-210, 6});
-    engine::Button* vsOnline =
-        MakeButton(modePanel, "Online", "ui/button_red.svg", {560, 150}, {0, -240}, onDash, "online");
-    MakeText(&vsOnline->GetObject(), "Label", "ONLINE", 56, {420, 80}, {40, 6})->bold = true;
-    MakeImage(&vsOnline->GetObject(), "Avatar", "ui/avatar_4.svg", {110, 110}, {-210, 6});
+    BuildLevelChoice(modePanel, {0, 110});
+    choice("Local", "ui/button_blue.svg", -14, "local", "TWO PLAYERS", "ui/avatar_2.svg");
+    // The two players' names, under their button: the bottom seat's on the left.
+    const char* placeholders[2] = {kLocalPlayerNames[0], kLocalPlayerNames[1]};
+    engine::TextField* names[2] = {};
+    for (int seat : {0, 1}) {
+        const float x = seat == 0 ? -kNameFieldX : kNameFieldX;
+        names[seat] = MakeField(modePanel, std::string("Name") + std::to_string(seat + 1), {x, -120},
+                                kNameField, 36, placeholders[seat]);
+        MakeInk(modePanel, std::string("NameSeat") + std::to_string(seat + 1),
+                seat == 0 ? "bottom seat" : "top seat", 34, {280, 44}, {x, -188}, kSoftOnCream);
+        names[seat]->maxLength = kMaxSeatNameLength;
+        // A space types a space; anything a seat cannot show is not typed at all.
+        names[seat]->accept = [](const std::string& c) {
+            return c == " " || !CleanSeatName(c).empty() ? c : "";
+        };
+    }
+    dash->Player1Field = names[0];
+    dash->Player2Field = names[1];
+    choice("Online", "ui/button_red.svg", -290, "online", "ONLINE", "ui/avatar_4.svg");
     MakeInk(modePanel, "Note", "Two players share this device, or play a friend online.", 36, {700, 100},
-            {0, -380}, kSoftOnCream)
+            {0, -430}, kSoftOnCream)
         ->wrap = true;
-    MakeButton(modePanel, "ModeClose", "ui/icon_close.svg", {120, 120}, {390, 450}, onDash, "close");
+    MakeButton(modePanel, "ModeClose", "ui/icon_close.svg", {120, 120}, {390, 548}, onDash, "close");
 
     // --- The online panel: create a match code, or join one ----------------------
     dash->Online = BuildOnlinePanel(root);

@@ -39,4 +39,20 @@ engine::Text* MakeInk(engine::Object* parent, const std::string& name, const std
     return t;
 }
 
+// A dark strip the player types on; the field is on the strip, its text a child.
+engine::TextField* MakeField(engine::Object* parent, const std::string& name, engine::Vector2 pos,
+                             engine::Vector2 size, float textSize, const std::string& placeholder) {
+    engine::Image* strip = MakeRect(parent, name, engine::Color::Hex(kFieldBack, 0.9f), size, pos);
+    strip->raycastTarget = true;
+    engine::Text* text = MakeText(&strip->GetObject(), "Text", "", textSize, {size.x - 40, size.y}, {0, 0},
+                                  engine::Color::Hex(kFieldInk));
+    text->bestFit = true;
+    auto* field = strip->GetObject().AddComponent<engine::TextField>();
+    field->display = text;
+    field->placeholder = placeholder;
+    field->textColor = engine::Color::Hex(kFieldInk);
+    field->placeholderColor = engine::Color::Hex(kFieldInk, 0.45f);
+    return field;
+}
+
 }  // namespace scenes

@@ -3,6 +3,7 @@
 // points and the striker's trail, the slider as a thumb's target. With
 // CARROM_SHOT_DIR set, the states worth looking at are also written there.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "PlayingFixture.h"
@@ -181,6 +182,53 @@ TEST_F(TableViewsTest, TheAimStandsOutOnEveryBoardSkin) {
         // A white-only ring and line marked 170 to 260 pixels on these boards;
         // with their dark edges 370 to 650.
         EXPECT_GE(marked, 320) << "board " << b << ": the aim hardly shows";
+    }
+}
+
+// In Disc there is no queen: the spot the ring lies round must not look like
+// one (a round disc of colour). With the pieces moved away, the centre's
+// pixels look like the bare surface beside it, on every board skin.
+TEST_F(TableViewsTest, TheCentreOfADiscTableIsNoPiece) {
+    Open(GameMode::Disc);
+    const size_t boards = gs->Boards.size();
+    for (size_t b = 0; b < boards; ++b) {
+        Open(GameMode::Disc, false, 3, [b](GS& g) {
+            g.BoardIndex = static_cast<int32_t>(b);
+            g.BoardSprite = g.Boards[b];
+        });
+        engine::SdlRenderer* r = engine::InstallOffscreenRenderer(E(), 540, 960);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(WaitForPlayerTurn());
+        ClearTableExcept();
+        Frames(2);
+        std::vector<uint8_t> frame;
+        int w = 0, h = 0;
+        r->Draw();
+        ASSERT_TRUE(r->ReadFrame(frame, w, h));
+        // The mean colour of a small square of pixels.
+        auto mean = [&](engine::Vector2 world, int half) {
+            // The window is 540x960 points and as many pixels; screen points count up, pixel rows down.
+            const engine::Vector2 at = Screen({world.x, world.y, 0});
+            const int cx = static_cast<int>(at.x), cy = h - 1 - static_cast<int>(at.y);
+            double sum[3] = {0, 0, 0};
+            int n = 0;
+            for (int y = cy - half; y <= cy + half; ++y)
+                for (int x = cx - half; x <= cx + half; ++x, ++n)
+                    for (int k = 0; k < 3; ++k) sum[k] += frame[(static_cast<size_t>(y) * w + x) * 4 + k];
+            return std::array<double, 3>{sum[0] / n, sum[1] / n, sum[2] / n};
+        };
+        const engine::Vector2 centre = bs->tokanContainer->Position().XY();
+        // Half a piece's width round the centre, against the bare surface off the ring's lines.
+        const auto spot = mean(centre, 6);
+        const auto surface = mean(centre + engine::Vector2{0.55f, 0.3f}, 6);
+        // A piece is a disc of colour: more saturated than the wood. Lines of ink
+        // over the wood (dark or light) only take colour away.
+        auto saturation = [](const std::array<double, 3>& c) {
+            return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
+        };
+        EXPECT_LT(saturation(spot) - saturation(surface), 30)
+            << "board " << b << ": the centre stands out like a piece (" << spot[0] << ", " << spot[1] << ", "
+            << spot[2] << " on " << surface[0] << ", " << surface[1] << ", " << surface[2] << ")";
     }
 }
 

@@ -1,5 +1,7 @@
 #include "scenes/shell/OnlinePanelPopup.h"
 
+#include <string>
+
 #include "backends/audio/Audio.h"
 #include "engine/ui/BackHandler.h"
 #include "engine/ui/Button.h"
@@ -91,7 +93,15 @@ OnlinePanel* BuildOnlinePanel(Object* parent) {
     online->CodeField = MakeField(join, "CodeField", {0, 190}, kFieldSize, 80, "ABC-DEF-GHJ");
     MakeInk(join, "Hint", "Type or paste it, then press JOIN or Enter", 32, {720, 50}, {0, 90}, kSoftOnCream);
     LabelledButton(join, "JoinGo", "ui/button_green.svg", {400, 140}, {0, -40}, on, "joinGo", "JOIN", 56);
-    online->JoinStatus = MakeInk(join, "Status", "", 34, {740, 160}, {0, -230}, kSoftOnCream);
+    online->JoinStatus = MakeInk(join, "Status", "", 34, {740, 90}, {0, -160}, kSoftOnCream);
+    // Where the code comes from, for the friend who was only told "join me".
+    MakeInk(join, "HowTitle", "HOW IT WORKS", 38, {700, 54}, {0, -228})->bold = true;
+    const char* steps[] = {"1  Your friend chooses CREATE", "2  They read or send you their code",
+                           "3  You type it above and press JOIN"};
+    for (int i = 0; i < 3; ++i)
+        MakeInk(join, "HowStep" + std::to_string(i + 1), steps[i], 34, {680, 48}, {0, -282 - 50.0f * i},
+                kSoftOnCream)
+            ->bestFit = true;
     MakeButton(join, "JoinBack", "ui/icon_back.svg", {120, 120}, {-kCornerX, kCornerY}, on, "back");
 
     // --- Broker ---------------------------------------------------------------

@@ -389,6 +389,20 @@ TEST_F(TableViewsTest, TheTwoPlayerClockShowsItsSeconds) {
         << "no clock against the computer";
 }
 
+// Two people on one device: the winner pop-up names the seat that won, and
+// its score line both seats.
+TEST_F(TableViewsTest, ATwoPlayerWinnerIsNamedBySeat) {
+    Begin(GameMode::Disc, false);
+    CreditToTray(0, Coins("White", 1, 3));
+    CreditToTray(1, Coins("Black", 1, 9));
+    bs->displayWinner();
+    Seconds(1.0);
+    ASSERT_TRUE(bs->WinnerPopup->ActiveSelf());
+    EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS PLAYER 2 WON");
+    EXPECT_EQ(E().Find("ScoreLine")->GetComponent<engine::Text>()->text, "PLAYER 1  3 : 9  PLAYER 2");
+    Shot("screenshot-two-player-winner.png");
+}
+
 // The queen's card and the foul's reason as a player sees them (written out
 // with CARROM_SHOT_DIR).
 TEST_F(TableViewsTest, TheQueenCardAndTheFoulReasonOverTheTable) {
@@ -402,6 +416,7 @@ TEST_F(TableViewsTest, TheQueenCardAndTheFoulReasonOverTheTable) {
               "Cover the queen: pocket one of yours on your next shot");
     Shot("screenshot-queen-hint.png");
 
+    Seconds(1.0);  // the turn banner has gone
     ASSERT_NO_FATAL_FAILURE(DropInAShot({}, true));
     Seconds(0.35);
     ASSERT_TRUE(bs->FoulObj->ActiveSelf());

@@ -5,6 +5,7 @@
 
 #include "ShellFixture.h"
 #include "backends/render/SdlRenderer.h"
+#include "engine/ui/TextField.h"
 #include "shell/DashUI.h"
 #include "shell/RateUs.h"
 #include "shell/Settings.h"
@@ -39,6 +40,15 @@ TEST_F(ShellTest, TheAppScreensOnScreen) {
     Click("LevelHARD");
     EXPECT_EQ(GS::Inst()->computerLevel, ComputerLevel::Hard);
     Shot(r, "mode-popup-hard.png");
+    // Two players' names typed under TWO PLAYERS.
+    Click(&dash->Player1Field->GetObject());
+    input->TypeText("Asha");
+    Frames(1);
+    Click(&dash->Player2Field->GetObject());
+    input->TypeText("Vikram");
+    Frames(1);
+    EXPECT_EQ(dash->Player2Field->value, "Vikram");
+    Shot(r, "mode-popup-names.png");
     dash->onDashboardButtonClick("close");
     Seconds(0.4);
 

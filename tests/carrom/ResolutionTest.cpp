@@ -427,3 +427,14 @@ TEST_F(ResolutionTest, TheQueenCardStaysUntilTheCoveringShot) {
     Seconds(3);
     EXPECT_FALSE(card->ActiveSelf());
 }
+
+// A two-player turn that runs out passes without a shot: the request to cover
+// is not left over the other player's turn.
+TEST_F(ResolutionTest, TheQueenCardGoesWhenTheTurnRunsOut) {
+    ASSERT_NO_FATAL_FAILURE(Stage({.drops = {"Queen"}}));
+    engine::Object* card = E().FindComponent<scenes::QueenHint>()->card;
+    ASSERT_TRUE(RunUntil([this] { return bs->turnsTimedOut == 1; }, 30));
+    EXPECT_EQ(bs->First_Turn, 1);
+    Seconds(0.5);
+    EXPECT_FALSE(card->ActiveSelf());
+}

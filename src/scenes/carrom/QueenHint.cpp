@@ -28,7 +28,10 @@ std::string QueenHint::Words(rules::QueenNews news, GameMode mode) {
 
 void QueenHint::Start() {
     if (card) card->SetActive(false);
-    if (const BoardScript* b = board.Get()) m_resolutionsSeen = b->shotsResolved;
+    if (const BoardScript* b = board.Get()) {
+        m_resolutionsSeen = b->shotsResolved;
+        m_timeoutsSeen = b->turnsTimedOut;
+    }
 }
 
 void QueenHint::Update() {
@@ -47,8 +50,10 @@ void QueenHint::Update() {
         }
         return;
     }
-    // The request stays over the table until the covering shot is on its way.
-    if (m_asksForCover && b->isAddedForce) Close();
+    // The request stays over the table until the covering shot is on its way,
+    // or until the clock gives the turn away without one.
+    if (m_asksForCover && (b->isAddedForce || b->turnsTimedOut != m_timeoutsSeen)) Close();
+    m_timeoutsSeen = b->turnsTimedOut;
     if (m_newsLeft > 0 && (m_newsLeft -= engine::GameTime().unscaledDeltaTime) <= 0) Close();
 }
 

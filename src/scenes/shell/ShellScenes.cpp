@@ -188,14 +188,15 @@ void BuildDashboard(engine::Engine& eng) {
     BuildLevelChoice(modePanel, {0, 110});
     choice("Local", "ui/button_blue.svg", -14, "local", "TWO PLAYERS", "ui/avatar_2.svg");
     // The two players' names, under their button: the bottom seat's on the left.
-    const char* placeholders[2] = {kLocalPlayerNames[0], kLocalPlayerNames[1]};
+    // Each caption says the name a field left empty gives.
+    const char* captions[2] = {"PLAYER 1 \u00b7 bottom", "PLAYER 2 \u00b7 top"};
     engine::TextField* names[2] = {};
     for (int seat : {0, 1}) {
         const float x = seat == 0 ? -kNameFieldX : kNameFieldX;
         names[seat] = MakeField(modePanel, std::string("Name") + std::to_string(seat + 1), {x, -120},
-                                kNameField, 36, placeholders[seat]);
-        MakeInk(modePanel, std::string("NameSeat") + std::to_string(seat + 1),
-                seat == 0 ? "bottom seat" : "top seat", 34, {280, 44}, {x, -188}, kSoftOnCream);
+                                kNameField, 36, "type a name");
+        MakeInk(modePanel, std::string("NameSeat") + std::to_string(seat + 1), captions[seat], 34, {340, 44},
+                {x, -188}, kSoftOnCream);
         names[seat]->maxLength = kMaxSeatNameLength;
         // A space types a space; anything a seat cannot show is not typed at all.
         names[seat]->accept = [](const std::string& c) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "services/AdNetworkAManager.h"
+#include "services/AdNetworkBManager.h"
+#include "services/AdTestUtil.h"
 #include "services/AdsManager.h"
 
 namespace {
@@ -115,4 +118,56 @@ TEST_F(AdsManagerTest, AbsentAdaptersAreSkipped) {
     ads->NETWORKA_ShowBanner(BannerPosition::Bottom);
     ads->NETWORKB_BannerVisibility(true, true);
     EXPECT_EQ(AdsManager::Inst(), ads);
+}
+
+namespace {
+
+// Whether a full-screen advert covers the game, as the turn clock asks it:
+// through both real adapters over the local network, for an interstitial and a
+// video, from the frame it opens until it is closed; nothing for a banner.
+class AdsOnScreenTest : public testutil::AdTest {
+protected:
+    AdsOnScreenTest() {
+        engine::Object* o = eng.CreateObject("Ads");
+        ads = o->AddComponent<AdsManager>();
+        auto* a = o->AddComponent<AdNetworkAManager>();
+        a->AN_interstialid = a->AN_interstialidOnly = "a-main";
+        a->AN_rewadid = "a-video";
+        a->AN_bannerid = "a-banner";
+        auto* b = o->AddComponent<AdNetworkBManager>();
+        b->_androidGameId = "game";
+        ads->_networkA_manager.Reset(a);
+        ads->_networkB_manager.Reset(b);
+        ads->reachability = [] { return true; };
+    }
+    AdsManager* ads = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AdsOnScreenTest, AFullScreenAdvertIsSeenFromOpeningToClosing) {
+    StepSeconds(0.5);  // everything is loaded
+    ads->NETWORKA_ShowBanner(BannerPosition::Top);
+    StepSeconds(0.3);
+    ASSERT_EQ(net.Shown().visibleBanners, 1);
+    EXPECT_FALSE(ads->FullScreenAdShowing()) << "a banner covers nothing";
+
+    ads->showInterstitialAd();
+    Step();
+    EXPECT_TRUE(ads->FullScreenAdShowing());
+    StepSeconds(testutil::QuickAds().closeDelay + 0.05);
+    EXPECT_TRUE(ads->FullScreenAdShowing()) << "until the player closes it";
+    net.PressClose();
+    Step(2);
+    EXPECT_FALSE(ads->FullScreenAdShowing());
+
+    StepSeconds(0.3);
+    ASSERT_TRUE(ads->isRewardAdAvailable());
+    ads->showRewardAd();
+    Step();
+    EXPECT_TRUE(ads->FullScreenAdShowing()) << "a rewarded video";
+    StepSeconds(testutil::QuickAds().videoLength + 0.05);
+    net.PressClose();
+    Step(2);
+    EXPECT_FALSE(ads->FullScreenAdShowing());
 }

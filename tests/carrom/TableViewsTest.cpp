@@ -403,6 +403,29 @@ TEST_F(TableViewsTest, ATwoPlayerWinnerIsNamedBySeat) {
     Shot("screenshot-two-player-winner.png");
 }
 
+TEST_F(TableViewsTest, TheQueenCardsWords) {
+    using rules::QueenNews;
+    struct Row {
+        QueenNews news;
+        GameMode mode;
+        bool computerShot;
+        const char* words;
+    };
+    const Row rows[] = {
+        {QueenNews::WaitsForCover, GameMode::Carrom, false,
+         "Cover the queen: pocket one of yours on your next shot"},
+        {QueenNews::WaitsForCover, GameMode::FreeStyle, false,
+         "Cover the queen: pocket any piece on your next shot"},
+        {QueenNews::WaitsForCover, GameMode::Carrom, true,
+         "The computer must cover the queen on its next shot"},
+        {QueenNews::Covered, GameMode::Carrom, true, "Queen covered: she is won"},
+        {QueenNews::Covered, GameMode::FreeStyle, false, "Queen covered: 50 points won"},
+        {QueenNews::BackToCentre, GameMode::Carrom, false, "Not covered: the queen goes back to the centre"},
+        {QueenNews::None, GameMode::Carrom, false, ""},
+    };
+    for (const Row& r : rows) EXPECT_EQ(scenes::QueenHint::Words(r.news, r.mode, r.computerShot), r.words);
+}
+
 // The queen's card and the foul's reason as a player sees them (written out
 // with CARROM_SHOT_DIR).
 TEST_F(TableViewsTest, TheQueenCardAndTheFoulReasonOverTheTable) {

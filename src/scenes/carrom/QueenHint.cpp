@@ -10,9 +10,10 @@ namespace {
 constexpr float kPopSeconds = 0.25f;
 }  // namespace
 
-std::string QueenHint::Words(rules::QueenNews news, GameMode mode) {
+std::string QueenHint::Words(rules::QueenNews news, GameMode mode, bool computerShot) {
     switch (news) {
         case rules::QueenNews::WaitsForCover:
+            if (computerShot) return "The computer must cover the queen on its next shot";
             // In FreeStyle a piece of either colour covers her.
             return mode == GameMode::FreeStyle ? "Cover the queen: pocket any piece on your next shot"
                                                : "Cover the queen: pocket one of yours on your next shot";
@@ -40,7 +41,9 @@ void QueenHint::Update() {
     if (b->shotsResolved != m_resolutionsSeen) {
         m_resolutionsSeen = b->shotsResolved;
         const rules::QueenNews news = b->lastOutcome.queen;
-        const std::string words = Words(news, GS::Inst() ? GS::Inst()->Mode : GameMode::Disc);
+        // A queen waiting for cover keeps the turn: the side to play is the one that shot.
+        const std::string words = Words(news, GS::Inst() ? GS::Inst()->Mode : GameMode::Disc,
+                                        b->ComputerPlays(b->lastOutcome.nextSide));
         if (!words.empty()) {
             Open(words);
             m_asksForCover = news == rules::QueenNews::WaitsForCover;

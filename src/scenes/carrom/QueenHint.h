@@ -24,8 +24,9 @@ public:
     float newsSeconds = 2.5f;  // how long "covered" or "back to the centre" stays
 
     // The card's words for a resolution's news about the queen; empty when
-    // there is nothing to say.
-    static std::string Words(rules::QueenNews news, GameMode mode);
+    // there is nothing to say. The request speaks to the player who shot, or
+    // of the computer when it was the computer's shot.
+    static std::string Words(rules::QueenNews news, GameMode mode, bool computerShot = false);
     void Start() override;
     void Update() override;
 

@@ -36,4 +36,14 @@ struct RaycastHit2D {
     float distance = 0;
 };
 
+// Where a moving circle first touches a collider.
+struct CircleCastHit2D {
+    Collider2D* collider = nullptr;
+    Object* object = nullptr;
+    Vector2 centroid;    // the circle's centre at the touch
+    Vector2 point;       // the point of touch, on the collider's surface
+    Vector2 normal;      // the collider's surface normal there, towards the circle (unit)
+    float distance = 0;  // how far the centre went, along the direction
+};
+
 }  // namespace engine

@@ -1157,6 +1157,138 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direc
     return hits;
 }
 
+namespace {
+// How far a circle's centre goes along `dir` (a unit vector) from `from`
+// before it comes within `reach` of `centre`, when it starts at least that far
+// off; false when it passes clear or leads away.
+bool ReachPoint(Vector2 from, Vector2 dir, Vector2 centre, float reach, float& t) {
+    const Vector2 m = from - centre;
+    const float b = Vector2::Dot(m, dir);
+    const float c = m.SqrLength() - reach * reach;
+    const float disc = b * b - c;
+    if (b > 0 || disc < 0) return false;
+    t = std::max(0.0f, -b - std::sqrt(disc));
+    return true;
+}
+
+// The nearest point of a convex polygon (its outline and inside) to p.
+Vector2 NearestOnPolygon(const Vector2* v, const Vector2* n, int count, Vector2 p) {
+    float separation = -FLT_MAX;
+    for (int i = 0; i < count; ++i) separation = std::max(separation, Vector2::Dot(n[i], p - v[i]));
+    if (separation <= 0) return p;
+    Vector2 best = v[0];
+    float bestSq = FLT_MAX;
+    for (int i = 0; i < count; ++i) {
+        const Vector2 a = v[i], e = v[(i + 1) % count] - a;
+        const float ee = e.SqrLength();
+        const float u = ee > 0 ? std::clamp(Vector2::Dot(p - a, e) / ee, 0.0f, 1.0f) : 0.0f;
+        const Vector2 q = a + e * u;
+        const float dd = (p - q).SqrLength();
+        if (dd < bestSq) {
+            bestSq = dd;
+            best = q;
+        }
+    }
+    return best;
+}
+
+// A circle of `radius` from `from` along `dir` against one fixture: the
+// distance of the first touch, or false.
+bool SweepAgainst(const b2Fixture& f, Vector2 from, Vector2 dir, float radius, float& t, Vector2& point,
+                  Vector2& normal) {
+    const b2Transform& xf = f.GetBody()->GetTransform();
+    if (f.GetType() == b2Shape::e_circle) {
+        const auto* circle = static_cast<const b2CircleShape*>(f.GetShape());
+        const Vector2 centre = FromB2(b2Mul(xf, circle->m_p));
+        const float reach = radius + circle->m_radius;
+        if ((from - centre).SqrLength() < reach * reach) {
+            // Already touching: met at once when it heads in, passed when it leads out.
+            if (Vector2::Dot(centre - from, dir) <= 0) return false;
+            t = 0;
+        } else if (!ReachPoint(from, dir, centre, reach, t)) {
+            return false;
+        }
+        const Vector2 at = from + dir * t;
+        const Vector2 off = at - centre;
+        normal = off.SqrLength() > 0 ? off.Normalized() : -dir;
+        point = centre + normal * circle->m_radius;
+        return true;
+    }
+    if (f.GetType() != b2Shape::e_polygon) return false;
+    const auto* polygon = static_cast<const b2PolygonShape*>(f.GetShape());
+    const int count = polygon->m_count;
+    Vector2 v[b2_maxPolygonVertices], n[b2_maxPolygonVertices];
+    for (int i = 0; i < count; ++i) {
+        v[i] = FromB2(b2Mul(xf, polygon->m_vertices[i]));
+        n[i] = FromB2(b2Mul(xf.q, polygon->m_normals[i]));
+    }
+    // Box2D counts a polygon as touching within its skin.
+    const float skin = polygon->m_radius;
+    const float reach = radius + skin;
+    const Vector2 nearest = NearestOnPolygon(v, n, count, from);
+    const Vector2 away = from - nearest;
+    if (away.SqrLength() < reach * reach) {
+        if (away.SqrLength() > 0 && Vector2::Dot(away, dir) >= 0) return false;  // leading out
+        t = 0;
+    } else {
+        // The outline grown by `reach`: each face moved out along its normal, each corner a circle.
+        float best = FLT_MAX;
+        for (int i = 0; i < count; ++i) {
+            const float towards = Vector2::Dot(n[i], dir);
+            if (towards < 0) {
+                const float at = (reach - Vector2::Dot(n[i], from - v[i])) / towards;
+                if (at >= 0 && at < best) {
+                    const Vector2 e = v[(i + 1) % count] - v[i];
+                    const float u = Vector2::Dot(from + dir * at - n[i] * reach - v[i], e);
+                    if (u >= 0 && u <= e.SqrLength()) best = at;
+                }
+            }
+            float corner = 0;
+            if (ReachPoint(from, dir, v[i], reach, corner) && corner < best) best = corner;
+        }
+        if (best == FLT_MAX) return false;
+        t = best;
+    }
+    const Vector2 at = from + dir * t;
+    const Vector2 q = NearestOnPolygon(v, n, count, at);
+    const Vector2 off = at - q;
+    normal = off.SqrLength() > 0 ? off.Normalized() : -dir;
+    point = q + normal * skin;
+    return true;
+}
+}  // namespace
+
+static_assert(PhysicsWorld::kPolygonSkin == b2_polygonRadius);
+
+bool PhysicsWorld::CircleCast(Vector2 origin, float radius, Vector2 direction, CircleCastHit2D& hit,
+                              const Rigidbody2D* except, float distance, ColliderFilter accept,
+                              const void* context) {
+    if (!UsableRay(origin, direction, distance)) return false;
+    if (!(radius >= 0) || !std::isfinite(radius)) {
+        spdlog::warn("physics: a circle cast needs a finite radius of zero or more; none cast");
+        return false;
+    }
+    SyncIn();  // a query sees code moves made since the last step
+    SettlePlacedBody();
+    const Vector2 dir = direction.Normalized();
+    float best = std::max(distance, 0.0f);
+    bool found = false;
+    for (Collider2D* c : m_colliders) {
+        const b2Fixture* f = c->m_fixture;
+        if (!f || !f->GetBody()->IsEnabled() || (except && c->m_attached == except)) continue;
+        if (accept ? !accept(*c, context) : f->IsSensor()) continue;
+        float t = 0;
+        Vector2 point, normal;
+        if (!SweepAgainst(*f, origin, dir, radius, t, point, normal)) continue;
+        // Strictly nearer: of equal touches the earlier collider keeps it.
+        if (found ? !(t < best) : t > best) continue;
+        best = t;
+        found = true;
+        hit = {c, c->GetObjectPtr(), origin + dir * t, point, normal, t};
+    }
+    return found;
+}
+
 void PhysicsWorld::RecordRay(Vector2 origin, Vector2 end, const std::vector<RaycastHit2D>& hits) {
     RayRecord r{origin, end, {}};
     for (const RaycastHit2D& h : hits) r.hits.push_back(h.point);

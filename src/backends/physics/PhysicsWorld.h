@@ -33,6 +33,9 @@ public:
     static constexpr int kVelocityIterations = 8;
     static constexpr int kPositionIterations = 3;
     static constexpr int kRecordedRays = 16;
+    // Box2D's polygons reach this far beyond their outline (b2_polygonRadius):
+    // a circle touches a box that much before its outline.
+    static constexpr float kPolygonSkin = 0.01f;
 
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
@@ -96,6 +99,23 @@ public:
 
     // --- Queries ---------------------------------------------------------------
     std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance);
+
+    // The first collider a circle of `radius` moving from `origin` along
+    // `direction` (up to `distance`) touches, by the shapes Box2D holds: a
+    // circle when the centres come within the sum of the radii, a box when the
+    // centre comes within the radius of its outline plus the polygon's skin
+    // (Box2D's contact distance), so a circle placed at the answer touches and
+    // overlaps nothing it met. Whatever sits on `except`'s body is passed
+    // over, and so is what `accept` refuses (without one: triggers). One the circle
+    // already overlaps is a touch at distance 0 when the direction heads into
+    // it and passed over when it leads out. Equal distances go to the earlier
+    // collider in this world's order. False, and a warning for a bad cast, when
+    // nothing is met.
+    using ColliderFilter = bool (*)(const Collider2D& c, const void* context);
+    bool CircleCast(Vector2 origin, float radius, Vector2 direction, CircleCastHit2D& hit,
+                    const Rigidbody2D* except = nullptr,
+                    float distance = std::numeric_limits<float>::infinity(), ColliderFilter accept = nullptr,
+                    const void* context = nullptr);
 
     // Many casts over a world that stands still between them (a planning search)
     // need not pay for what RaycastAll does before each one. The caller syncs

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "carrom/AimPath.h"
 #include "carrom/ShotIntent.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
@@ -160,6 +161,11 @@ public:
     engine::Vector2 StrikerPosition() const;
     // Where a side's slider value puts the striker, in world units.
     engine::Vector2 StrikerSpot(int side, float slider) const;
+    float StrikerRadius() const;
+    // The striker's path along `direction` from where it stands (or from
+    // `from`) to the first piece, pocket or side of the frame it would touch.
+    AimPath Aim(engine::Vector2 direction) const { return Aim(StrikerPosition(), direction); }
+    AimPath Aim(engine::Vector2 from, engine::Vector2 direction) const;
     engine::Engine& GetEngine() const { return *m_engine; }
 
     // --- Copies -----------------------------------------------------------------------

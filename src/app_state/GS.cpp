@@ -19,6 +19,7 @@ std::string GS::MakerDeveloperId = CARROM_STORE_MAKER_ID;
 namespace {
 
 constexpr int kIconSide = 512;  // pixels: the picture shared with the store link
+constexpr const char* kAimGuideKey = "aimguide";
 
 engine::Preferences& Prefs() {
     return engine::Preferences::Instance();
@@ -102,6 +103,7 @@ void GS::LoadData() {
     auto& p = Prefs();
     isSound = p.GetInt("sound", 1) == 1;
     isVibrate = p.GetInt("vibrate", 1) == 1;
+    isAimGuide = p.GetInt(kAimGuideKey, 1) == 1;
     StrikerIndex = ClampIndex(p.GetInt("StrikerIndex", 0), Strikers.size());
     TokanIndex = ClampIndex(p.GetInt("TokanIndex", 0), Tokans.size());
     BoardIndex = ClampIndex(p.GetInt("BoardIndex", 0), Boards.size());
@@ -134,6 +136,7 @@ void GS::SaveData() {
     auto& p = Prefs();
     p.SetInt("sound", isSound ? 1 : 0);
     p.SetInt("vibrate", isVibrate ? 1 : 0);
+    p.SetInt(kAimGuideKey, isAimGuide ? 1 : 0);
     p.SetInt("StrikerIndex", StrikerIndex);
     p.SetInt("TokanIndex", TokanIndex);
     p.SetInt("BoardIndex", BoardIndex);

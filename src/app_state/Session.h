@@ -33,5 +33,6 @@ struct Session {
     // The stored switches.
     bool isSound = false;
     bool isVibrate = false;
+    bool isAimGuide = true;     // the aim guide while pulling
     bool isAdsVisible = false;  // the stored "ADS" switch; nothing reads it yet
 };

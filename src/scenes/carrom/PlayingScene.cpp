@@ -22,6 +22,7 @@
 #include "engine/motion/Rotate.h"
 #include "engine/ui/BackHandler.h"
 #include "scenes/SceneKit.h"
+#include "scenes/carrom/AimGuide.h"
 #include "scenes/carrom/FoulBannerReason.h"
 #include "scenes/carrom/QueenHint.h"
 #include "scenes/carrom/TableViews.h"
@@ -287,6 +288,28 @@ void BuildStriker(Object* boardPanel, BoardScript* bs, engine::Camera* cam) {
     bs->striker = st;
 }
 
+// Thin light lines with a dark edge, as the aim line, a little fainter: the
+// guide is advice under the player's own line.
+void BuildAimGuide(Object* boardPanel, BoardScript* bs) {
+    Object* o = MakeObject(boardPanel, "AimGuide");
+    auto* guide = o->AddComponent<AimGuide>();
+    guide->board.Reset(bs);
+    auto line = [&](const char* name) {
+        auto* l = MakeObject(o, name)->AddComponent<engine::LineRenderer>();
+        l->width = 0.018f;
+        l->color = Color::Hex(0xffffff, 0.8f);
+        l->outlineWidth = 0.014f;
+        l->outlineColor = Color::Hex(0x1e120a, 0.35f);
+        l->GetObject().SetActive(false);
+        return l;
+    };
+    guide->path = line("AimPath");
+    guide->onward = line("AimOnward");
+    const float ghost = 2 * board::kStrikerRadius;
+    guide->ghost = MakeImage(o, "AimGhost", "carrom/aim_ghost.svg", {ghost, ghost})->GetObjectPtr();
+    guide->ghost->SetActive(false);
+}
+
 engine::Slider* BuildSlider(Object* parent, const std::string& name, float y, BoardScript* bs,
                             bool isBottom) {
     Object* o = MakeObject(parent, name, {0, y});
@@ -424,6 +447,7 @@ void BuildPlaying(engine::Engine& eng) {
     bs->secLine = secLineObj->AddComponent<engine::LineRenderer>();
     secLineObj->SetActive(false);
     bs->LineTouchObj = MakeImage(boardPanel, "LineTouch", "carrom/aim_ring.svg", {30, 30})->GetObjectPtr();
+    BuildAimGuide(boardPanel, bs);
 
     // The striker's trail lies on the board, under the striker.
     Object* trailLayer = MakeObject(boardPanel, "StrikerTrail");

@@ -44,6 +44,7 @@ void Settings::ShowSwitches() {
     if (!gs || toggleSprite.size() < 2) return;
     if (soundImage) soundImage->sprite = toggleSprite[gs->isSound ? 0 : 1];
     if (vibrateImage) vibrateImage->sprite = toggleSprite[gs->isVibrate ? 0 : 1];
+    if (aimGuideImage) aimGuideImage->sprite = toggleSprite[gs->isAimGuide ? 0 : 1];
 }
 
 void Settings::showPopup(bool value) {
@@ -73,6 +74,9 @@ void Settings::onSettingsBtn(const std::string& str) {
         ShowSwitches();
     } else if (str == "vibrate") {
         gs->isVibrate = !gs->isVibrate;
+        ShowSwitches();
+    } else if (str == "aimguide") {
+        gs->isAimGuide = !gs->isAimGuide;
         ShowSwitches();
     } else if (str == "moregames") {
         OpenLinkForPlayer(gs->getSTORELink(), "the store page");

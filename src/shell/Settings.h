@@ -1,7 +1,7 @@
 #pragma once
 // The settings pop-up, a copy of GS's template opened from the dashboard's
-// footer and from the match's settings button: the version line, the sound and
-// vibration switches, the statistics page, more games, rating, a feedback
+// footer and from the match's settings button: the version line, the sound,
+// vibration and aim guide switches, the statistics page, more games, rating, a feedback
 // e-mail, and close. It slides in from above and out below, and is destroyed
 // once the slide ends; a page it opens (statistics, the offline rate-us) takes
 // its place rather than opening over it.
@@ -27,6 +27,7 @@ public:
     engine::Text* versionNumber = nullptr;
     engine::Image* soundImage = nullptr;
     engine::Image* vibrateImage = nullptr;
+    engine::Image* aimGuideImage = nullptr;
     std::vector<engine::SpritePtr> toggleSprite;  // [0] on, [1] off
     engine::Object* popup = nullptr;              // the panel that slides
     // Shown when no mail program opens the feedback e-mail: the address to write to.

@@ -74,6 +74,23 @@ TEST_F(SettingsTest, TheTapSoundsBeforeSoundGoesOffAndTheSwitchPicturesFollow) {
     EXPECT_EQ(s->vibrateImage->sprite, s->toggleSprite[0]);
 }
 
+TEST_F(SettingsTest, TheAimGuideSwitchIsOnAtFirstAndKeptOnceTurnedOff) {
+    Settings* s = OpenInMatch();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(gs->isAimGuide) << "on for a new player";
+    EXPECT_EQ(s->aimGuideImage->sprite, s->toggleSprite[0]);
+    Click("AIM GUIDESwitch");
+    EXPECT_FALSE(gs->isAimGuide);
+    EXPECT_EQ(s->aimGuideImage->sprite, s->toggleSprite[1]);
+    EXPECT_EQ(s->soundImage->sprite, s->toggleSprite[0]) << "one switch at a time";
+    gs->SaveData();
+    gs->isAimGuide = true;
+    gs->LoadData();
+    EXPECT_FALSE(gs->isAimGuide) << "read back from the preferences";
+    Click("AIM GUIDESwitch");
+    EXPECT_TRUE(gs->isAimGuide);
+}
+
 TEST_F(SettingsTest, OpenedWithSoundOffShowsTheOffPicture) {
     Launch();
     gs->isSound = false;

@@ -242,20 +242,21 @@ void BuildDashboard(engine::Engine& eng) {
 
 Object* BuildSettingsPopup(Object* parent) {
     Object* panel = nullptr;
-    Object* root = MakePopupFrame(parent, "Settings", "SETTINGS", {860, 1050}, &panel);
+    Object* root = MakePopupFrame(parent, "Settings", "SETTINGS", {860, 1160}, &panel);
     auto* s = root->AddComponent<Settings>();
     s->_popupSFX = root->AddComponent<engine::SoundSource>();
     s->popup = panel;
     s->toggleSprite = {engine::LoadSprite("ui/toggle_on.svg"), engine::LoadSprite("ui/toggle_off.svg")};
 
-    s->soundImage = MakeSwitchRow(panel, s, "sound", "ui/icon_sound.svg", "SOUND", 300);
-    s->vibrateImage = MakeSwitchRow(panel, s, "vibrate", "ui/icon_vibrate.svg", "VIBRATION", 170);
+    s->soundImage = MakeSwitchRow(panel, s, "sound", "ui/icon_sound.svg", "SOUND", 350);
+    s->vibrateImage = MakeSwitchRow(panel, s, "vibrate", "ui/icon_vibrate.svg", "VIBRATION", 235);
+    s->aimGuideImage = MakeSwitchRow(panel, s, "aimguide", "ui/icon_aim.svg", "AIM GUIDE", 120);
 
     engine::Ref<Settings> self(s);
     auto onBtn = [self](const std::string& str) {
         if (self) self->onSettingsBtn(str);
     };
-    MakeButton(panel, "Link_statistics", "ui/button_blue.svg", {460, 116}, {0, 40}, onBtn, "statistics",
+    MakeButton(panel, "Link_statistics", "ui/button_blue.svg", {460, 116}, {0, -10}, onBtn, "statistics",
                "STATISTICS");
     struct Link {
         const char* id;
@@ -267,13 +268,13 @@ Object* BuildSettingsPopup(Object* parent) {
                           Link{"rate", "ui/icon_rate.svg", "RATE US", 0},
                           Link{"feedback", "ui/icon_mail.svg", "FEEDBACK", 245}}) {
         engine::Button* b =
-            MakeButton(panel, std::string("Link_") + l.id, l.icon, {140, 140}, {l.x, -150}, onBtn, l.id);
+            MakeButton(panel, std::string("Link_") + l.id, l.icon, {140, 140}, {l.x, -190}, onBtn, l.id);
         // Regular weight: bold "MORE GAMES" at this size reaches past the panel's face.
         MakeInk(&b->GetObject(), "Caption", l.caption, 36, {240, 50}, {0, -102});
     }
-    s->versionNumber = MakeInk(panel, "Version", "", 36, {600, 50}, {0, -345}, kSoftOnCream);
-    s->feedbackNote = MakeInk(panel, "FeedbackNote", "", 36, {700, 150}, {0, -370});
-    MakeButton(panel, "SettingsClose", "ui/icon_close.svg", {120, 120}, {390, 470}, onBtn, "close");
+    s->versionNumber = MakeInk(panel, "Version", "", 36, {600, 50}, {0, -390}, kSoftOnCream);
+    s->feedbackNote = MakeInk(panel, "FeedbackNote", "", 36, {700, 150}, {0, -415});
+    MakeButton(panel, "SettingsClose", "ui/icon_close.svg", {120, 120}, {390, 525}, onBtn, "close");
     root->AddComponent<engine::BackHandler>()->onBack = [self] {
         if (self) self->onSettingsBtn("close");
     };

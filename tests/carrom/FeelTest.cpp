@@ -34,7 +34,7 @@ TEST_F(PlayingTest, FullPowerShotRunsThreeAndAHalfBoardsAndStopsWithinEightSecon
 }
 
 // The softest pull that still fires (just past the 0.2 strength floor) is a
-// short, gentle shot: well under a board length, where a full pull runs 3.5.
+// short, gentle shot: within a third of the board, where a full pull runs 3.5.
 TEST_F(PlayingTest, TheSoftestShotThatFiresIsShort) {
     Open(GameMode::Disc, true);
     ASSERT_TRUE(WaitForPlayerTurn());
@@ -55,7 +55,7 @@ TEST_F(PlayingTest, TheSoftestShotThatFiresIsShort) {
         12));
     const float boardLength = 2 * scenes::board::kSurfaceHalf * scenes::kCanvasToWorld;
     std::printf("softest shot: %.2f board lengths\n", travelled / boardLength);
-    EXPECT_LT(travelled, 1.0f * boardLength);
+    EXPECT_LT(travelled, boardLength / 3);
 }
 
 TEST_F(PlayingTest, FullBreakSpreadsTheRing) {

@@ -23,6 +23,7 @@
 #include "engine/ui/BackHandler.h"
 #include "scenes/SceneKit.h"
 #include "scenes/carrom/AimGuide.h"
+#include "scenes/carrom/CancelCue.h"
 #include "scenes/carrom/FoulBannerReason.h"
 #include "scenes/carrom/QueenHint.h"
 #include "scenes/carrom/TableViews.h"
@@ -48,7 +49,7 @@ struct TuningField {
 };
 
 const TuningField kTuningFields[] = {
-    {"launchSpeedMin", &TableTuning::launchSpeedMin, {0, 20}},
+    {"launchSpeedMin", &TableTuning::launchSpeedMin, {-20, 20}},
     {"launchSpeedMax", &TableTuning::launchSpeedMax, {5, 120}},
     {"computerForce", &TableTuning::computerForce, {1000, 100000}},
     {"strikerMass", &TableTuning::strikerMass, {1, 100}},
@@ -310,6 +311,21 @@ void BuildAimGuide(Object* boardPanel, BoardScript* bs) {
     guide->ghost->SetActive(false);
 }
 
+// The words on a dark pill, as the table's other small notes.
+void BuildCancelCue(Object* boardPanel, BoardScript* bs) {
+    auto* cue = MakeObject(boardPanel, "CancelCue")->AddComponent<CancelCue>();
+    cue->board.Reset(bs);
+    cue->pointer = bs->striker->pointIndicatorRect->GetComponent<engine::Image>();
+    cue->live = cue->pointer->sprite;
+    cue->off = engine::LoadSprite("carrom/strength_pointer_off.svg");
+    engine::Image* pill = MakeRect(&cue->GetObject(), "CancelNote", Color::Hex(0x1e120a, 0.6f), {340, 60});
+    engine::Text* words =
+        MakeText(&pill->GetObject(), "Text", CancelCue::kText, 36, {320, 54}, {0, 0}, Color::Hex(0xf1e2c8));
+    words->bestFit = true;
+    cue->label = &pill->GetObject();
+    cue->label->SetActive(false);
+}
+
 engine::Slider* BuildSlider(Object* parent, const std::string& name, float y, BoardScript* bs,
                             bool isBottom) {
     Object* o = MakeObject(parent, name, {0, y});
@@ -452,6 +468,7 @@ void BuildPlaying(engine::Engine& eng) {
     // The striker's trail lies on the board, under the striker.
     Object* trailLayer = MakeObject(boardPanel, "StrikerTrail");
     BuildStriker(boardPanel, bs, cam);
+    BuildCancelCue(boardPanel, bs);
     auto* trail = trailLayer->AddComponent<StrikerTrail>();
     trail->board.Reset(bs);
     trail->layer = trailLayer;

@@ -14,7 +14,11 @@ namespace scenes {
 // targets: a full-power striker from the baseline runs at least three and a
 // half board lengths before it stops, and a full break spreads the ring.
 struct TableTuning {
-    float launchSpeedMin = 0.0f;   // multiplier[0]: strength 0
+    // multiplier[0]: the speed strength 0 would give. Below zero, as no pull
+    // that weak fires: the line through it makes the softest shot that does
+    // (strength 0.2, 2.5 units/s) stop a quarter of the board up, and leaves
+    // every strength above it as much room as the full pull's speed allows.
+    float launchSpeedMin = -8.125f;
     float launchSpeedMax = 45.0f;  // multiplier[1]: full strength
     // speed: force of a full-power computer shot, 30 units/s off the baseline.
     float computerForce = 22500;

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app_state/GS.h"
@@ -242,21 +243,43 @@ void BoardScript::OnBeginDrag(engine::PointerEvent&) {
     if (!striker->isStrickerTap || !_maincam) return;
     _isTurnStarted = false;
     _isDrag = true;
+    aimTurn = 0;
     engine::Vector2 p = engine::Input::MousePosition();
     _firstTap = _maincam->ScreenToWorldPoint({p.x, p.y, 100});
+    m_aimPointer = p;
+    m_steady.Begin(engine::GameTime().realTime, p);
 }
 
 void BoardScript::OnDrag(engine::PointerEvent&) {
     if (!_isDrag || _isComputerTurn || !striker || !_maincam) return;
+    const engine::Vector2 pointer = engine::Input::MousePosition();
+    m_steady.Track(engine::GameTime().realTime, pointer);
+    AimAt(pointer);
+}
+
+void BoardScript::TurnAim(float degrees) {
+    if (!_isDrag || _isComputerTurn || !striker || !_maincam) return;
+    aimTurn += degrees;
+    AimAt(m_aimPointer);
+}
+
+void BoardScript::AimAt(engine::Vector2 pointer) {
+    m_aimPointer = pointer;
     striker->indicateDirection(0);
     if (striker->turnGlow) striker->turnGlow->SetActive(false);
 
     engine::Object& so = striker->GetObject();
-    engine::Vector2 pointer = engine::Input::MousePosition();
     engine::Vector3 strikerScreen = _maincam->WorldToScreenPoint(so.Position());
     // The striker points away from the pointer: a slingshot.
     engine::Vector2 d = pointer - strikerScreen.XY();
-    if (d.SqrLength() > 0) so.SetUp(-engine::Vector3(d.Normalized()));
+    if (d.SqrLength() > 0) {
+        engine::Vector2 away = -d.Normalized();
+        if (aimTurn != 0) {
+            const float a = aimTurn * engine::kDeg2Rad, c = std::cos(a), s = std::sin(a);
+            away = engine::Vector2{away.x * c - away.y * s, away.x * s + away.y * c};
+        }
+        so.SetUp(engine::Vector3(away));
+    }
 
     engine::Vector3 p = _maincam->ScreenToWorldPoint({pointer.x, pointer.y, 100});
     _forceVal = std::min(engine::Vector3::Distance(p, _firstTap), kFullPull) / kFullPull;
@@ -280,6 +303,12 @@ void BoardScript::OnDrag(engine::PointerEvent&) {
 
 void BoardScript::OnEndDrag(engine::PointerEvent&) {
     if (_isComputerTurn || !striker) return;
+    if (_isDrag && _maincam) {
+        // Aimed where the player was looking, not where the lift-off twitched to.
+        const engine::Vector2 steady =
+            m_steady.AtRelease(engine::GameTime().realTime, engine::Input::MousePosition());
+        if (steady != m_aimPointer) AimAt(steady);
+    }
     striker->disableIndication();
     if (line) line->GetObject().SetActive(false);
     Show(LineTouchObj, false);

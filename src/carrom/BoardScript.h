@@ -9,6 +9,7 @@
 
 #include "carrom/MatchState.h"
 #include "carrom/ShotResolution.h"
+#include "carrom/SteadyAim.h"
 #include "carrom/Table.h"
 #include "engine/Component.h"
 #include "engine/Current.h"
@@ -157,6 +158,11 @@ public:
     void OnBeginDrag(engine::PointerEvent& e) override;
     void OnDrag(engine::PointerEvent& e) override;
     void OnEndDrag(engine::PointerEvent& e) override;
+    // Turns the aim of the pull under way by `degrees` (anticlockwise > 0) on
+    // top of the pointer's: fine aim from the keys or the wheel. A new pull
+    // starts untured.
+    void TurnAim(float degrees);
+    float aimTurn = 0;  // degrees this pull has been turned by
     // A pop-up opened over the aim: it is dropped without a shot.
     void OnPointerCancel(engine::PointerEvent&) override { CancelAim(); }
     void CancelAim();
@@ -225,6 +231,12 @@ private:
     void SetShotLive(bool live);
     // Pieces on their way back to the board land there now (a shot is about to start).
     void LandReturns();
+
+    // Points the striker away from the pointer (turned by aimTurn) and sets
+    // the strength by the pull, as a drag does.
+    void AimAt(engine::Vector2 pointer);
+    carrom::SteadyAim m_steady;
+    engine::Vector2 m_aimPointer;  // the pointer the aim stands on
 
     std::unique_ptr<carrom::Table> m_table = std::make_unique<carrom::Table>();
     engine::Slider* SliderOf(int side) const { return side == 0 ? bottomSlider : topSlider; }

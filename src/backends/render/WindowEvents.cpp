@@ -6,6 +6,14 @@
 
 namespace engine {
 
+namespace {
+bool IsArrow(SDL_Keycode k) {
+    return k == SDLK_UP || k == SDLK_DOWN || k == SDLK_LEFT || k == SDLK_RIGHT;
+}
+static_assert(int{SDLK_UP} == int{kKeyUp} && int{SDLK_DOWN} == int{kKeyDown} &&
+              int{SDLK_LEFT} == int{kKeyLeft} && int{SDLK_RIGHT} == int{kKeyRight});
+}  // namespace
+
 bool TranslateWindowEvent(const SDL_Event& e, EventSystem& events, int windowHeight) {
     auto flip = [windowHeight](int x, int y) {
         return Vector2{static_cast<float>(x), static_cast<float>(windowHeight - y)};
@@ -22,8 +30,14 @@ bool TranslateWindowEvent(const SDL_Event& e, EventSystem& events, int windowHei
         case SDL_MOUSEMOTION:
             events.PointerMove(flip(e.motion.x, e.motion.y));
             break;
+        case SDL_MOUSEWHEEL: {
+            const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (notches != 0) events.Scroll(notches);
+            break;
+        }
         case SDL_KEYDOWN:
-            if (e.key.repeat) break;
+            // A held arrow repeats (fine aim, the slider); other keys act once a press.
+            if (e.key.repeat && !IsArrow(e.key.keysym.sym)) break;
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                 events.Queue({InputEvent::Kind::KeyDown, {}, kKeyEscape});
             else if (e.key.keysym.sym == SDLK_KP_ENTER)

@@ -97,6 +97,7 @@ Object* EventSystem::Raycast(Vector2 screen) const {
 
 void EventSystem::DispatchQueued() {
     m_keysThisFrame.clear();
+    m_wheelThisFrame = 0;
     if (m_queue.empty()) return;  // most frames: no deque to make
     // Handlers may queue more (a test helper, a replay): those wait for the next frame.
     std::deque<InputEvent> events;
@@ -114,6 +115,9 @@ void EventSystem::DispatchQueued() {
                 break;
             case InputEvent::Kind::KeyDown:
                 HandleKey(e.key);
+                break;
+            case InputEvent::Kind::Wheel:
+                m_wheelThisFrame += e.key;
                 break;
             case InputEvent::Kind::Text:
                 if (!m_textStack.empty() && m_textStack.back().second.onText) {

@@ -59,6 +59,8 @@ public:
     uint64_t TextFocusTop() const { return m_textStack.empty() ? 0 : m_textStack.back().first; }
     void TypeText(const std::string& text) { Queue({InputEvent::Kind::Text, {}, 0, text}); }
     void PressKey(int key) { Queue({InputEvent::Kind::KeyDown, {}, key}); }
+    // Mouse wheel notches, away from the player (scrolling up) > 0.
+    void Scroll(int notches) { Queue({InputEvent::Kind::Wheel, {}, notches}); }
 
     // Ends the press under way, if any, with no release: the pressed object and
     // the drag's object get OnPointerCancel, and nothing more of this press
@@ -79,6 +81,7 @@ public:
     bool PointerIsDown() const { return m_down; }
     Vector2 PointerPosition() const { return m_position; }
     bool KeyDownThisFrame(int key) const;
+    int WheelStepsThisFrame() const { return m_wheelThisFrame; }
 
 private:
     void HandlePointerDown(Vector2 p);
@@ -94,6 +97,7 @@ private:
     PointerEvent m_event;
     Vector2 m_position;
     std::vector<int> m_keysThisFrame;
+    int m_wheelThisFrame = 0;
     bool m_down = false;
     std::vector<std::pair<uint64_t, std::function<void()>>> m_backStack;  // oldest first
     std::vector<std::pair<uint64_t, TextSink>> m_textStack;               // oldest first

@@ -23,4 +23,9 @@ bool Input::GetKeyDown(int key) {
     return es && es->KeyDownThisFrame(key);
 }
 
+int Input::WheelSteps() {
+    EventSystem* es = EventSystem::Current();
+    return es ? es->WheelStepsThisFrame() : 0;
+}
+
 }  // namespace engine

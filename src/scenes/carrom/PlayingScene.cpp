@@ -11,6 +11,7 @@
 #include "carrom/BoardScript.h"
 #include "carrom/BoarderScript.h"
 #include "carrom/CornerPocket.h"
+#include "carrom/FineAim.h"
 #include "carrom/OnlineMatch.h"
 #include "carrom/RuleNumbers.h"
 #include "carrom/Striker.h"
@@ -434,6 +435,7 @@ void BuildPlaying(engine::Engine& eng) {
     boardImage->raycastTarget = true;
     Object* boardPanel = &boardImage->GetObject();
     BoardScript* bs = boardPanel->AddComponent<BoardScript>();
+    boardPanel->AddComponent<FineAim>()->board = bs;
     boardPanel->AddComponent<MatchClock>();  // the statistics time the match from here
     // Where the settings put the rate-us pop-up when there is no dashboard.
     Settings::MatchBoard() = engine::Ref<Object>(boardPanel);

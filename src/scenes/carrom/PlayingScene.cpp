@@ -584,9 +584,9 @@ void BuildPlaying(engine::Engine& eng) {
     queenHint->text->bestFit = true;
 
     // The first match's hint: the three gestures, over the far half of the table, clear of the striker.
-    engine::Image* hintCard = MakeImage(cues, "GestureHint", "ui/hint_card.svg", {960, 420}, {0, 250});
+    engine::Image* hintCard = MakeImage(cues, "GestureHint", "ui/hint_card.svg", {960, 520}, {0, 200});
     cue->hint = &hintCard->GetObject();
-    MakeText(cue->hint, "Title", "HOW TO SHOOT", 46, {600, 64}, {0, 150}, Color::Hex(0xffe08a))->bold = true;
+    MakeText(cue->hint, "Title", "HOW TO SHOOT", 46, {600, 64}, {0, 200}, Color::Hex(0xffe08a))->bold = true;
     struct Step {
         const char* icon;
         const char* title;
@@ -596,17 +596,21 @@ void BuildPlaying(engine::Engine& eng) {
                  {"ui/hint_pull.svg", "2  PULL BACK", "Drag away from\nwhere you aim", 0},
                  {"ui/hint_release.svg", "3  LET GO", "Further back is\na harder shot", 300}};
     for (const Step& step : steps) {
-        MakeImage(cue->hint, std::string("Icon") + step.title, step.icon, {130, 130}, {step.x, 50});
-        MakeText(cue->hint, std::string("Step") + step.title, step.title, 34, {280, 50}, {step.x, -40})
-            ->bold = true;
-        MakeText(cue->hint, std::string("Line") + step.title, step.line, 26, {280, 80}, {step.x, -100},
+        MakeImage(cue->hint, std::string("Icon") + step.title, step.icon, {130, 130}, {step.x, 100});
+        MakeText(cue->hint, std::string("Step") + step.title, step.title, 34, {280, 50}, {step.x, 10})->bold =
+            true;
+        MakeText(cue->hint, std::string("Line") + step.title, step.line, 26, {280, 80}, {step.x, -50},
                  Color::Hex(0xf1e2c8));
     }
+    // The desktop's fine control, under the three gestures.
+    MakeText(cue->hint, "Keys",
+             "Keys: Left/Right slide the striker.\nPulling: Up/Down or the wheel turn the aim finely.", 30,
+             {900, 90}, {0, -175}, Color::Hex(0xffe08a));
     engine::Ref<TurnCue> cueRef(cue);
     auto closeHint = [cueRef](const std::string&) {
         if (cueRef) cueRef->CloseHint();
     };
-    MakeButton(cue->hint, "GotIt", "ui/button_green.svg", {200, 70}, {340, 150}, closeHint, "gotit",
+    MakeButton(cue->hint, "GotIt", "ui/button_green.svg", {200, 70}, {340, 200}, closeHint, "gotit",
                "GOT IT");
     auto* hintBack = cue->hint->AddComponent<engine::BackHandler>();
     hintBack->takesPointer = false;  // it lies over the table: the aim under it goes on

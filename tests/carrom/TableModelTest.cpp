@@ -280,6 +280,27 @@ TEST_F(TableModelTest, ThePlayerAndTheComputerLaunchThroughOneIntent) {
     EXPECT_NEAR(starts[0].Length(), bs->table().LaunchSpeed(0.7f), 1e-4f);
 }
 
+// The computer's push is its own number (a force for one step); the intent's
+// strength only carries it. Through the launch line (whose lowest speed lies
+// below zero) it comes back as the same speed, to rounding, soft or hard.
+TEST_F(TableModelTest, TheComputersPushesKeepTheirSpeedsThroughTheLaunchLine) {
+    Open(GameMode::Carrom, true, 5);
+    ASSERT_TRUE(WaitForPlayerTurn());
+    Computer* computer = E().FindComponent<Computer>();
+    ASSERT_NE(computer, nullptr);
+    const carrom::Table& t = bs->table();
+    ASSERT_LT(bs->multiplier[0], 0.0f) << "the line this guards";
+    float worst = 0;
+    for (int i = 1; i <= 200; ++i) {
+        const float force = bs->speed * static_cast<float>(i) / 200;
+        const carrom::ShotIntent pushed = computer->PushIntent({0, 1}, force);
+        ASSERT_TRUE(pushed.Valid()) << force;
+        const float meant = force * E().GetTime().fixedDeltaTime / striker()->rb->Mass();
+        worst = std::max(worst, std::fabs(t.LaunchSpeed(pushed.strength) - meant) / meant);
+    }
+    EXPECT_LT(worst, 1e-5f) << "to rounding: the softest pushes lose a few digits to the line's offset";
+}
+
 TEST_F(TableModelTest, TheMatchStateReadsBackAsItWasAndRefusesWhatItCannotBe) {
     Open(GameMode::Carrom, false, 31);
     engine::Random rng;

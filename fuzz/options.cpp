@@ -49,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(o.fromMatch >= 1 && static_cast<uint64_t>(o.fromMatch) <= app::kMaxMatches);
         FUZZ_CHECK(o.screenshot.empty() || cli.count("--screenshot") > 0);
         const scenes::TableTuning& t = scenes::Tuning();
-        for (float v : {t.launchSpeedMin, t.launchSpeedMax, t.computerForce, t.strikerMass, t.strikerDrag,
-                        t.strikerBounce, t.pieceBounce, t.borderBounce, t.friction, t.restitutionThreshold,
+        // The launch line's speed at strength 0 may lie below zero (no pull that weak
+        // fires), within the range --tune declares for it.
+        FUZZ_CHECK(std::isfinite(t.launchSpeedMin) && t.launchSpeedMin >= -20 && t.launchSpeedMin <= 20);
+        for (float v : {t.launchSpeedMax, t.computerForce, t.strikerMass, t.strikerDrag, t.strikerBounce,
+                        t.pieceBounce, t.borderBounce, t.friction, t.restitutionThreshold,
                         t.pocketTriggerRadius, t.subPocketTriggerRadius, t.bottomChildRadius})
             FUZZ_CHECK(std::isfinite(v) && v >= 0);
         FUZZ_CHECK(t.strikerMass > 0 && t.strikerDrag > 0);

@@ -718,10 +718,14 @@ engine::Sequence Computer::PlanOnCopies(int playSide, ComputerLevel level) {
     const planner::PlannedShot shot = planner.WithExecutionError(choice.shot, engine::Rng());
     ++plannedTurns;
     copiedShots += choice.copies;
+    copiedWork += choice.work;
     thinkMs.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - thinking).count());
-    spdlog::debug("{} computer plans slider {:.2f}, strength {:.2f}, worth {:.2f} over {} copied shots",
-                  ComputerLevelName(level), shot.slider, shot.strength, choice.expected, choice.copies);
+    spdlog::debug(
+        "{} computer plans slider {:.2f}, strength {:.2f}, worth {:.2f} over {} copied shots ({} "
+        "body-steps, {} of them replies)",
+        ComputerLevelName(level), shot.slider, shot.strength, choice.expected, choice.copies, choice.work,
+        choice.replies);
 
     // The glide to the chosen spot, as the Normal computer glides.
     const float from = slider->Value();

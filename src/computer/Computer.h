@@ -120,6 +120,7 @@ public:
     // the table, the shots played on copies, and each such turn's thinking time.
     int plannedTurns = 0;
     int copiedShots = 0;
+    long long copiedWork = 0;  // their body-steps (planner::PlannerSettings::workBudget)
     std::vector<double> thinkMs;
     planner::PlannedShot lastPlanned;  // the last planned shot, before the hand's error
 

@@ -33,6 +33,11 @@ constexpr float kPenalty = 1.0f;    // a piece paid back
 constexpr float kStriker = 3.0f;    // a striker in a pocket, beyond its penalty: never worth it
 constexpr float kKeepTurn = 0.4f;   // another shot at once
 constexpr float kReplyWeight = 0.6f;
+// The opponent's best reply, played on the copy, in pieces of its own: it
+// picks the best of a few lines it may well miss in play.
+constexpr float kPlayedReplyWeight = 0.5f;
+// Making a copy costs about as much as this many physics steps of its bodies.
+constexpr int kCopySteps = 4;
 // FreeStyle counts points: each kind's worth in tens of points.
 constexpr float kWhitePoints = 2.0f;
 constexpr float kBlackPoints = 1.0f;
@@ -151,6 +156,12 @@ void LinesFrom(const TableView& v, const std::vector<Piece>& pieces, const Geome
 
 PlannerSettings PlannerSettings::For(ComputerLevel level) {
     PlannerSettings s;
+    // A turn of Hard's plays about 65 shots on copies, the replies among
+    // them: some 90,000 body-steps, 20-65 ms on the development machine with
+    // a dozen other processes running (a copied body-step takes 0.2-0.7 us).
+    // The bound trims the longest turns, at the break with every piece on
+    // the table, so that a loaded machine still answers within half a second.
+    s.workBudget = 100000;
     if (level == ComputerLevel::Easy) {
         // Looks at two lines, plays each once as meant at one soft strength,
         // and shoots with a shaky hand. Sized against Normal: with a 4 degree
@@ -166,6 +177,7 @@ PlannerSettings PlannerSettings::For(ComputerLevel level) {
         s.sampleStrength = 0;
         s.aimErrorDegrees = 20.0f;
         s.strengthError = 0.2f;
+        s.workBudget = 0;
         s.judgeReply = false;
     }
     return s;
@@ -186,7 +198,8 @@ std::vector<ShotPlanner::Candidate> ShotPlanner::Candidates(const TableView& v,
         if (!Eligible(v, v.pieces[t].kind, v.side)) continue;
         for (size_t k = 0; k < v.pockets.size(); ++k)
             for (const auto& [slider, spot] : free)
-                LinesFrom(v, v.pieces, g, spot, slider, static_cast<int>(t), static_cast<int>(k), true, out);
+                LinesFrom(v, v.pieces, g, spot, slider, static_cast<int>(t), static_cast<int>(k),
+                          m_settings.rebounds, out);
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const Candidate& a, const Candidate& b) { return a.prior > b.prior; });
@@ -295,6 +308,10 @@ PlannedShot ShotPlanner::WithExecutionError(const PlannedShot& shot, engine::Ran
     return Perturbed(shot, m_settings.aimErrorDegrees, m_settings.strengthError, rng);
 }
 
+int ShotPlanner::Work(const SimOutcome& o, size_t pieces) {
+    return (o.steps + kCopySteps) * static_cast<int>(pieces + 1);
+}
+
 ShotPlanner::Choice ShotPlanner::Choose(const TableView& v, ShotSimulator& sim, engine::Random& rng) const {
     Choice best;
     const std::vector<Candidate> all = Candidates(v, sim);
@@ -310,24 +327,42 @@ ShotPlanner::Choice ShotPlanner::Choose(const TableView& v, ShotSimulator& sim, 
         if (c.target >= 0 && c.pocket >= 0 && same >= kPerPair) continue;
         chosen.push_back(&c);
     }
+    const auto spent = [&] { return m_settings.workBudget > 0 && best.work >= m_settings.workBudget; };
     // Each line at each strength, played under errors; the mean worth of its copies.
     struct Trial {
+        const Candidate* line = nullptr;
         PlannedShot meant;
         float sum = 0;
+        float threat = 0;  // of the sum, what the table offered the opponent, by geometry
         int plays = 0;
+        int givenAway = 0;  // copies after which the opponent plays
+        bool replied = false;
+        float reply = 0;  // the opponent's best reply, played on the table the meant shot leaves
         float Mean() const { return plays > 0 ? sum / static_cast<float>(plays) : 0; }
+        // With the reply played, it stands in for the geometry.
+        float Score() const {
+            if (!replied) return Mean();
+            const float given = plays > 0 ? static_cast<float>(givenAway) / static_cast<float>(plays) : 0;
+            return Mean() + threat / static_cast<float>(plays) - kPlayedReplyWeight * given * reply;
+        }
     };
     auto play = [&](Trial& t, int times) {
-        for (int i = 0; i < times; ++i) {
+        for (int i = 0; i < times && !spent(); ++i) {
             const PlannedShot played =
                 m_settings.sampleAimDegrees > 0 || m_settings.sampleStrength > 0
                     ? Perturbed(t.meant, m_settings.sampleAimDegrees, m_settings.sampleStrength, rng)
                     : t.meant;
             const SimOutcome o = sim.Play(played);
             ++best.copies;
+            best.work += Work(o, v.pieces.size());
             bool keeps = false;
             float value = Value(v, o, &keeps);
-            if (m_settings.judgeReply && !keeps) value -= kReplyWeight * Threat(v, sim, o.rest);
+            if (m_settings.judgeReply && !keeps) {
+                const float threat = kReplyWeight * Threat(v, sim, o.rest);
+                value -= threat;
+                t.threat += threat;
+                ++t.givenAway;
+            }
             t.sum += value;
             ++t.plays;
         }
@@ -335,28 +370,80 @@ ShotPlanner::Choice ShotPlanner::Choose(const TableView& v, ShotSimulator& sim, 
     std::vector<Trial> trials;
     for (const Candidate* c : chosen)
         for (float strength : m_settings.strengths) {
+            if (spent()) break;
             Trial& t = trials.emplace_back();
+            t.line = c;
             t.meant = c->shot;
             t.meant.strength = std::clamp(strength, kMinStrength, kMaxStrength);
             play(t, std::max(m_settings.errorSamples, 1));
         }
-    // The finalists, best first (the earlier wins ties), played again; the best of them is the shot.
-    std::vector<size_t> order(trials.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&trials](size_t a, size_t b) { return trials[a].Mean() > trials[b].Mean(); });
+    // The finalists, best first (the earlier wins ties), played again.
+    auto ranked = [&trials](auto score) {
+        std::vector<size_t> order(trials.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return score(trials[a]) > score(trials[b]); });
+        return order;
+    };
+    std::vector<size_t> order = ranked([](const Trial& t) { return t.Mean(); });
     const size_t finalists = std::min(order.size(), static_cast<size_t>(std::max(m_settings.finalists, 1)));
     for (size_t k = 0; k < finalists && m_settings.finalSamples > 0; ++k)
         play(trials[order[k]], m_settings.finalSamples);
+    // The opponent's reply on the table each of the best few lines leaves, at
+    // the strength that served it best, as the shot is meant.
+    order = ranked([](const Trial& t) { return t.Mean(); });
+    const size_t replied =
+        m_settings.judgeReply ? static_cast<size_t>(std::max(m_settings.replyFinalists, 0)) : 0;
+    std::vector<const Candidate*> lines;
+    for (size_t k = 0; k < finalists && lines.size() < replied && !spent(); ++k) {
+        Trial& t = trials[order[k]];
+        if (std::find(lines.begin(), lines.end(), t.line) != lines.end()) continue;
+        lines.push_back(t.line);
+        if (t.givenAway == 0) continue;  // it always shoots again: no reply to fear
+        SimOutcome left;
+        std::unique_ptr<ShotSimulator> next = sim.After(t.meant, 1 - v.side, left);
+        if (!next) break;  // this simulator keeps no tables: the geometry stands
+        ++best.copies;
+        best.work += Work(left, v.pieces.size());
+        t.replied = true;
+        bool keeps = false;
+        Value(v, left, &keeps);
+        if (keeps) continue;  // as meant, it shoots again
+        t.reply = BestReply(v, left, *next, best);
+    }
     for (size_t k = 0; k < finalists; ++k) {
         const Trial& t = trials[order[k]];
-        if (!best.planned || t.Mean() > best.expected) {
+        if (t.plays == 0) continue;
+        if (!best.planned || t.Score() > best.expected) {
             best.shot = t.meant;
-            best.expected = t.Mean();
+            best.expected = t.Score();
             best.planned = true;
         }
     }
     return best;
+}
+
+float ShotPlanner::BestReply(const TableView& v, const SimOutcome& left, ShotSimulator& next,
+                             Choice& work) const {
+    TableView other = v;
+    other.side = 1 - v.side;
+    other.pieces = left.rest;
+    std::swap(other.ownCount, other.opponentCount);
+    const std::vector<Candidate> lines = Candidates(other, next);
+    float reply = 0;  // nothing at all is what a reply is worth when no line is found
+    const size_t n = std::min(lines.size(), static_cast<size_t>(std::max(m_settings.replyLines, 0)));
+    for (size_t i = 0; i < n; ++i)
+        for (float strength : m_settings.replyStrengths) {
+            if (m_settings.workBudget > 0 && work.work >= m_settings.workBudget) return reply;
+            PlannedShot s = lines[i].shot;
+            s.strength = std::clamp(strength, kMinStrength, kMaxStrength);
+            const SimOutcome o = next.Play(s);
+            ++work.copies;
+            ++work.replies;
+            work.work += Work(o, other.pieces.size());
+            reply = std::max(reply, Value(other, o));
+        }
+    return reply;
 }
 
 }  // namespace planner

@@ -31,7 +31,20 @@ struct PlannerSettings {
     float aimErrorDegrees = 0.5f;   // the played shot's error: at most this far off
     float strengthError = 0.03f;    // and this much weaker or stronger, relative
     bool judgeReply = true;         // weigh what the table offers the opponent
-    int spots = 21;                 // baseline spots from one end to the other
+    // The opponent's reply played on the table each of the best few shots
+    // leaves (where the simulator keeps one): its most promising lines at a
+    // few strengths, the best of them counted against the shot.
+    int replyFinalists = 3;
+    int replyLines = 3;
+    std::vector<float> replyStrengths{0.5f, 0.85f};
+    // The work a turn may spend on copies, in body-steps (each copy's physics
+    // steps, and a few for making it, times the bodies on the table); 0: no
+    // bound. Counted, not timed, so that a turn's choice is the same on any
+    // machine and a match replays alike: past it, nothing more is played and
+    // the best shot so far is taken.
+    int workBudget = 0;
+    bool rebounds = true;  // looks for lines off a cushion
+    int spots = 21;        // baseline spots from one end to the other
 
     static PlannerSettings For(ComputerLevel level);
 };
@@ -62,11 +75,15 @@ public:
     // How good a line the table at rest offers the other side (0: none), judged
     // by geometry from its baseline spots.
     static float Threat(const TableView& view, const ShotSimulator& sim, const std::vector<Piece>& rest);
+    // The work of one copied shot, in body-steps, on a table of `pieces` pieces.
+    static int Work(const SimOutcome& outcome, size_t pieces);
 
     struct Choice {
         PlannedShot shot;
         float expected = 0;    // the mean value of its copies
         int copies = 0;        // shots played on copies this turn
+        int work = 0;          // their body-steps (see workBudget)
+        int replies = 0;       // of the copies, the opponent's replies
         bool planned = false;  // false: no spot was free, nothing to shoot
     };
     // Plays the candidates on copies and picks the best; the errors come from `rng`.
@@ -77,6 +94,9 @@ public:
     PlannedShot WithExecutionError(const PlannedShot& shot, engine::Random& rng) const;
 
 private:
+    // The other side's best outcome over its most promising replies on the
+    // table `left` leaves; the copies' work is added to `work`.
+    float BestReply(const TableView& view, const SimOutcome& left, ShotSimulator& next, Choice& work) const;
     PlannedShot Perturbed(const PlannedShot& shot, float aimDegrees, float strength,
                           engine::Random& rng) const;
     PlannerSettings m_settings;

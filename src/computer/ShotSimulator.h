@@ -5,6 +5,7 @@
 // answers through the table model's copies; the planner's tests answer with
 // prepared outcomes, so its choices can be checked without any physics.
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "engine/Math.h"
@@ -51,6 +52,7 @@ struct SimOutcome {
     std::vector<Kind> dropped;  // in dropping order
     bool strikerPocketed = false;
     std::vector<Piece> rest;  // the pieces left on the table, at rest
+    int steps = 0;            // physics steps the copy ran to rest: the work it cost
 };
 
 class ShotSimulator {
@@ -61,6 +63,16 @@ public:
     // Where a side's slider value puts the striker, and whether it may stand there now.
     virtual engine::Vector2 StrikerSpot(int side, float slider) const = 0;
     virtual bool CanPlace(int side, float slider) const = 0;
+    // The shot played on a copy that is then kept: its outcome in `outcome`,
+    // and a simulator over the table it leaves at rest, for `nextSide` to
+    // play its reply on. Null where no such table can be kept (the planner
+    // then judges the reply by geometry).
+    virtual std::unique_ptr<ShotSimulator> After(const PlannedShot& shot, int nextSide, SimOutcome& outcome) {
+        (void)shot;
+        (void)nextSide;
+        (void)outcome;
+        return nullptr;
+    }
 };
 
 }  // namespace planner

@@ -9,6 +9,12 @@ TableShotSimulator::TableShotSimulator(const carrom::Table& table, int side, flo
         if (p.onTable) m_onTable.push_back(p.position);
 }
 
+TableShotSimulator::TableShotSimulator(std::unique_ptr<carrom::Table> played, int side, float reach)
+    : m_owned(std::move(played)), m_table(*m_owned), m_side(side), m_reach(reach) {
+    for (const carrom::PieceState& p : m_table.Pieces())
+        if (p.onTable) m_onTable.push_back(p.position);
+}
+
 planner::Kind TableShotSimulator::KindOf(carrom::PieceKind kind) {
     switch (kind) {
         case carrom::PieceKind::Bottom:
@@ -21,25 +27,52 @@ planner::Kind TableShotSimulator::KindOf(carrom::PieceKind kind) {
     return planner::Kind::Bottom;
 }
 
-planner::SimOutcome TableShotSimulator::Play(const planner::PlannedShot& shot) {
-    planner::SimOutcome out;
+std::unique_ptr<carrom::Table> TableShotSimulator::Shot(const planner::PlannedShot& shot,
+                                                        carrom::ShotOutcome& o) const {
     std::unique_ptr<carrom::Table> copy = m_table.Copy();
     if (!copy) {
         spdlog::warn("the table could not be copied: the planner sees a shot that does nothing");
-        return out;
+        return nullptr;
     }
     carrom::ShotIntent intent;
     intent.slider = shot.slider;
     intent.direction = shot.direction;
     intent.strength = shot.strength;
-    const carrom::ShotOutcome o = copy->Play(m_side, intent);
-    for (int piece : o.dropped) out.dropped.push_back(KindOf(copy->Piece(piece).kind));
+    o = copy->Play(m_side, intent);
+    return copy;
+}
+
+planner::SimOutcome TableShotSimulator::Outcome(const carrom::Table& copy,
+                                                const carrom::ShotOutcome& o) const {
+    planner::SimOutcome out;
+    for (int piece : o.dropped) out.dropped.push_back(KindOf(copy.Piece(piece).kind));
     out.strikerPocketed = o.StrikerPocketed();
-    for (int i = 0; i < copy->PieceCount(); ++i) {
-        const carrom::PieceState p = copy->Piece(i);
+    out.steps = o.steps;
+    for (int i = 0; i < copy.PieceCount(); ++i) {
+        const carrom::PieceState p = copy.Piece(i);
         if (p.onTable) out.rest.push_back({i, KindOf(p.kind), p.position});
     }
     return out;
+}
+
+planner::SimOutcome TableShotSimulator::Play(const planner::PlannedShot& shot) {
+    carrom::ShotOutcome o;
+    const std::unique_ptr<carrom::Table> copy = Shot(shot, o);
+    return copy ? Outcome(*copy, o) : planner::SimOutcome{};
+}
+
+std::unique_ptr<planner::ShotSimulator> TableShotSimulator::After(const planner::PlannedShot& shot,
+                                                                  int nextSide,
+                                                                  planner::SimOutcome& outcome) {
+    carrom::ShotOutcome o;
+    std::unique_ptr<carrom::Table> copy = Shot(shot, o);
+    if (!copy) {
+        outcome = {};
+        return nullptr;
+    }
+    outcome = Outcome(*copy, o);
+    return std::unique_ptr<planner::ShotSimulator>(
+        new TableShotSimulator(std::move(copy), nextSide, m_reach));
 }
 
 engine::Vector2 TableShotSimulator::StrikerSpot(int side, float slider) const {

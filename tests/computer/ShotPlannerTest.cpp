@@ -34,6 +34,12 @@ public:
     std::map<int, SimOutcome> outcomes;  // by the index of the piece struck
     std::vector<float> blockedSpots;     // slider values the striker may not take
     std::vector<PlannedShot> played;
+    // Tables kept after a shot (After), by the piece the shot struck: what
+    // every reply played on that table does. Without one, no table is kept.
+    std::map<int, SimOutcome> replies;
+    std::optional<SimOutcome> always;  // a kept table's: every shot on it does this
+    int kept = 0;
+    int repliesPlayed = 0;
 
     FakeTable(GameMode mode, int side) {
         view.mode = mode;
@@ -78,11 +84,13 @@ public:
     }
     SimOutcome Play(const PlannedShot& s) override {
         played.push_back(s);
+        if (always) return *always;
         SimOutcome o;
         if (auto hit = Struck(s)) {
             auto it = outcomes.find(*hit);
             if (it != outcomes.end()) o = it->second;
         }
+        if (!o.rest.empty()) return o;  // the test says where everything stops
         for (const auto& p : view.pieces) {
             const bool gone = std::find(o.dropped.begin(), o.dropped.end(), p.kind) != o.dropped.end() &&
                               Struck(s) == p.index;
@@ -90,12 +98,36 @@ public:
         }
         return o;
     }
+    std::unique_ptr<planner::ShotSimulator> After(const PlannedShot& s, int nextSide,
+                                                  SimOutcome& out) override {
+        if (replies.empty()) return nullptr;
+        out = Play(s);
+        ++kept;
+        auto next = std::make_unique<FakeTable>(view.mode, nextSide);
+        next->view.pieces = out.rest;
+        const auto hit = Struck(s);
+        next->always = hit && replies.count(*hit) ? replies.at(*hit) : SimOutcome{};
+        next->always->rest = out.rest;
+        next->repliesOf = this;
+        return next;
+    }
+    FakeTable* repliesOf = nullptr;  // a kept table counts its plays on the table it was kept from
+    ~FakeTable() override {
+        if (repliesOf) repliesOf->repliesPlayed += static_cast<int>(played.size());
+    }
 };
 
 SimOutcome Drops(std::vector<Kind> kinds, bool striker = false) {
     SimOutcome o;
     o.dropped = std::move(kinds);
     o.strikerPocketed = striker;
+    return o;
+}
+
+// Nothing drops; the pieces come to rest where given.
+SimOutcome StopsAt(std::vector<planner::Piece> rest) {
+    SimOutcome o;
+    o.rest = std::move(rest);
     return o;
 }
 
@@ -294,4 +326,86 @@ TEST(ShotPlannerTest, TheRulesDecideWhatAnOutcomeIsWorth) {
     carrom.view.ownCount = 3;
     carrom.view.coverPending = true;
     EXPECT_GT(ShotPlanner::Value(carrom.view, Drops({Kind::Top})), own);
+}
+
+// Two safe shots (nothing drops) that leave the table alike by geometry, each
+// the other's mirror image: only the replies played on the tables they leave
+// tell them apart. Whichever the geometry would take, a reply that pots after
+// it makes Hard take the other.
+TEST(ShotPlannerTest, TheOpponentsReplyPlayedOnTheTableLeftDecides) {
+    FakeTable table(GameMode::Disc, 1);
+    // Each beside a bottom pocket: the only pocket either has a line to.
+    const int left = table.Add(Kind::Top, {-2.55f, -2.55f});
+    const int right = table.Add(Kind::Top, {2.55f, -2.55f});
+    const int white = table.Add(Kind::Bottom, {0, 0});
+    auto rest = [&](float whiteX) {
+        return std::vector<planner::Piece>{table.view.pieces[static_cast<size_t>(left)],
+                                           table.view.pieces[static_cast<size_t>(right)],
+                                           {white, Kind::Bottom, Vector2{whiteX, 1.0f}}};
+    };
+    table.outcomes[left] = StopsAt(rest(-0.5f));
+    table.outcomes[right] = StopsAt(rest(0.5f));
+    // Every line played again, so that both stay in the running whichever the geometry puts first.
+    PlannerSettings hard = PlannerSettings::For(ComputerLevel::Hard);
+    hard.finalists = 12;
+    ShotPlanner planner(hard);
+
+    engine::Random rng(5);
+    const auto byGeometry = table.Struck(planner.Choose(table.view, table, rng).shot);
+    ASSERT_TRUE(byGeometry == left || byGeometry == right);
+    EXPECT_EQ(table.kept, 0) << "no tables kept: the geometry judged the replies";
+    const int other = *byGeometry == left ? right : left;
+
+    // After the geometry's choice the white drops, its own piece; after the other nothing does.
+    table.replies[*byGeometry] = Drops({Kind::Bottom});
+    table.replies[other] = Drops({});
+    engine::Random again(5);
+    const ShotPlanner::Choice choice = planner.Choose(table.view, table, again);
+    EXPECT_EQ(table.Struck(choice.shot), other);
+    EXPECT_GT(table.kept, 1) << "both lines' tables were kept";
+    EXPECT_LE(table.kept, hard.replyFinalists);
+    EXPECT_GT(choice.replies, 0);
+    EXPECT_EQ(choice.replies, table.repliesPlayed) << "each reply played on a kept table";
+    EXPECT_LE(choice.replies, table.kept * hard.replyLines * static_cast<int>(hard.replyStrengths.size()));
+}
+
+// The work a turn may spend is counted, not timed: past the bound nothing
+// more is played, the best so far is taken, and the same table and seed give
+// the same shot from the same copies.
+TEST(ShotPlannerTest, ABoundedTurnStopsAtItsWorkAndKeepsTheBestSoFar) {
+    FakeTable table(GameMode::Disc, 1);
+    const int best = table.Add(Kind::Top, {1.0f, -0.6f});
+    table.Add(Kind::Top, {-1.2f, -0.4f});
+    SimOutcome pots = Drops({Kind::Top});
+    pots.steps = 100;
+    table.outcomes[best] = pots;
+    PlannerSettings unbounded = PlannerSettings::For(ComputerLevel::Hard);
+    unbounded.workBudget = 0;
+    engine::Random r0(9);
+    const ShotPlanner::Choice all = ShotPlanner(unbounded).Choose(table.view, table, r0);
+    ASSERT_TRUE(all.planned);
+    struct Case {
+        const char* name;
+        int budget;
+    };
+    for (const Case& c :
+         {Case{.name = "a copy's work", .budget = 1}, Case{.name = "a third", .budget = all.work / 3},
+          Case{.name = "two thirds", .budget = all.work * 2 / 3}}) {
+        SCOPED_TRACE(c.name);
+        PlannerSettings bounded = unbounded;
+        bounded.workBudget = c.budget;
+        const ShotPlanner planner(bounded);
+        engine::Random a(9), b(9);
+        const ShotPlanner::Choice one = planner.Choose(table.view, table, a);
+        const ShotPlanner::Choice two = planner.Choose(table.view, table, b);
+        ASSERT_TRUE(one.planned);
+        EXPECT_GE(one.copies, 1);
+        EXPECT_LT(one.copies, all.copies);
+        EXPECT_GE(one.work, c.budget) << "it stops only once the bound is reached";
+        // Past the bound at most one more copy: the one that crossed it.
+        EXPECT_LT(one.work - c.budget, ShotPlanner::Work(pots, table.view.pieces.size()) + 1);
+        EXPECT_EQ(one.copies, two.copies);
+        EXPECT_EQ(one.shot.direction, two.shot.direction);
+        EXPECT_EQ(one.shot.strength, two.shot.strength);
+    }
 }

@@ -376,6 +376,7 @@ MatchResult MatchRun::Result() const {
         r.computerFallbacks = c->fallbacks;
         r.plannedTurns = c->plannedTurns;
         r.copiedShots = c->copiedShots;
+        r.copiedWork = c->copiedWork;
         r.thinkMs = c->thinkMs;
     }
     r.tableChecksum = TableChecksum();
@@ -424,6 +425,7 @@ int RunSimulation(const SimulationOptions& opt, std::ostream& out) {
             std::sort(t.begin(), t.end());
             line["think_ms_median"] = std::round(t[t.size() / 2] * 100) / 100;
             line["think_ms_max"] = std::round(t.back() * 100) / 100;
+            line["copied_work"] = r.copiedWork;
         }
         out << line.dump() << std::endl;
         if (r.winner >= 0) ++wins[r.winner];

@@ -52,6 +52,7 @@ struct MatchResult {
     // shots played on copies, and the thinking time of each planned turn.
     int plannedTurns = 0;
     int copiedShots = 0;
+    long long copiedWork = 0;  // their body-steps: the work the turns' budget counts
     std::vector<double> thinkMs;
     int queen = -1;
     double simSeconds = 0;

@@ -163,20 +163,23 @@ PlannerSettings PlannerSettings::For(ComputerLevel level) {
     // the table, so that a loaded machine still answers within half a second.
     s.workBudget = 100000;
     if (level == ComputerLevel::Easy) {
-        // Looks at two lines, plays each once as meant at one soft strength,
-        // and shoots with a shaky hand. Sized against Normal: with a 4 degree
-        // hand and three lines it beat Normal in most matches of every rule
-        // set, and in FreeStyle (where Normal loses to the random player) even
-        // a 15 degree hand did; at 20 degrees Normal wins about 7 in 10 there.
-        s.candidates = 2;
-        s.strengths = {0.3f};
+        // Looks at three straight lines (never off a cushion), plays each once
+        // as meant at one soft strength, and shoots with a shaky hand: now and
+        // then wide of the piece, short or long. Sized against Normal over
+        // 300 matches a seat: a 20 degree hand, two lines, strength 0.3 and
+        // rebounds lost about one FreeStyle match in three to it (where Normal
+        // itself loses to the random player); each of the softer strength,
+        // the wider hand and the cushions left out takes a little of that away.
+        s.candidates = 3;
+        s.strengths = {0.25f};
         s.errorSamples = 1;
         s.finalists = 0;
         s.finalSamples = 0;
         s.sampleAimDegrees = 0;
         s.sampleStrength = 0;
-        s.aimErrorDegrees = 20.0f;
-        s.strengthError = 0.2f;
+        s.aimErrorDegrees = 24.0f;
+        s.strengthError = 0.25f;
+        s.rebounds = false;
         s.workBudget = 0;
         s.judgeReply = false;
     }

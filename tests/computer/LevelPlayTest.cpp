@@ -78,7 +78,7 @@ TEST_F(LevelPlayTest, APlanningLevelShootsItsPlanThroughThePlayersReleaseWithinI
         ComputerLevel level;
         float degrees, strength;  // the hand's bound
     };
-    for (const Case& c : {Case{ComputerLevel::Hard, 0.5f, 0.03f}, Case{ComputerLevel::Easy, 20.0f, 0.2f}})
+    for (const Case& c : {Case{ComputerLevel::Hard, 0.5f, 0.03f}, Case{ComputerLevel::Easy, 24.0f, 0.25f}})
         for (uint64_t seed : {3u, 8u}) {
             SCOPED_TRACE(testing::Message() << ComputerLevelName(c.level) << ", seed " << seed);
             log = {};

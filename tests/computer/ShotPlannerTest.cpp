@@ -275,7 +275,7 @@ TEST(ShotPlannerTest, TheExecutionErrorIsSeededAndBounded) {
         ComputerLevel level;
         float degrees, strength;
     };
-    for (const Case& c : {Case{ComputerLevel::Hard, 0.5f, 0.03f}, Case{ComputerLevel::Easy, 20.0f, 0.2f}}) {
+    for (const Case& c : {Case{ComputerLevel::Hard, 0.5f, 0.03f}, Case{ComputerLevel::Easy, 24.0f, 0.25f}}) {
         SCOPED_TRACE(ComputerLevelName(c.level));
         const ShotPlanner planner(PlannerSettings::For(c.level));
         engine::Random a(11), b(11);

@@ -171,7 +171,7 @@ PlannerSettings PlannerSettings::For(ComputerLevel level) {
         // itself loses to the random player); each of the softer strength,
         // the wider hand and the cushions left out takes a little of that away.
         s.candidates = 3;
-        s.strengths = {0.25f};
+        s.strengths = {0.36f};  // about 11 units a second
         s.errorSamples = 1;
         s.finalists = 0;
         s.finalSamples = 0;

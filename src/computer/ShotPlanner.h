@@ -20,7 +20,9 @@ namespace planner {
 
 struct PlannerSettings {
     int candidates = 12;  // lines played on copies
-    std::vector<float> strengths{0.4f, 0.65f, 0.9f};
+    // Pull strengths (Table::LaunchSpeed): the striker leaves at about 13, 29
+    // and 41 units a second.
+    std::vector<float> strengths{0.49f, 0.70f, 0.92f};
     int errorSamples = 1;  // copies of each line and strength, each with an error
     // Then the best few are played again, more often: a line that drops a
     // piece once may take the striker in on a hand a little off.
@@ -36,7 +38,7 @@ struct PlannerSettings {
     // few strengths, the best of them counted against the shot.
     int replyFinalists = 3;
     int replyLines = 3;
-    std::vector<float> replyStrengths{0.5f, 0.85f};
+    std::vector<float> replyStrengths{0.58f, 0.87f};  // about 22 and 38 units a second
     // The work a turn may spend on copies, in body-steps (each copy's physics
     // steps, and a few for making it, times the bodies on the table); 0: no
     // bound. Counted, not timed, so that a turn's choice is the same on any

@@ -83,6 +83,10 @@ bool MqttClient::Start(const MqttOptions& options, std::string* error) {
     m_mosq = mosquitto_new(options.clientId.c_str(), options.cleanSession, m_shared.get());
     if (!m_mosq) return fail("the MQTT client could not be made");
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // A shot is one small message: held back by Nagle's algorithm until the broker
+    // acknowledges the one before (a delayed acknowledgement, 40 ms on Linux) it would
+    // reach the other table that much later on every turn.
+    mosquitto_int_option(m_mosq, MOSQ_OPT_TCP_NODELAY, 1);
     if (!options.user.empty())
         mosquitto_username_pw_set(m_mosq, options.user.c_str(),
                                   options.password.empty() ? nullptr : options.password.c_str());

@@ -98,7 +98,7 @@ std::optional<int> OnlineGuestMode(AppOptions& options) {
     SimulationOptions sim;
     ParseGameMode(options.mode, sim.mode);
     sim.seed = options.seed.value_or(1);
-    return RunOnlineGuest(sim, options.onlineGuest, options.fromMatch);
+    return RunOnlineGuest(sim, options.onlineGuest, options.fromMatch, std::cout);
 }
 
 // --simulate N: whole matches played by the harness, one line each.
@@ -111,6 +111,9 @@ std::optional<int> SimulateMode(AppOptions& options) {
         online.match.seed = options.seed.value_or(1);
         online.match.keepGoing = options.keepGoing;
         online.match.firstMatch = options.fromMatch;
+        online.sides = options.onlineSide == "host"    ? OnlineSides::Host
+                       : options.onlineSide == "guest" ? OnlineSides::Guest
+                                                       : OnlineSides::Both;
         const online::BrokerSettings broker =
             online::BrokerSettings::ForThisRun(engine::Preferences::Instance());
         online.broker = broker.host + ":" + std::to_string(broker.port);
@@ -295,6 +298,12 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
     cli.add_flag("--online", o.online,
                  "with --simulate: two engines play each match through the broker (--broker)")
         ->needs(simulate);
+    cli.add_option("--online-side", o.onlineSide,
+                   "with --online: play only this side of each match, host or guest, and start no guest "
+                   "process (the other side is run elsewhere with the same --seed, --mode and --from-match)")
+        ->check(CLI::IsMember({"both", "host", "guest"}))
+        ->capture_default_str()
+        ->needs("--online");
     cli.add_option("--online-guest", o.onlineGuest,
                    "the guest's side of one --simulate --online match (the harness starts it)")
         ->group("");

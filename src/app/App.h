@@ -75,6 +75,8 @@ struct AppOptions {
     std::string broker;       // --broker HOST:PORT: the broker of this run, over the stored setting
     bool online = false;      // --online: with --simulate, two engines play through the broker
     std::string onlineGuest;  // --online-guest CODE: the guest process of one such match
+    std::string onlineSide =
+        "both";  // --online-side: with --online, play only the host's or the guest's side
 };
 
 // Installs the local advert network on `engine` with the options' settings;

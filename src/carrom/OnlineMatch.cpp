@@ -225,6 +225,7 @@ void OnlineMatch::PlayRemote(int turn, const online::WireIntent& w) {
     m_turnOpen = false;
     spdlog::debug("online: the other side's shot for turn {}", turn);
     if (board->striker) board->striker->GetObject().SetUp(engine::Vector3(intent.direction));
+    m_link->RemoteShotStarted(turn, Now());
     board->Shoot(intent, /*voiced=*/true);
 }
 

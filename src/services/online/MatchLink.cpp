@@ -33,6 +33,7 @@ WireIntent MatchLink::SendShot(int turn, const WireIntent& intent, double now) {
     const WireIntent played = again.message ? again.message->intent : intent;
     m_session->SendIntent(turn, played);
     m_sentAt[turn] = now;
+    m_releases.push_back({turn, now});
     ++m_shots;
     return played;
 }

@@ -11,9 +11,11 @@
 // mismatch is logged and counted, and the guest adopts the host's state (its
 // retained text form): the host's table is the match's.
 //
-// Measures, for the harness: shots played, checksum mismatches, and each
-// shot's round trip (from sending one's own shot to hearing the other side's
-// checksum of it).
+// Measures, for the harness: shots played, checksum mismatches, each shot's
+// round trip (from sending one's own shot to hearing the other side's checksum
+// of it), and when each shot left here or, the other side's, started here (the
+// caller's clock: two processes on one machine share a steady clock, so the
+// harness can tell how long a shot took from one table to the other).
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +55,8 @@ public:
     // what both tables play is the message, bit for bit).
     WireIntent SendShot(int turn, const WireIntent& intent, double now);
     void SendTimeout(int turn);
+    // The other side's shot of `turn` starts on this table now.
+    void RemoteShotStarted(int turn, double now) { m_remoteStarts.push_back({turn, now}); }
     // The shot of `turn` has come to rest here: checksum and text forms of the table and match state.
     void Resolved(int turn, uint64_t checksum, const nlohmann::json& table, const nlohmann::json& state,
                   double now);
@@ -67,6 +71,12 @@ public:
     int Mismatches() const { return m_mismatches; }
     int Adoptions() const { return m_adoptions; }
     const std::vector<double>& RoundTrips() const { return m_roundTrips; }  // seconds
+    struct ShotTime {
+        int turn;
+        double at;  // the caller's clock
+    };
+    const std::vector<ShotTime>& Releases() const { return m_releases; }          // this side's shots, sent
+    const std::vector<ShotTime>& RemoteStarts() const { return m_remoteStarts; }  // the other's, started here
     // Both sides' checksums agree for every turn both have resolved, up to this one.
     int AgreedTurns() const { return m_agreed; }
 
@@ -86,6 +96,7 @@ private:
     double m_now = 0;
     int m_shots = 0, m_mismatches = 0, m_adoptions = 0, m_agreed = 0;
     std::vector<double> m_roundTrips;
+    std::vector<ShotTime> m_releases, m_remoteStarts;
 };
 
 }  // namespace online

@@ -65,8 +65,8 @@ void OnlineMatch::Bind(std::shared_ptr<online::OnlineSession> session) {
         if (turn == self->m_turn && self->m_turnOpen) {
             self->m_turnOpen = false;
             self->board->PassTurnWithoutShot();
-        } else {
-            self->m_pendingTimeout = turn;
+        } else if (turn > self->m_turn || !self->m_turnOpen) {
+            self->m_pendingTimeouts.insert(turn);
         }
     };
     hooks.adopt = [](int turn, const nlohmann::json&, const nlohmann::json&) {
@@ -170,12 +170,18 @@ void OnlineMatch::OpenTurn() {
         board->_isTurnStarted = true;
         board->_isPlayerTurn = true;
     }
-    if (m_pendingShot && m_pendingShot->first == turn) {
-        auto shot = m_pendingShot->second;
-        m_pendingShot.reset();
-        PlayRemote(turn, shot);
-    } else if (m_pendingTimeout && *m_pendingTimeout == turn && side != m_link->MySide()) {
-        m_pendingTimeout.reset();
+    // What the other side sent for turns already past here is of no use any more.
+    m_pendingShots.erase(m_pendingShots.begin(), m_pendingShots.lower_bound(turn));
+    m_pendingTimeouts.erase(m_pendingTimeouts.begin(), m_pendingTimeouts.lower_bound(turn));
+    if (side == m_link->MySide()) {
+        // Sent for what turned out to be this side's turn: not the other side's to play.
+        m_pendingShots.erase(turn);
+        m_pendingTimeouts.erase(turn);
+    } else if (auto shot = m_pendingShots.find(turn); shot != m_pendingShots.end()) {
+        const online::WireIntent intent = shot->second;
+        m_pendingShots.erase(shot);
+        PlayRemote(turn, intent);
+    } else if (m_pendingTimeouts.erase(turn) > 0) {
         m_turnOpen = false;
         board->PassTurnWithoutShot();
     }
@@ -207,11 +213,11 @@ bool OnlineMatch::OnTimeUp(int side) {
 void OnlineMatch::PlayRemote(int turn, const online::WireIntent& w) {
     // A shot kept by the session while this table was loading arrives as the link is made.
     if (!m_link) {
-        m_pendingShot = {turn, w};
+        m_pendingShots[turn] = w;
         return;
     }
     if (turn != m_turn || !m_turnOpen || m_side == m_link->MySide()) {
-        if (turn > m_turn || !m_turnOpen) m_pendingShot = {turn, w};
+        if (turn > m_turn || !m_turnOpen) m_pendingShots[turn] = w;
         return;
     }
     carrom::ShotIntent intent;

@@ -10,8 +10,10 @@
 // it is decides its own time-out and tells the other. When the other player's
 // connection is gone a banner says so and the match waits; after 60 s without
 // them this player may claim the win or leave.
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "carrom/ShotIntent.h"
@@ -75,7 +77,9 @@ private:
     int m_side = 0;           // its side
     bool m_turnOpen = false;  // set up and not yet shot or timed out
     bool m_settling = false;  // set up by the board, opened once the table has settled
-    std::optional<std::pair<int, online::WireIntent>> m_pendingShot;  // came before its turn was set up here
-    std::optional<int> m_pendingTimeout;
+    // The other side's shots and time-outs that came before their turns were set up
+    // here (its table may be several turns ahead), by turn.
+    std::map<int, online::WireIntent> m_pendingShots;
+    std::set<int> m_pendingTimeouts;
     bool m_ended = false;
 };

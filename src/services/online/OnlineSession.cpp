@@ -387,9 +387,10 @@ void OnlineSession::OnStream(const Message& m) {
         case MessageType::Timeout: {
             const auto key = std::make_pair(static_cast<int>(m.type), m.turn);
             if (m_delivered.count(key)) return Drop(DropReason::Repeat, what);
-            // The other side may be a turn ahead: its shot for the turn after this one
-            // waits for that turn here. Further ahead, or behind, it is not a turn of this match.
-            if (m.turn != m_turn && m.turn != m_turn + 1) return Drop(DropReason::WrongTurn, what);
+            // The other side may be turns ahead (its run of pocketing shots plays on at
+            // once on its own table): its shots wait for their turns here. Behind, or
+            // further ahead than any run, it is not a turn of this match.
+            if (m.turn < m_turn || m.turn > m_turn + kMaxTurnsAhead) return Drop(DropReason::WrongTurn, what);
             if ((m.turn == m_turn && m_side != PeerSide()) ||
                 (m.type == MessageType::Intent && m.intent.side != PeerSide()))
                 return Drop(DropReason::WrongSide, what);
@@ -399,7 +400,7 @@ void OnlineSession::OnStream(const Message& m) {
         case MessageType::Resolved: {
             const auto key = std::make_pair(static_cast<int>(m.type), m.turn);
             if (m_delivered.count(key)) return Drop(DropReason::Repeat, what);
-            if (m.turn > m_turn + 1) return Drop(DropReason::WrongTurn, what);
+            if (m.turn > m_turn + kMaxTurnsAhead) return Drop(DropReason::WrongTurn, what);
             m_delivered.insert(key);
             break;
         }

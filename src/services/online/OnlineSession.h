@@ -32,6 +32,12 @@ namespace online {
 
 enum class Role { Host, Guest };
 
+// How many turns the other side's table may be ahead of this one. A side that
+// pockets keeps the turn, and its own table plays its next shot at once while
+// this one is still waiting for the first over the network: a run of pocketing
+// shots can be a dozen turns or more, never anything like this many.
+inline constexpr int kMaxTurnsAhead = 64;
+
 struct SessionConfig {
     Role role = Role::Host;
     MatchCode code = MatchCode::FromBits(0);
@@ -97,7 +103,9 @@ public:
     int MatchSeed() const { return m_config.seed; }
 
     // The turn being played: `turn` shots played so far, `side` to play. An
-    // intent or time-out is taken only for this turn and from the side that plays it.
+    // intent or time-out is taken for this turn from the side that plays it, or
+    // for one of the next kMaxTurnsAhead turns (the other side's table may be
+    // that far ahead) from the other side, to wait there for its turn.
     void ExpectTurn(int turn, int side);
     int ExpectedTurn() const { return m_turn; }
 

@@ -207,8 +207,9 @@ TEST_F(OnlineSessionTest, HostileMessagesOnTheMatchsTopicsNeverReachTheGame) {
         {.name = "an intent for an earlier turn",
          .payload = intent(g, R"("turn":4,"side":1,"slider":0.5,"dx":0,"dy":-1,"strength":0.8)"),
          .reason = DropReason::WrongTurn},
-        {.name = "an intent two turns ahead",
-         .payload = intent(g, R"("turn":7,"side":1,"slider":0.5,"dx":0,"dy":-1,"strength":0.8)"),
+        {.name = "an intent further ahead than any run of shots",
+         .payload = intent(g, "\"turn\":" + std::to_string(5 + kMaxTurnsAhead + 1) +
+                                  R"(,"side":1,"slider":0.5,"dx":0,"dy":-1,"strength":0.8)"),
          .reason = DropReason::WrongTurn},
         {.name = "a shot for the host's side",
          .payload = intent(g, R"("turn":5,"side":0,"slider":0.5,"dx":0,"dy":-1,"strength":0.8)"),
@@ -228,9 +229,9 @@ TEST_F(OnlineSessionTest, HostileMessagesOnTheMatchsTopicsNeverReachTheGame) {
         {.name = "a third client's time-out",
          .payload = R"({"v":1,"type":"timeout","from":")" + third + R"(","turn":5})",
          .reason = DropReason::ThirdClient},
-        {.name = "a resolution for a turn not played",
-         .payload =
-             R"({"v":1,"type":"resolved","from":")" + g + R"(","turn":9,"checksum":"0000000000000000"})",
+        {.name = "a resolution for a turn further ahead than any run",
+         .payload = R"({"v":1,"type":"resolved","from":")" + g + R"(","turn":)" +
+                    std::to_string(5 + kMaxTurnsAhead + 1) + R"(,"checksum":"0000000000000000"})",
          .reason = DropReason::WrongTurn},
     };
     const std::string topic = code.TopicPrefix() + "/guest";
@@ -259,6 +260,45 @@ TEST_F(OnlineSessionTest, HostileMessagesOnTheMatchsTopicsNeverReachTheGame) {
     ASSERT_TRUE(WaitFor([&] { return host.game.size() == 1; }));
     EXPECT_EQ(host.game[0].type, MessageType::Intent);
     EXPECT_EQ(host.game[0].turn, 5);
+}
+
+// The other side's table plays its run of pocketing shots at once, so over a slow
+// link its next shots come while this table still waits for the first: each is
+// taken once, in order, to wait for its turn; behind or for this side's turn, not.
+TEST_F(OnlineSessionTest, TheOtherSidesRunOfShotsIsTakenAheadOfItsTurns) {
+    Side host(queue, Config(Role::Host, code));
+    Side guest(queue, Config(Role::Guest, code));
+    ASSERT_NO_FATAL_FAILURE(Meet(host, guest));
+    host.session.ExpectTurn(5, 1);
+    const WireIntent shot{.side = 1, .slider = 0.5f, .dx = 0, .dy = -1, .strength = 0.8f};
+    for (int turn : {5, 6, 7, 8}) guest.session.SendIntent(turn, shot);
+    guest.session.SendResolved(7, 42);
+    guest.session.SendTimeout(9);
+    ASSERT_TRUE(WaitFor([&] { return host.game.size() == 6; }));
+    std::vector<std::pair<MessageType, int>> heard;
+    for (const Message& m : host.game) heard.emplace_back(m.type, m.turn);
+    EXPECT_EQ(heard, (std::vector<std::pair<MessageType, int>>{{MessageType::Intent, 5},
+                                                               {MessageType::Intent, 6},
+                                                               {MessageType::Intent, 7},
+                                                               {MessageType::Intent, 8},
+                                                               {MessageType::Resolved, 7},
+                                                               {MessageType::Timeout, 9}}));
+
+    // The host's table has caught up to turn 10, its own: the run's shots again, a
+    // shot behind, and one that claims the host's turn are all refused.
+    host.session.ExpectTurn(10, 0);
+    const size_t repeats = host.session.Dropped(DropReason::Repeat);
+    const size_t wrongTurn = host.session.Dropped(DropReason::WrongTurn);
+    const size_t wrongSide = host.session.Dropped(DropReason::WrongSide);
+    guest.session.SendIntent(6, shot);
+    guest.session.SendIntent(10, shot);
+    ASSERT_TRUE(WaitFor([&] {
+        return host.session.Dropped(DropReason::Repeat) + host.session.Dropped(DropReason::WrongTurn) +
+                   host.session.Dropped(DropReason::WrongSide) ==
+               repeats + wrongTurn + wrongSide + 2;
+    }));
+    EXPECT_EQ(host.session.Dropped(DropReason::WrongSide), wrongSide + 1) << "turn 10 is the host's";
+    EXPECT_EQ(host.game.size(), 6u);
 }
 
 TEST_F(OnlineSessionTest, AGuestWhoComesBackWithItsIdsPlaysOnAfterTheBrokerRestarted) {

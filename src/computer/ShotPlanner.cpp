@@ -341,6 +341,7 @@ ShotPlanner::Choice ShotPlanner::Choose(const TableView& v, ShotSimulator& sim, 
         int givenAway = 0;  // copies after which the opponent plays
         bool replied = false;
         float reply = 0;  // the opponent's best reply, played on the table the meant shot leaves
+        bool meantLosesStriker = false;  // played exactly as meant, the striker goes in
         float Mean() const { return plays > 0 ? sum / static_cast<float>(plays) : 0; }
         // With the reply played, it stands in for the geometry.
         float Score() const {
@@ -349,13 +350,16 @@ ShotPlanner::Choice ShotPlanner::Choose(const TableView& v, ShotSimulator& sim, 
             return Mean() + threat / static_cast<float>(plays) - kPlayedReplyWeight * given * reply;
         }
     };
-    auto play = [&](Trial& t, int times) {
+    // One copy of a trial's shot; the first of a finalist's is played exactly as meant.
+    auto play = [&](Trial& t, int times, bool meantFirst = false) {
         for (int i = 0; i < times && !spent(); ++i) {
+            const bool asMeant = (meantFirst && i == 0) ||
+                                 (m_settings.sampleAimDegrees <= 0 && m_settings.sampleStrength <= 0);
             const PlannedShot played =
-                m_settings.sampleAimDegrees > 0 || m_settings.sampleStrength > 0
-                    ? Perturbed(t.meant, m_settings.sampleAimDegrees, m_settings.sampleStrength, rng)
-                    : t.meant;
+                asMeant ? t.meant
+                        : Perturbed(t.meant, m_settings.sampleAimDegrees, m_settings.sampleStrength, rng);
             const SimOutcome o = sim.Play(played);
+            if (meantFirst && i == 0) t.meantLosesStriker = o.strikerPocketed;
             ++best.copies;
             best.work += Work(o, v.pieces.size());
             bool keeps = false;
@@ -391,7 +395,7 @@ ShotPlanner::Choice ShotPlanner::Choose(const TableView& v, ShotSimulator& sim, 
     std::vector<size_t> order = ranked([](const Trial& t) { return t.Mean(); });
     const size_t finalists = std::min(order.size(), static_cast<size_t>(std::max(m_settings.finalists, 1)));
     for (size_t k = 0; k < finalists && m_settings.finalSamples > 0; ++k)
-        play(trials[order[k]], m_settings.finalSamples);
+        play(trials[order[k]], m_settings.finalSamples, true);
     // The opponent's reply on the table each of the best few lines leaves, at
     // the strength that served it best, as the shot is meant.
     order = ranked([](const Trial& t) { return t.Mean(); });
@@ -414,9 +418,15 @@ ShotPlanner::Choice ShotPlanner::Choose(const TableView& v, ShotSimulator& sim, 
         if (keeps) continue;  // as meant, it shoots again
         t.reply = BestReply(v, left, *next, best);
     }
+    // The errors of the copies are wider than the hand's, and a shot that loses
+    // the striker as meant loses it often under the hand's small error too: such
+    // a finalist is played only when every finalist does.
+    const bool safeExists =
+        std::any_of(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(finalists),
+                    [&trials](size_t i) { return trials[i].plays > 0 && !trials[i].meantLosesStriker; });
     for (size_t k = 0; k < finalists; ++k) {
         const Trial& t = trials[order[k]];
-        if (t.plays == 0) continue;
+        if (t.plays == 0 || (safeExists && t.meantLosesStriker)) continue;
         if (!best.planned || t.Score() > best.expected) {
             best.shot = t.meant;
             best.expected = t.Score();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,7 +65,15 @@ bool WriteAll(int fd, const void* data, size_t size) {
 }
 
 [[noreturn]] void RunChild(const std::function<bool(std::string&)>& work, const ChildLimits& limits, int out,
-                           int devNull) {
+                           int devNull, pid_t parent) {
+    // The caller kills a late child, but a caller that is gone kills nothing: the
+    // child goes with the thread that forked it, and at its own deadline whatever
+    // it is doing (a child of a threaded process can wait for ever on a lock that
+    // a thread held at the fork, asleep, out of reach of its CPU limit).
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
+    ::signal(SIGALRM, SIG_DFL);
+    ::alarm(static_cast<unsigned>(std::ceil(limits.seconds)) + 1);
     ::dup2(devNull, STDOUT_FILENO);
     ::dup2(devNull, STDERR_FILENO);
     const rlim_t cpu = static_cast<rlim_t>(std::ceil(limits.seconds)) + 1;
@@ -129,10 +138,11 @@ bool RunInBoundedChild(const std::function<bool(std::string&)>& work, const Chil
         ::close(fds[1]);
         return false;
     }
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        RunChild(work, limits, fds[1], devNull);
+        RunChild(work, limits, fds[1], devNull, parent);
     }
     ::close(fds[1]);
     ::close(devNull);

@@ -56,7 +56,9 @@ struct Table {
         }
         bs->StopSequence("NextTurn");
         bs->_isChangeTurn = true;
-        bs->First_Turn = 1;
+        carrom::MatchState turn = bs->State();
+        turn.First_Turn = 1;
+        bs->match().Restore(turn, nullptr);
         bs->StartSequence(bs->NextTurn(), "NextTurn");
         eng.RunSeconds(0.6);
         bs->CancelInvoke("TakeRoboTurn");

@@ -73,22 +73,45 @@ void BoardScript::BuildTable(const std::vector<CornerPocket*>& pockets) {
     t.SetBaseline(1, TopStrikerParent, kBaselineSpan);
     t.SetLaunchSpeeds(multiplier[0], multiplier[1]);
     t.SetStepSeconds(GetObject().GetEngine().GetTime().fixedDeltaTime);
+    BeginMatch();
+}
+
+void BoardScript::BeginMatch() {
+    std::vector<rules::Piece> pieces;
+    for (Tokan* tokan : AllTokans) {
+        const std::string& tag = tokan->GetObject().tag;
+        pieces.push_back(tag == tags::kKingTokan     ? rules::Piece::Queen
+                         : tag == tags::kBottomTokan ? rules::Piece::Bottom
+                                                     : rules::Piece::Top);
+    }
+    m_match.Begin(Mode(), std::move(pieces));
 }
 
 carrom::MatchState BoardScript::State() const {
-    carrom::MatchState s;
-    s.mode = Mode();
-    s.First_Turn = First_Turn;
-    for (engine::Object* o : bottomTokanInPocket) s.credits[0].push_back(m_table->PieceIndex(*o));
-    for (engine::Object* o : topTokanInPoket) s.credits[1].push_back(m_table->PieceIndex(*o));
-    s.King_Winner_Index = King_Winner_Index;
-    s.isCoverMove = isCoverMove;
-    for (int side : {0, 1}) {
-        s.foulsBySide[side] = foulsBySide[side];
-        s.pocketedBySide[side] = pocketedBySide[side];
-    }
-    s.shotsResolved = shotsResolved;
-    return s;
+    return m_match.State();
+}
+
+engine::Object* BoardScript::PieceObject(int piece) const {
+    if (piece < 0 || static_cast<size_t>(piece) >= AllTokans.size()) return nullptr;
+    return &AllTokans[static_cast<size_t>(piece)]->GetObject();
+}
+
+std::vector<engine::Object*> BoardScript::Objects(const std::vector<int>& pieces) const {
+    std::vector<engine::Object*> out;
+    out.reserve(pieces.size());
+    for (int piece : pieces)
+        if (engine::Object* o = PieceObject(piece)) out.push_back(o);
+    return out;
+}
+
+Tokan* BoardScript::King() const {
+    const int held = m_match.QueenHeld();
+    return held >= 0 && static_cast<size_t>(held) < AllTokans.size() ? AllTokans[static_cast<size_t>(held)]
+                                                                     : nullptr;
+}
+
+bool BoardScript::IsCredited(const engine::Object* piece) const {
+    return piece && m_match.IsCredited(m_table->PieceIndex(*piece));
 }
 
 void BoardScript::FixedUpdate() {
@@ -121,14 +144,11 @@ void BoardScript::Start() {
     ShowSlider(bottomSlider, false);
     ShowSlider(topSlider, false);
 
-    currentTurnPoketTokans.clear();
-    topTokanInPoket.clear();
-    bottomTokanInPocket.clear();
+    // The rule set is the session's as the scene starts.
+    BeginMatch();
     Show(WinnerPopup, false);
 
-    First_Turn = 0;
     StartNextTurn();
-    King_Winner_Index = -1;
 
     if (gs) {
         if (player1NameText) player1NameText->text = gs->player1Name;
@@ -388,11 +408,8 @@ void BoardScript::OnStrikerOverlap(bool overlapping) {
 
 void BoardScript::OnPieceDropped(engine::Object* piece) {
     if (!piece) return;
-    if (piece->tag != tags::kKingTokan) {
-        bool toTop = Mode() == GameMode::FreeStyle ? First_Turn == 1 : piece->tag != tags::kBottomTokan;
-        (toTop ? topTokanInPoket : bottomTokanInPocket).push_back(piece);
-    }
-    currentTurnPoketTokans.push_back(piece);
+    if (!m_match.Credit(m_table->PieceIndex(*piece)))
+        spdlog::warn("'{}' dropped but is no piece of the table, or is credited already", piece->name);
 }
 
 void BoardScript::CancelAim() {
@@ -413,27 +430,17 @@ void BoardScript::HideAim(bool keepGlow) {
 
 // --- Scores -----------------------------------------------------------------------
 
-int BoardScript::totalPoint(const std::vector<engine::Object*>& list) {
-    int points = 0;
-    for (engine::Object* o : list) {
-        if (o->tag == tags::kTopTokan) points += 10;
-        if (o->tag == tags::kBottomTokan) points += 20;
-    }
-    return points;
-}
-
 int BoardScript::bottomPlayerPoint() const {
-    return totalPoint(bottomTokanInPocket) + (King_Winner_Index == 0 ? 50 : 0);
+    return m_match.Points(0);
 }
 
 int BoardScript::topPlayerPoint() const {
-    return totalPoint(topTokanInPoket) + (King_Winner_Index == 1 ? 50 : 0);
+    return m_match.Points(1);
 }
 
 void BoardScript::updateScore() {
+    m_match.Tally();
     if (Mode() != GameMode::FreeStyle) {
-        bottomCount = static_cast<int>(bottomTokanInPocket.size());
-        topCount = static_cast<int>(topTokanInPoket.size());
         if (bottomCountText) bottomCountText->text = std::to_string(bottomCount);
         if (topCountText) topCountText->text = std::to_string(topCount);
         return;
@@ -446,9 +453,7 @@ void BoardScript::updateScore() {
 }
 
 bool BoardScript::IsMatchOver() const {
-    if (Mode() == GameMode::FreeStyle)
-        return bottomPlayerPoint() >= kFreeStyleWinPoints || topPlayerPoint() >= kFreeStyleWinPoints;
-    return bottomTokanInPocket.size() == kPiecesPerSide || topTokanInPoket.size() == kPiecesPerSide;
+    return m_match.IsOver();
 }
 
 bool BoardScript::AnythingMoving() const {
@@ -463,32 +468,17 @@ void BoardScript::ChangeTurn() {
     if (AnythingMoving()) return;
     SetShotLive(false);
 
-    // The facts of the shot, as the rules see them.
-    const int s = First_Turn;
-    rules::ShotFacts facts;
-    facts.mode = Mode();
-    facts.side = s;
-    facts.ownCount = s == 0 ? bottomCount : topCount;
-    facts.opponentCount = s == 0 ? topCount : bottomCount;
-    facts.queenWinner = King_Winner_Index;
-    facts.coverPending = isCoverMove;
-    facts.strikerDropped = striker && striker->isFoul;
-    // A copy: penalties and flights started below do not change this shot's drops.
-    const std::vector<engine::Object*> dropped = currentTurnPoketTokans;
-    for (engine::Object* piece : dropped)
-        facts.drops.push_back(piece->tag == tags::kKingTokan     ? rules::Piece::Queen
-                              : piece->tag == tags::kBottomTokan ? rules::Piece::Bottom
-                                                                 : rules::Piece::Top);
-    const rules::ShotOutcome out = rules::ResolveShot(facts);
-
-    // The outcome carried out on the table, in the order the rules give it.
-    pocketedBySide[s] += out.scored;
+    // The match rules on the shot and takes its outcome; the table carries it
+    // out in the order the rules give it.
+    const carrom::Match::Resolution r = m_match.ResolveShot(striker && striker->isFoul);
+    const rules::ShotOutcome& out = r.outcome;
     auto startPenalties = [&](int drop) {
         for (const rules::Penalty& p : out.penalties)
             if (p.drop == drop) StartSequence(PayPenalty(p.side, p.delay), "PayPenalty");
     };
-    for (size_t i = 0; i < dropped.size(); ++i) {
-        engine::Object* piece = dropped[i];
+    for (size_t i = 0; i < r.drops.size(); ++i) {
+        engine::Object* piece = PieceObject(r.drops[i]);
+        if (!piece) continue;
         switch (out.fates[i]) {
             case rules::Fate::ToCentre:
                 tokanMoveCenterAnim(piece);
@@ -502,27 +492,13 @@ void BoardScript::ChangeTurn() {
                 if (Tokan* t = piece->GetComponent<Tokan>()) t->tokanInPoketMoveTokan();
                 break;
         }
-        if (facts.drops[i] == rules::Piece::Queen && !facts.strikerDropped)
-            King = piece->GetComponent<Tokan>();
     }
-    isCoverMove = out.coverPending;
-    if (out.queenWon) {
-        King_Winner_Index = out.queenWinner;
-        King = nullptr;
-        PlayMenuSound(SoundId::QueenWon);
-    }
+    if (out.queenWon) PlayMenuSound(SoundId::QueenWon);
     startPenalties(-1);
-    if (King && out.queenToCentre) {
-        tokanMoveCenterAnim(&King->GetObject());
-        King = nullptr;
-    }
+    if (r.queenBack >= 0) tokanMoveCenterAnim(PieceObject(r.queenBack));
     _isChangeTurn = true;
-    lastOutcome = out;
-    ++shotsResolved;
     spdlog::debug("shot {} resolved at {:.3f}: side {} dropped {}, foul {}", shotsResolved,
-                  engine::GameTime().time, s, currentTurnPoketTokans.size(), out.foul);
-    if (out.foul) ++foulsBySide[s];
-    First_Turn = out.nextSide;
+                  engine::GameTime().time, r.facts.side, r.drops.size(), out.foul);
     StartNextTurn();
 }
 
@@ -539,8 +515,7 @@ engine::Sequence BoardScript::NextTurn() {
     const bool vsComputer = gs && (gs->isComputer || gs->isDemo || gs->bottomIsComputer);
     const bool watch = gs && gs->isDemo;
     int size = 0;
-    if (Mode() != GameMode::FreeStyle)
-        size = static_cast<int>((side == 0 ? bottomTokanInPocket : topTokanInPoket).size());
+    if (Mode() != GameMode::FreeStyle) size = static_cast<int>(m_match.Credits(side).size());
 
     if (striker) {
         Show(striker->disabledImg, false);
@@ -570,7 +545,7 @@ engine::Sequence BoardScript::NextTurn() {
     isAdjust = false;
     UpdateSliderManual(side == 0, false);
 
-    currentTurnPoketTokans.clear();
+    m_match.BeginTurn();
     if (striker) {
         if (auto* c = striker->Collider()) c->SetIsTrigger(true);
         Show(striker->turnGlow, true);
@@ -633,7 +608,7 @@ void BoardScript::TurnAnimation() {
         spdlog::info("turn time is up: side {} passes to side {}", First_Turn, 1 - First_Turn);
         ++turnsTimedOut;
         EndTurnOnTime();
-        First_Turn = 1 - First_Turn;
+        m_match.PassTurn();
         StartNextTurn();
     }
 }
@@ -649,7 +624,7 @@ void BoardScript::EndTurnOnTime() {
 
 void BoardScript::PassTurnWithoutShot() {
     if (isAddedForce || _isChangeTurn) return;
-    First_Turn = 1 - First_Turn;
+    m_match.PassTurn();
     StartNextTurn();
 }
 
@@ -690,14 +665,7 @@ engine::Sequence BoardScript::PayPenalty(int side, float delay) {
     Invoke(
         "HideFoul", [this] { HideFoul(); }, 1.0f);
     co_await engine::WaitRealtime(delay);
-    auto& list = side == 1 ? topTokanInPoket : bottomTokanInPocket;
-    if (!list.empty()) {
-        engine::Object* piece = list.back();
-        auto drop = [piece](std::vector<engine::Object*>& l) {
-            l.erase(std::remove(l.begin(), l.end(), piece), l.end());
-        };
-        drop(topTokanInPoket);
-        drop(bottomTokanInPocket);
+    if (engine::Object* piece = PieceObject(m_match.PayPenalty(side))) {
         updateScore();
         tokanMoveCenterAnim(piece);
     }
@@ -715,11 +683,7 @@ void BoardScript::SendSparedToTray() {
     std::vector<engine::Object*> due;
     due.swap(m_dueForPenalty);
     for (engine::Object* piece : due) {
-        const bool credited =
-            std::find(bottomTokanInPocket.begin(), bottomTokanInPocket.end(), piece) !=
-                bottomTokanInPocket.end() ||
-            std::find(topTokanInPoket.begin(), topTokanInPoket.end(), piece) != topTokanInPoket.end();
-        if (!credited) continue;
+        if (!IsCredited(piece)) continue;
         if (Tokan* t = piece->GetComponent<Tokan>()) t->tokanInPoketMoveTokan();
     }
 }
@@ -753,11 +717,8 @@ void BoardScript::playPanelySound() {
 
 void BoardScript::displayWinner() {
     GS* gs = GS::Inst();
-    const bool freeStyle = Mode() == GameMode::FreeStyle;
-    const int bottom = freeStyle ? bottomPlayerPoint() : bottomCount;
-    const int top = freeStyle ? topPlayerPoint() : topCount;
-    const int target = freeStyle ? kFreeStyleWinPoints : kPiecesPerSide;
-    if (bottom < target && top < target) return;
+    const int winner = m_match.Winner();
+    if (winner < 0) return;
     // A flight that lands during the next shot sees that shot's drops already
     // credited; they may still be taken back when it resolves. The winning
     // piece's own flight declares the winner once its shot is resolved.
@@ -773,8 +734,8 @@ void BoardScript::displayWinner() {
     if (Player2TurnImg) Player2TurnImg->fillAmount = 0;
     CancelInvoke(kTurnTimer);
 
-    const bool bottomWon = bottom >= target;
-    RecordMatchResult(Mode(), gs && gs->isComputer, bottomWon, static_cast<int>(bottomTokanInPocket.size()));
+    const bool bottomWon = winner == 0;
+    RecordMatchResult(Mode(), gs && gs->isComputer, bottomWon, static_cast<int>(m_match.Credits(0).size()));
     std::string message;
     // Against the computer the message speaks to the player; a match to watch
     // names its winner as a match between two players does.

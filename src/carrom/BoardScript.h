@@ -1,12 +1,14 @@
 #pragma once
-// The controller of one carrom match: it holds the table's objects, the state
-// of the turn and the lists of pocketed pieces, and applies the rules.
+// The controller of one carrom match: it holds the table's objects, takes the
+// player's input, and carries out on the table what the match (carrom::Match,
+// the one owner of the turn, the credits, the queen and the scores) decides.
 // Everything of a match lives as long as the "Playing" scene.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "carrom/Match.h"
 #include "carrom/MatchState.h"
 #include "carrom/ShotResolution.h"
 #include "carrom/SteadyAim.h"
@@ -29,6 +31,9 @@ class Striker;
 class Tokan;
 
 class BoardScript : public engine::Component, private carrom::TableListener {
+    // First, so the names below that read it are bound to a live match.
+    carrom::Match m_match;
+
 public:
     static BoardScript* Inst() { return engine::Current<BoardScript>::Get(); }
 
@@ -68,25 +73,39 @@ public:
     float multiplier[2] = {0, 0};  // launch speed at strength 0 and 1
     engine::ParticleBurst* _winParticles = nullptr;
 
+    // --- The match, read under its own names ----------------------------------------
+    // Every one is the match's value, written only through its operations.
+    const carrom::Match& match() const { return m_match; }
+    // The match's operations, for a harness or a test that stages a table.
+    carrom::Match& match() { return m_match; }
+    const int& First_Turn = m_match.State().First_Turn;
+    const int& bottomCount = m_match.TrayCount(0);  // the trays' counts, as last tallied
+    const int& topCount = m_match.TrayCount(1);
+    const int& King_Winner_Index = m_match.State().King_Winner_Index;
+    const bool& isCoverMove = m_match.State().isCoverMove;
+    const int& shotsResolved = m_match.State().shotsResolved;
+    const int (&foulsBySide)[2] = m_match.State().foulsBySide;  // resolutions that cost the side a penalty
+    // Own-colour pieces (any colour in FreeStyle) dropped by the side's shots.
+    const int (&pocketedBySide)[2] = m_match.State().pocketedBySide;
+    // This shot's drops, and each side's credits oldest first, as the pieces' objects.
+    std::vector<engine::Object*> currentTurnPoketTokans() const { return Objects(m_match.Drops()); }
+    std::vector<engine::Object*> bottomTokanInPocket() const { return Objects(m_match.Credits(0)); }
+    std::vector<engine::Object*> topTokanInPoket() const { return Objects(m_match.Credits(1)); }
+    // The queen pocketed and waiting for her cover, or null.
+    Tokan* King() const;
+    // The piece's object for a table index, null for anything else.
+    engine::Object* PieceObject(int piece) const;
+
     // --- Turn state -------------------------------------------------------------
-    int First_Turn = 0;
-    int bottomCount = 0;
-    int topCount = 0;
     bool _isTurnStarted = false;
     bool _isDrag = false;
     bool _isPlayerTurn = false;
-    std::vector<engine::Object*> currentTurnPoketTokans;
-    std::vector<engine::Object*> topTokanInPoket;
-    std::vector<engine::Object*> bottomTokanInPocket;
-    bool isCoverMove = false;
     bool _isSliderMoving = false;
     bool isAddedForce = false;
     bool isAdjust = false;
     bool _isUsingSlider = false;
     bool _isComputerTurn = false;
     float _prevStrikerVal = 0;
-    Tokan* King = nullptr;
-    int King_Winner_Index = -1;
     float time = 20;  // a turn's length in seconds; the timer counts its ticks instead
     float reateTime = 0.05f;
     float decreaseDegree = 0.0025f;
@@ -174,7 +193,6 @@ public:
     void TurnAnimation();
     static constexpr const char* kTurnTimer = "TurnAnimation";  // the two-player clock's repeating tick
     void TakeRoboTurn();
-    static int totalPoint(const std::vector<engine::Object*>& list);
     int bottomPlayerPoint() const;
     int topPlayerPoint() const;
     void updateScore();
@@ -215,13 +233,9 @@ public:
     // Introspection for the harness and tests.
     bool IsMatchOver() const;
     bool AnythingMoving() const;
-    int shotsResolved = 0;
     // The decisions of the last resolution (its foul's reason, the queen's
     // news), read by the table's hints when shotsResolved moves on.
-    rules::ShotOutcome lastOutcome;
-    int foulsBySide[2] = {0, 0};  // resolutions that cost the side a penalty
-    int pocketedBySide[2] = {0,
-                             0};  // own-colour pieces (any colour in FreeStyle) dropped by the side's shots
+    const rules::ShotOutcome& lastOutcome = m_match.LastOutcome();
 
 private:
     // carrom::TableListener
@@ -229,6 +243,10 @@ private:
     void OnStrikerPocketed(int) override {}
     void OnTableAtRest() override { ChangeTurn(); }
     void SetShotLive(bool live);
+    // A fresh match on this table, in the session's rule set.
+    void BeginMatch();
+    std::vector<engine::Object*> Objects(const std::vector<int>& pieces) const;
+    bool IsCredited(const engine::Object* piece) const;
     // Pieces on their way back to the board land there now (a shot is about to start).
     void LandReturns();
 

@@ -112,8 +112,8 @@ uint64_t OnlineMatch::Checksum() const {
         h = Fold(h, (static_cast<uint64_t>(x) << 32) | y);
     }
     for (int v : {board->First_Turn, board->King_Winner_Index, board->isCoverMove ? 1 : 0,
-                  static_cast<int>(board->bottomTokanInPocket.size()),
-                  static_cast<int>(board->topTokanInPoket.size())})
+                  static_cast<int>(board->bottomTokanInPocket().size()),
+                  static_cast<int>(board->topTokanInPoket().size())})
         h = Fold(h, static_cast<uint64_t>(static_cast<int64_t>(v)));
     return h;
 }
@@ -127,8 +127,8 @@ nlohmann::json OnlineMatch::StateJson() const {
     return {{"First_Turn", board->First_Turn},
             {"King_Winner_Index", board->King_Winner_Index},
             {"isCoverMove", board->isCoverMove},
-            {"bottomTokanInPocket", indices(board->bottomTokanInPocket)},
-            {"topTokanInPoket", indices(board->topTokanInPoket)},
+            {"bottomTokanInPocket", indices(board->bottomTokanInPocket())},
+            {"topTokanInPoket", indices(board->topTokanInPoket())},
             {"shotsResolved", board->shotsResolved}};
 }
 

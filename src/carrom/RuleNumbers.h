@@ -7,6 +7,10 @@ namespace rules {
 // Pieces of each colour; a side that has all of its colour in a tray has won
 // (Disc and Carrom).
 inline constexpr int kPiecesPerSide = 9;
+// FreeStyle's points: a light piece, a dark one, the queen won.
+inline constexpr int kLightPoints = 20;
+inline constexpr int kDarkPoints = 10;
+inline constexpr int kQueenPoints = 50;
 // World units of pull back from the striker that give full strength. The board
 // and the autoplay player both measure a pull against it.
 inline constexpr float kFullPull = 1.8f;

@@ -64,7 +64,7 @@ Computer::Seat Computer::SeatOf(int playSide) const {
     const bool top = playSide != 0;
     if (bs) {
         seat.slider = top ? bs->topSlider : bs->bottomSlider;
-        seat.inPocket = top ? &bs->topTokanInPoket : &bs->bottomTokanInPocket;
+        seat.inPocket = top ? bs->topTokanInPoket() : bs->bottomTokanInPocket();
     }
     seat.ownTag = top ? tags::kTopTokan : tags::kBottomTokan;
     seat.otherTag = top ? tags::kBottomTokan : tags::kTopTokan;
@@ -136,7 +136,7 @@ std::vector<engine::Object*> Computer::Candidates() const {
         engine::Object& o = t->GetObject();
         if (Mode() == GameMode::FreeStyle) {
             if (o.LocalScale().x == 1.0f) out.push_back(&o);
-        } else if (!Contains(*seat.inPocket, &o) && o.tag != seat.otherTag) {
+        } else if (!Contains(seat.inPocket, &o) && o.tag != seat.otherTag) {
             out.push_back(&o);
         }
     }
@@ -159,7 +159,7 @@ std::vector<Tokan*> Computer::BuildTargetList(const std::vector<engine::Object*>
     auto inList = [&list](Tokan* t) { return std::find(list.begin(), list.end(), t) != list.end(); };
     const Seat seat = SeatOf(side);
 
-    if (seat.inPocket->size() == 8 && Mode() == GameMode::Carrom && bs->King_Winner_Index == -1 &&
+    if (seat.inPocket.size() == 8 && Mode() == GameMode::Carrom && bs->King_Winner_Index == -1 &&
         !bs->isCoverMove) {
         for (engine::Object* c : candidates)
             if (c->tag == tags::kKingTokan) {
@@ -684,8 +684,8 @@ planner::TableView Computer::ViewOf(int playSide) const {
         v.pockets[i] = pokets[i]->Position().XY();
     if (Mode() != GameMode::FreeStyle) {
         const bool top = playSide != 0;
-        v.ownCount = static_cast<int>((top ? bs->topTokanInPoket : bs->bottomTokanInPocket).size());
-        v.opponentCount = static_cast<int>((top ? bs->bottomTokanInPocket : bs->topTokanInPoket).size());
+        v.ownCount = static_cast<int>((top ? bs->topTokanInPoket() : bs->bottomTokanInPocket()).size());
+        v.opponentCount = static_cast<int>((top ? bs->bottomTokanInPocket() : bs->topTokanInPoket()).size());
     }
     v.queenWinner = bs->King_Winner_Index;
     v.coverPending = bs->isCoverMove;

@@ -55,13 +55,13 @@ public:
     // One side's place at the table, as the planner sees it.
     struct Seat {
         int side = 1;
-        engine::Slider* slider = nullptr;                        // its baseline slider
-        const std::vector<engine::Object*>* inPocket = nullptr;  // its own colour, credited
-        const char* ownTag = nullptr;                            // the colour it plays
-        const char* otherTag = nullptr;                          // the other side's colour
-        const char* guardTag = nullptr;     // rings round the other colour: a line keeps clear of them
-        const char* ownGuardTag = nullptr;  // rings round its own colour: not in its way at all
-        engine::Vector2 forward;            // down the table from the top, up it from the bottom
+        engine::Slider* slider = nullptr;       // its baseline slider
+        std::vector<engine::Object*> inPocket;  // its own colour, credited
+        const char* ownTag = nullptr;           // the colour it plays
+        const char* otherTag = nullptr;         // the other side's colour
+        const char* guardTag = nullptr;         // rings round the other colour: a line keeps clear of them
+        const char* ownGuardTag = nullptr;      // rings round its own colour: not in its way at all
+        engine::Vector2 forward;                // down the table from the top, up it from the bottom
         // The pockets in the order that decides ties: the top side's order,
         // and for the bottom side the mirror of each pocket in that order.
         std::vector<engine::Object*> pockets;

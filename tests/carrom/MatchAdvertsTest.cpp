@@ -96,7 +96,7 @@ TEST_F(MatchAdvertsTest, MostMatchEndsShowAnInterstitialOnceTheWinnerHasBeenSeen
         for (Tokan* t : bs->AllTokans)
             if (t->GetObject().name == "White" + std::to_string(i)) {
                 t->tokanInPoket();
-                bs->bottomTokanInPocket.push_back(&t->GetObject());
+                ASSERT_NO_FATAL_FAILURE(Credit(0, t));
             }
     bs->updateScore();
 
@@ -138,7 +138,7 @@ TEST_F(MatchAdvertsTest, ALaterFlightKeepsTheInterstitialThatIsUp) {
         for (Tokan* t : bs->AllTokans)
             if (t->GetObject().name == "White" + std::to_string(i)) {
                 t->tokanInPoket();
-                bs->bottomTokanInPocket.push_back(&t->GetObject());
+                ASSERT_NO_FATAL_FAILURE(Credit(0, t));
             }
     bs->updateScore();
     StepSeconds(0.5);  // every unit of both networks is loaded

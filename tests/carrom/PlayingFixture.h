@@ -25,6 +25,17 @@
 #include "scenes/carrom/PlayingScene.h"
 #include "scenes/carrom/TableViews.h"
 
+// Sets the match as `edit` leaves its state, through the match's own Restore
+// (a test stages a table as a saved match would be taken up).
+template <class Edit>
+::testing::AssertionResult StageMatch(BoardScript& bs, Edit edit) {
+    carrom::MatchState s = bs.State();
+    edit(s);
+    std::string error;
+    if (bs.match().Restore(s, &error)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the staged match was refused: " << error;
+}
+
 // Builds the global state and the match in `eng`, as the dashboard would.
 inline BoardScript* OpenMatchIn(engine::Engine& eng, GameMode mode, bool vsComputer, uint64_t seed,
                                 const std::function<void(GS&)>& beforeLoad = {}) {
@@ -133,7 +144,7 @@ protected:
     void GiveTurnTo(int side) {
         bs->StopSequence("NextTurn");
         bs->_isChangeTurn = true;  // as a resolution hands the turn over
-        bs->First_Turn = side;
+        ASSERT_NO_FATAL_FAILURE(SetTurn(side));
         bs->StartSequence(bs->NextTurn(), "NextTurn");
         bool setUp = RunUntil([this] { return !bs->_isChangeTurn; }, 1);
         ASSERT_TRUE(setUp || bs->IsMatchOver()) << "the turn was not set up";
@@ -147,9 +158,18 @@ protected:
             t->tokanInPoket();
             t->GetObject().SetPosition(tray->Position());
             t->GetObject().SetLocalScale({0.9f, 0.9f, 0.9f});
-            (side == 0 ? bs->bottomTokanInPocket : bs->topTokanInPoket).push_back(&t->GetObject());
+            ASSERT_NO_FATAL_FAILURE(Credit(side, t));
         }
         bs->updateScore();
+    }
+    // The side to play, as if the turn had passed to it.
+    void SetTurn(int side) {
+        ASSERT_TRUE(StageMatch(*bs, [side](carrom::MatchState& s) { s.First_Turn = side; }));
+    }
+    // Credits the piece to the side's tray, as if won in an earlier shot.
+    void Credit(int side, Tokan* t) {
+        ASSERT_TRUE(
+            StageMatch(*bs, [&](carrom::MatchState& s) { s.credits[side].push_back(t->tableIndex); }));
     }
     // "White1".."White9" (side 0's colour) or "Black1".."Black9", first to last.
     static std::vector<std::string> Coins(const std::string& colour, int first, int last) {

@@ -14,7 +14,7 @@ protected:
     void Begin(GameMode mode, int side = 0) {
         Open(mode, false, 7);
         ASSERT_TRUE(WaitForPlayerTurn());
-        bs->First_Turn = side;
+        ASSERT_NO_FATAL_FAILURE(SetTurn(side));
         ClearTableExcept({"White1", "White2", "White3", "Black1", "Queen"});
         Frames(2);
     }
@@ -51,9 +51,9 @@ TEST_F(PocketTest, CreditGoesByColourOrToTheShooterInFreeStyle) {
         Begin(c.mode, c.side);
         Drop(c.piece);
         Tokan* t = Piece(c.piece);
-        EXPECT_EQ(Has(bs->topTokanInPoket, t), c.toTop) << GameModeName(c.mode) << " side " << c.side;
-        EXPECT_EQ(Has(bs->bottomTokanInPocket, t), !c.toTop) << GameModeName(c.mode) << " side " << c.side;
-        EXPECT_TRUE(Has(bs->currentTurnPoketTokans, t));
+        EXPECT_EQ(Has(bs->topTokanInPoket(), t), c.toTop) << GameModeName(c.mode) << " side " << c.side;
+        EXPECT_EQ(Has(bs->bottomTokanInPocket(), t), !c.toTop) << GameModeName(c.mode) << " side " << c.side;
+        EXPECT_TRUE(Has(bs->currentTurnPoketTokans(), t));
         EXPECT_FALSE(t->Collider()->Enabled());
     }
 }
@@ -63,9 +63,9 @@ TEST_F(PocketTest, TheQueenIsNeverCredited) {
         Begin(mode, 1);
         Drop("Queen");
         Tokan* q = Piece("Queen");
-        EXPECT_FALSE(Has(bs->topTokanInPoket, q));
-        EXPECT_FALSE(Has(bs->bottomTokanInPocket, q));
-        EXPECT_TRUE(Has(bs->currentTurnPoketTokans, q));
+        EXPECT_FALSE(Has(bs->topTokanInPoket(), q));
+        EXPECT_FALSE(Has(bs->bottomTokanInPocket(), q));
+        EXPECT_TRUE(Has(bs->currentTurnPoketTokans(), q));
     }
 }
 
@@ -84,15 +84,15 @@ TEST_F(PocketTest, TwoPenaltiesReturnTheTwoNewestPiecesNewestFirst) {
     Begin(GameMode::Carrom);
     for (const char* n : {"White1", "White2", "White3"}) Drop(n);
     Seconds(2.5);  // the shot resolves: own pieces fly to the tray, the turn stays
-    ASSERT_EQ(bs->bottomTokanInPocket.size(), 3u);
+    ASSERT_EQ(bs->bottomTokanInPocket().size(), 3u);
     bs->StartSequence(bs->PayPenalty(0, 0));
     bs->StartSequence(bs->PayPenalty(0, 0.1f));
     Seconds(0.05);
-    EXPECT_EQ(bs->bottomTokanInPocket.size(), 2u);
-    EXPECT_FALSE(Has(bs->bottomTokanInPocket, Piece("White3"))) << "the newest goes first";
+    EXPECT_EQ(bs->bottomTokanInPocket().size(), 2u);
+    EXPECT_FALSE(Has(bs->bottomTokanInPocket(), Piece("White3"))) << "the newest goes first";
     Seconds(0.1);
-    ASSERT_EQ(bs->bottomTokanInPocket.size(), 1u);
-    EXPECT_EQ(bs->bottomTokanInPocket[0], &Piece("White1")->GetObject());
+    ASSERT_EQ(bs->bottomTokanInPocket().size(), 1u);
+    EXPECT_EQ(bs->bottomTokanInPocket()[0], &Piece("White1")->GetObject());
     EXPECT_TRUE(bs->FoulObj->ActiveSelf());
     EXPECT_EQ(bs->bottomCountText->text, "1");
 
@@ -125,15 +125,15 @@ TEST_F(PocketTest, PenaltyWithNothingCreditedShowsTheBannerOnly) {
         Begin(GameMode::Disc);
         gs->isSound = true;
         CreditToTray(1, {"Black1"});
-        ASSERT_TRUE(bs->bottomTokanInPocket.empty());
+        ASSERT_TRUE(bs->bottomTokanInPocket().empty());
         Tokan* black = Piece("Black1");
         const Vector3 inTray = black->GetObject().Position();
         engine::SoundRecording rec;
         bs->StartSequence(bs->PayPenalty(c.penaltyOn, 0));
         Seconds(0.4);
         EXPECT_TRUE(bs->FoulObj->ActiveSelf()) << "the banner shows either way";
-        EXPECT_EQ(Has(bs->topTokanInPoket, black), !c.returns);
-        EXPECT_TRUE(bs->bottomTokanInPocket.empty());
+        EXPECT_EQ(Has(bs->topTokanInPoket(), black), !c.returns);
+        EXPECT_TRUE(bs->bottomTokanInPocket().empty());
         EXPECT_EQ(bs->topCountText->text, c.returns ? "0" : "1");
         EXPECT_EQ(bs->bottomCountText->text, "0");
         EXPECT_EQ(bs->IsInvoking("playPanelySound"), c.returns);
@@ -171,8 +171,8 @@ TEST_F(PocketTest, FlightsGoToTheTrayOfTheRightSide) {
         Drop(c.piece);
         Tokan* t = Piece(c.piece);
         Seconds(0.3);
-        bs->First_Turn = c.sideAtFlight;  // the turn may have passed before the flight starts
-        bs->StopAllSequences();           // keep the next turn's set-up out of the way
+        SetTurn(c.sideAtFlight);  // the turn may have passed before the flight starts
+        bs->StopAllSequences();   // keep the next turn's set-up out of the way
         t->StopAllSequences();
         t->tokanInPoketMoveTokan();
         Seconds(1.7);

@@ -36,7 +36,7 @@ TEST_F(PlayingTest, PopUpsAndBannerOnScreen) {
         Tokan* t = Piece("White" + std::to_string(i));
         t->tokanInPoket();
         t->GetObject().SetLocalScale(engine::Vector3::Zero());
-        bs->bottomTokanInPocket.push_back(&t->GetObject());
+        ASSERT_NO_FATAL_FAILURE(Credit(0, t));
     }
     bs->updateScore();
     bs->displayWinner();
@@ -54,7 +54,7 @@ TEST_F(PlayingTest, TheComputerShowsItsAimAndPowerBeforeItShoots) {
     ASSERT_TRUE(WaitForPlayerTurn());
     bs->StopSequence("NextTurn");
     bs->_isChangeTurn = true;
-    bs->First_Turn = 1;
+    ASSERT_NO_FATAL_FAILURE(SetTurn(1));
     bs->StartSequence(bs->NextTurn(), "NextTurn");
     ASSERT_TRUE(RunUntil([&] { return striker()->strikerRotaterRect->ActiveSelf(); }, 6)) << "no aim shown";
     Seconds(0.6);  // the power grows

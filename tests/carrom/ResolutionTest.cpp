@@ -38,8 +38,8 @@ protected:
             Tokan* q = Piece("Queen");
             q->tokanInPoket();
             q->GetObject().SetPosition((s.side == 0 ? bs->bottomKingRef : bs->topKingRef)->Position());
-            bs->King = q;
-            bs->isCoverMove = true;
+            ASSERT_TRUE(StageMatch(*bs, [](carrom::MatchState& m) { m.isCoverMove = true; }));
+            ASSERT_EQ(bs->King(), q);
         }
         Frames(2);
         // The shot: everything named drops, then the board resolves.
@@ -66,7 +66,7 @@ protected:
     void Settle() { Seconds(2.2); }
 
     bool InTray(const std::string& n, int side) {
-        auto& l = side == 0 ? bs->bottomTokanInPocket : bs->topTokanInPoket;
+        const auto l = side == 0 ? bs->bottomTokanInPocket() : bs->topTokanInPoket();
         return std::find(l.begin(), l.end(), &Piece(n)->GetObject()) != l.end();
     }
     // Back on the table at the centre (pieces returned together nudge each other apart).
@@ -88,7 +88,7 @@ TEST_F(ResolutionTest, NothingDroppedPassesTheTurnAndAPendingCoverFails) {
     ASSERT_NO_FATAL_FAILURE(Stage(s));
     EXPECT_EQ(bs->First_Turn, 1);
     EXPECT_FALSE(bs->isCoverMove);
-    EXPECT_EQ(bs->King, nullptr);
+    EXPECT_EQ(bs->King(), nullptr);
     Settle();
     EXPECT_TRUE(BackAtCentre("Queen"));
     EXPECT_EQ(bs->King_Winner_Index, -1);
@@ -116,7 +116,7 @@ TEST_F(ResolutionTest, FoulWithNothingCreditedShowsTheBannerOnly) {
     EXPECT_EQ(bs->First_Turn, 1);
     EXPECT_TRUE(bs->FoulObj->ActiveSelf());
     Settle();
-    EXPECT_TRUE(bs->bottomTokanInPocket.empty());
+    EXPECT_TRUE(bs->bottomTokanInPocket().empty());
     EXPECT_FALSE(bs->FoulObj->ActiveSelf());
 }
 
@@ -129,7 +129,7 @@ TEST_F(ResolutionTest, StrikerWithTwoOwnPiecesReturnsThreeNewestFirst) {
     // Returns start 0, 0.1 and 0.2 s after the resolution: White3, White2, then White1.
     auto creditedAt = [&](double t) {
         RunUntil([&] { return E().GetTime().realTime >= resolvedAt + t; }, 1);
-        return bs->bottomTokanInPocket.size();
+        return bs->bottomTokanInPocket().size();
     };
     EXPECT_EQ(creditedAt(0.05), 2u);
     EXPECT_FALSE(InTray("White3", 0)) << "the newest goes first";
@@ -208,7 +208,7 @@ TEST_F(ResolutionTest, LastPieceBeforeTheQueenIsAFoulInCarromOnly) {
         Settle();
         EXPECT_TRUE(BackAtCentre("White9")) << "the last piece comes back";
         EXPECT_TRUE(BackAtCentre("White8")) << "and one more of the side's";
-        EXPECT_EQ(bs->bottomTokanInPocket.size(), 7u);
+        EXPECT_EQ(bs->bottomTokanInPocket().size(), 7u);
     }
     {
         Staged s;
@@ -217,7 +217,7 @@ TEST_F(ResolutionTest, LastPieceBeforeTheQueenIsAFoulInCarromOnly) {
         s.drops = {"White9"};
         ASSERT_NO_FATAL_FAILURE(Stage(s));
         Settle();
-        EXPECT_EQ(bs->bottomTokanInPocket.size(), 9u) << "in Disc the ninth piece wins";
+        EXPECT_EQ(bs->bottomTokanInPocket().size(), 9u) << "in Disc the ninth piece wins";
         EXPECT_TRUE(bs->IsMatchOver());
         EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
     }
@@ -233,7 +233,7 @@ TEST_F(ResolutionTest, OpponentsLastPieceBeforeTheQueenCostsBothSides) {
     Settle();
     EXPECT_TRUE(BackAtCentre("Black9")) << "the opponent's last piece comes back";
     EXPECT_TRUE(BackAtCentre("White1")) << "and the side pays one of its own";
-    EXPECT_EQ(bs->topTokanInPoket.size(), 8u);
+    EXPECT_EQ(bs->topTokanInPoket().size(), 8u);
 }
 
 TEST_F(ResolutionTest, OrderOfTheQueenAndTheLastPieceMatters) {
@@ -247,7 +247,7 @@ TEST_F(ResolutionTest, OrderOfTheQueenAndTheLastPieceMatters) {
         EXPECT_EQ(bs->King_Winner_Index, 0);
         EXPECT_EQ(bs->First_Turn, 0);
         Settle();
-        EXPECT_EQ(bs->bottomTokanInPocket.size(), 9u);
+        EXPECT_EQ(bs->bottomTokanInPocket().size(), 9u);
         EXPECT_TRUE(bs->IsMatchOver());
     }
     {
@@ -258,7 +258,7 @@ TEST_F(ResolutionTest, OrderOfTheQueenAndTheLastPieceMatters) {
         EXPECT_EQ(bs->King_Winner_Index, 0);
         EXPECT_EQ(bs->First_Turn, 1) << "the foul's penalty passes the turn";
         Settle();
-        EXPECT_EQ(bs->bottomTokanInPocket.size(), 7u);
+        EXPECT_EQ(bs->bottomTokanInPocket().size(), 7u);
     }
 }
 
@@ -268,7 +268,7 @@ TEST_F(ResolutionTest, NinePiecesFromSevenEndTheMatchWithoutTheQueen) {
     s.drops = {"White8", "White9"};
     ASSERT_NO_FATAL_FAILURE(Stage(s));
     Settle();
-    EXPECT_EQ(bs->bottomTokanInPocket.size(), 9u);
+    EXPECT_EQ(bs->bottomTokanInPocket().size(), 9u);
     EXPECT_EQ(bs->King_Winner_Index, -1);
     EXPECT_TRUE(bs->IsMatchOver());
     EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
@@ -304,7 +304,7 @@ TEST_F(ResolutionTest, NoWinnerIsDeclaredWhilePenaltiesArePending) {
         bs->displayWinner();
         EXPECT_FALSE(bs->WinnerPopup->ActiveSelf()) << "declared with penalties still to pay";
         Seconds(0.6);
-        EXPECT_EQ(bs->bottomTokanInPocket.size(), credited.size() - 1);
+        EXPECT_EQ(bs->bottomTokanInPocket().size(), credited.size() - 1);
         EXPECT_EQ(bs->IsMatchOver(), c.wins);
         EXPECT_EQ(bs->WinnerPopup->ActiveSelf(), c.wins);
     }

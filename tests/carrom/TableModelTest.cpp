@@ -312,10 +312,10 @@ TEST_F(TableModelTest, TheMatchStateReadsBackAsItWasAndRefusesWhatItCannotBe) {
     ASSERT_TRUE(ReadyToShoot());
     const carrom::MatchState state = bs->State();
     EXPECT_EQ(state.shotsResolved, bs->shotsResolved);
-    EXPECT_EQ(state.credits[0].size(), bs->bottomTokanInPocket.size());
+    EXPECT_EQ(state.credits[0].size(), bs->bottomTokanInPocket().size());
     for (size_t i = 0; i < state.credits[1].size(); ++i)
         EXPECT_EQ(bs->AllTokans[static_cast<size_t>(state.credits[1][i])]->GetObject().name,
-                  bs->topTokanInPoket[i]->name)
+                  bs->topTokanInPoket()[i]->name)
             << "credits keep their order";
     std::string error;
     const auto back = carrom::MatchState::FromJson(nlohmann::json::parse(state.ToJson().dump()), &error);

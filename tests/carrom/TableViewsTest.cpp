@@ -239,7 +239,7 @@ TEST_F(TableViewsTest, TheQueenLiesInTheTrayOfTheSideThatWonIt) {
     queen->GetObject().SetPosition(bs->topKingRef->Position());
     Frames(1);
     EXPECT_TRUE(Tray("TopQueenTray")->Icons().empty()) << "flown there, but not won yet";
-    bs->King_Winner_Index = 1;
+    ASSERT_TRUE(StageMatch(*bs, [](carrom::MatchState& s) { s.King_Winner_Index = 1; }));
     Frames(1);
     EXPECT_EQ(Tray("TopQueenTray")->Icons().size(), 1u);
     EXPECT_TRUE(Tray("BottomQueenTray")->Icons().empty());
@@ -493,22 +493,23 @@ TEST_F(TableViewsTest, WinnerPopUpShowsTheScoreAndRuleSet) {
     for (const Case& c : cases) {
         Begin(c.mode, true);
         bs->StopAllSequences();
-        std::vector<engine::Object*> light, dark;
+        std::vector<int> light, dark;
         for (Tokan* t : bs->AllTokans) {
-            if (t->GetObject().tag == tags::kBottomTokan) light.push_back(&t->GetObject());
-            if (t->GetObject().tag == tags::kTopTokan) dark.push_back(&t->GetObject());
+            if (t->GetObject().tag == tags::kBottomTokan) light.push_back(t->tableIndex);
+            if (t->GetObject().tag == tags::kTopTokan) dark.push_back(t->tableIndex);
         }
-        if (c.mode == GameMode::FreeStyle) {
-            bs->bottomTokanInPocket.assign(light.begin(), light.begin() + 7);
-            bs->topTokanInPoket.assign(dark.begin(), dark.begin() + 2);
-        } else {
-            auto& win = c.bottomWins ? bs->bottomTokanInPocket : bs->topTokanInPoket;
-            auto& lose = c.bottomWins ? bs->topTokanInPoket : bs->bottomTokanInPocket;
-            win.assign(c.bottomWins ? light.begin() : dark.begin(),
-                       (c.bottomWins ? light.begin() : dark.begin()) + 9);
-            lose.assign(c.bottomWins ? dark.begin() : light.begin(),
-                        (c.bottomWins ? dark.begin() : light.begin()) + 2);
-        }
+        ASSERT_TRUE(StageMatch(*bs, [&](carrom::MatchState& s) {
+            if (c.mode == GameMode::FreeStyle) {
+                s.credits[0].assign(light.begin(), light.begin() + 7);
+                s.credits[1].assign(dark.begin(), dark.begin() + 2);
+                return;
+            }
+            const int win = c.bottomWins ? 0 : 1;
+            const auto& winning = c.bottomWins ? light : dark;
+            const auto& losing = c.bottomWins ? dark : light;
+            s.credits[win].assign(winning.begin(), winning.begin() + 9);
+            s.credits[1 - win].assign(losing.begin(), losing.begin() + 2);
+        }));
         bs->isAddedForce = false;
         bs->updateScore();
         bs->displayWinner();

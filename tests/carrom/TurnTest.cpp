@@ -177,8 +177,9 @@ TEST_F(TurnTest, FreeStyleWinnerAtOneHundredTwentyPoints) {
     ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 1, 6)));  // six blacks: 60 points
     bs->displayWinner();
     EXPECT_FALSE(bs->WinnerPopup->ActiveSelf());
-    bs->King_Winner_Index = 1;                                       // the queen: 50 more
-    ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 7, 7)));  // and a seventh black: 120
+    ASSERT_TRUE(
+        StageMatch(*bs, [](carrom::MatchState& s) { s.King_Winner_Index = 1; }));  // the queen: 50 more
+    ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 7, 7)));                // and a seventh black: 120
     bs->displayWinner();
     EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
     EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS PLAYER 2 WON");

@@ -126,9 +126,10 @@ TEST_F(ComputerTest, QueenRules) {
     EXPECT_EQ(Names(robo->BuildTargetList(robo->Candidates())),
               (std::vector<std::string>{"Queen", "Black1"}));
 
-    bs->isCoverMove = true;  // a cover is pending: the queen is no target, and its pocket gives none
+    // A cover is pending: the queen is no target, and its pocket gives none.
+    ASSERT_TRUE(StageMatch(*bs, [](carrom::MatchState& s) { s.isCoverMove = true; }));
     EXPECT_EQ(Names(robo->BuildTargetList(robo->Candidates())), (std::vector<std::string>{"Black1"}));
-    bs->isCoverMove = false;
+    ASSERT_TRUE(StageMatch(*bs, [](carrom::MatchState& s) { s.isCoverMove = false; }));
 
     ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 2, 9)));  // eight credited
     EXPECT_EQ(Names(robo->BuildTargetList(robo->Candidates())), (std::vector<std::string>{"Queen"}))
@@ -272,7 +273,7 @@ protected:
     // What the board counts as a new turn for `side`, without playing one.
     void NextTurnOf(int side) {
         ++bs->turnsStarted;
-        bs->First_Turn = side;
+        SetTurn(side);
     }
     // The other colour's piece of the same number, the pocket across the
     // centre line, the other colour's guard ring.

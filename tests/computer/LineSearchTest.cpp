@@ -137,7 +137,7 @@ protected:
         EXPECT_TRUE(WaitForPlayerTurn());
         bs->StopSequence("NextTurn");
         bs->_isChangeTurn = true;
-        bs->First_Turn = 1;
+        SetTurn(1);
         bs->StartSequence(bs->NextTurn(), "NextTurn");
         EXPECT_TRUE(RunUntil([&] { return bs->_isComputerTurn; }, 2));
         bs->CancelInvoke("TakeRoboTurn");
@@ -165,7 +165,8 @@ protected:
                     t->tokanInPoket();
                     bool top = t->GetObject().tag == tags::kTopTokan;
                     t->GetObject().SetPosition((top ? bs->topRef : bs->bottomRef)->Position());
-                    (top ? bs->topTokanInPoket : bs->bottomTokanInPocket).push_back(&t->GetObject());
+                    // The queen is never credited: she lies in the pocket, as after a foul.
+                    if (t->GetObject().tag != tags::kKingTokan) Credit(top ? 1 : 0, t);
                     continue;
                 }
                 Place(t, BoardCentre() + engine::Vector2{r.Range(-2.2f, 2.2f), r.Range(-2.2f, 2.2f)});

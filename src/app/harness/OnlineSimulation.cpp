@@ -177,7 +177,8 @@ SideResult PlaySide(const SimulationOptions& opt, online::Role role, const onlin
         r.started = link->RemoteStarts();
     }
     r.turns = match->Turn() + 1;
-    if (bs->IsMatchOver()) r.winner = bs->bottomTokanInPocket.size() >= bs->topTokanInPoket.size() ? 0 : 1;
+    if (bs->IsMatchOver())
+        r.winner = bs->bottomTokanInPocket().size() >= bs->topTokanInPoket().size() ? 0 : 1;
     if (opt.mode == GameMode::FreeStyle && bs->IsMatchOver())
         r.winner = bs->bottomPlayerPoint() >= bs->topPlayerPoint() ? 0 : 1;
     r.wallMs = (Wall() - start) * 1000;

@@ -60,7 +60,7 @@ std::string CheckPieces(BoardScript* bs) {
         engine::Object& o = t->GetObject();
         if (!o.ActiveInHierarchy()) continue;  // the queen in Disc
         bool onTable = t->rg && t->Collider() && t->Collider()->Enabled();
-        bool inBottom = InList(bs->bottomTokanInPocket, &o), inTop = InList(bs->topTokanInPoket, &o);
+        bool inBottom = InList(bs->bottomTokanInPocket(), &o), inTop = InList(bs->topTokanInPoket(), &o);
         if (inBottom && inTop) return "piece " + o.name + " is credited to both sides";
         if (auto* body = t->rg.Get()) {
             engine::Vector2 p = body->Position(), v = body->Velocity();
@@ -77,7 +77,7 @@ std::string CheckPieces(BoardScript* bs) {
         }
         if (inBottom || inTop) continue;
         if (o.tag == tags::kKingTokan) {
-            bool pending = bs->King == t && bs->isCoverMove;
+            bool pending = bs->King() == t && bs->isCoverMove;
             if (pending || bs->King_Winner_Index != -1) continue;
             return "the queen is neither on the table, waiting for cover nor won";
         }
@@ -91,9 +91,9 @@ std::string Describe(BoardScript* bs) {
     for (Tokan* t : bs->AllTokans) {
         engine::Object& o = t->GetObject();
         out += " " + o.name + (t->rg ? "[body]" : "") + (t->isMove() ? "[moving]" : "") +
-               (InList(bs->bottomTokanInPocket, &o) ? "[B]" : "") +
-               (InList(bs->topTokanInPoket, &o) ? "[T]" : "") +
-               (InList(bs->currentTurnPoketTokans, &o) ? "[cur]" : "");
+               (InList(bs->bottomTokanInPocket(), &o) ? "[B]" : "") +
+               (InList(bs->topTokanInPoket(), &o) ? "[T]" : "") +
+               (InList(bs->currentTurnPoketTokans(), &o) ? "[cur]" : "");
     }
     return out + " t=" + std::to_string(engine::GameTime().time) +
            " shots=" + std::to_string(bs->shotsResolved);
@@ -101,11 +101,11 @@ std::string Describe(BoardScript* bs) {
 
 std::string CheckScores(BoardScript* bs, GameMode mode) {
     if (mode != GameMode::FreeStyle) {
-        if (bs->bottomCount != static_cast<int>(bs->bottomTokanInPocket.size()) ||
-            bs->topCount != static_cast<int>(bs->topTokanInPoket.size()))
+        if (bs->bottomCount != static_cast<int>(bs->bottomTokanInPocket().size()) ||
+            bs->topCount != static_cast<int>(bs->topTokanInPoket().size()))
             return "the counts (" + std::to_string(bs->bottomCount) + ", " + std::to_string(bs->topCount) +
-                   ") do not match the credit lists (" + std::to_string(bs->bottomTokanInPocket.size()) +
-                   ", " + std::to_string(bs->topTokanInPoket.size()) + ")" + Describe(bs);
+                   ") do not match the credit lists (" + std::to_string(bs->bottomTokanInPocket().size()) +
+                   ", " + std::to_string(bs->topTokanInPoket().size()) + ")" + Describe(bs);
         if (bs->bottomCountText->text != std::to_string(bs->bottomCount) ||
             bs->topCountText->text != std::to_string(bs->topCount))
             return "the score texts do not match the counts";
@@ -181,9 +181,9 @@ uint64_t PiecesDigest(BoardScript* bs) {
         d.Float(p.x);
         d.Float(p.y);
     }
-    for (const auto* list : {&bs->bottomTokanInPocket, &bs->topTokanInPoket}) {
-        d.Int(static_cast<int64_t>(list->size()));
-        for (engine::Object* o : *list) d.Text(o->name);
+    for (const auto& list : {bs->bottomTokanInPocket(), bs->topTokanInPoket()}) {
+        d.Int(static_cast<int64_t>(list.size()));
+        for (engine::Object* o : list) d.Text(o->name);
     }
     d.Int(bs->King_Winner_Index);
     return d.Value();
@@ -216,9 +216,10 @@ uint64_t TableChecksum() {
         d.Float(p.y);
         d.Float(o.LocalScale().x);
     }
-    for (const auto* list : {&bs->bottomTokanInPocket, &bs->topTokanInPoket, &bs->currentTurnPoketTokans}) {
-        d.Int(static_cast<int64_t>(list->size()));
-        for (engine::Object* o : *list) d.Text(o->name);
+    for (const auto& list :
+         {bs->bottomTokanInPocket(), bs->topTokanInPoket(), bs->currentTurnPoketTokans()}) {
+        d.Int(static_cast<int64_t>(list.size()));
+        for (engine::Object* o : list) d.Text(o->name);
     }
     if (bs->striker) {
         engine::Vector3 p = bs->striker->GetObject().Position();
@@ -296,7 +297,7 @@ bool MatchRun::Step() {
             const int s = m_shooter;
             const char* own = s == 0 ? tags::kBottomTokan : tags::kTopTokan;
             const char* other = s == 0 ? tags::kTopTokan : tags::kBottomTokan;
-            for (const engine::Object* o : bs->currentTurnPoketTokans) {
+            for (const engine::Object* o : bs->currentTurnPoketTokans()) {
                 if (o->tag == own) ++m_r.ownDropped[s];
                 if (o->tag == other) ++m_r.otherDropped[s];
             }
@@ -363,7 +364,7 @@ MatchResult MatchRun::Result() const {
     MatchResult r = m_r;
     const bool freeStyle = opt.mode == GameMode::FreeStyle;
     if (bs->IsMatchOver()) {
-        int bottom = freeStyle ? bs->bottomPlayerPoint() : static_cast<int>(bs->bottomTokanInPocket.size());
+        int bottom = freeStyle ? bs->bottomPlayerPoint() : static_cast<int>(bs->bottomTokanInPocket().size());
         int target = freeStyle ? kFreeStyleTargetDefault : rules::kPiecesPerSide;
         r.winner = bottom >= target ? 0 : 1;  // the bottom side wins ties
     }

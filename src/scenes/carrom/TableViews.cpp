@@ -88,7 +88,7 @@ void TrayView::Lay() {
     if (queen) {
         if (b->King_Winner_Index == side && landed(b->KingTokanObj)) shown.push_back(b->KingTokanObj);
     } else {
-        const auto& list = side == 0 ? b->bottomTokanInPocket : b->topTokanInPoket;
+        const auto& list = side == 0 ? b->bottomTokanInPocket() : b->topTokanInPoket();
         for (engine::Object* piece : list)
             if (landed(piece)) shown.push_back(piece);
     }
@@ -244,8 +244,8 @@ void WinnerSummary::OnEnable() {
     if (!b) return;
     const GameMode mode = Mode();
     const bool freeStyle = mode == GameMode::FreeStyle;
-    const int bottom = freeStyle ? b->bottomPlayerPoint() : static_cast<int>(b->bottomTokanInPocket.size());
-    const int top = freeStyle ? b->topPlayerPoint() : static_cast<int>(b->topTokanInPoket.size());
+    const int bottom = freeStyle ? b->bottomPlayerPoint() : static_cast<int>(b->bottomTokanInPocket().size());
+    const int top = freeStyle ? b->topPlayerPoint() : static_cast<int>(b->topTokanInPoket().size());
     const std::string p1 = gs ? gs->player1Name : "BOTTOM", p2 = gs ? gs->player2Name : "TOP";
     if (scoreText) scoreText->text = ScoreLine(p1, p2, bottom, top);
     const int target = gs ? gs->freeStyleTargetPoint : kFreeStyleTargetDefault;
@@ -271,7 +271,7 @@ std::string PocketFx::PointsText(int mode, const std::string& tag) {
 void PocketFx::Update() {
     BoardScript* b = board.Get();
     if (!b) return;
-    const auto& drops = b->currentTurnPoketTokans;
+    const auto& drops = b->currentTurnPoketTokans();
     // A new turn clears the list: start over.
     if (drops.size() < m_seen.size() || !std::equal(m_seen.begin(), m_seen.end(), drops.begin()))
         m_seen.clear();

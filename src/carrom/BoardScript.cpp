@@ -565,16 +565,16 @@ engine::Sequence BoardScript::NextTurn() {
         Show(kingGlowAnimObj, true);
 
     if (!vsComputer) {
-        if (Player1TurnImg) Player1TurnImg->fillAmount = side == 0 ? 1.0f : 0.0f;
-        if (Player2TurnImg) Player2TurnImg->fillAmount = side == 1 ? 1.0f : 0.0f;
+        m_match.StartClock();
+        ShowClocks();
         CancelInvoke(kTurnTimer);
         InvokeRepeating(
             kTurnTimer, [this] { TurnAnimation(); }, reateTime, reateTime);
     } else if (watch) {
         // No clock runs, but the bar of the side that plays lights up whole, so
         // the watcher sees whose shot it is without a countdown.
-        if (Player1TurnImg) Player1TurnImg->fillAmount = side == 0 ? 1.0f : 0.0f;
-        if (Player2TurnImg) Player2TurnImg->fillAmount = side == 1 ? 1.0f : 0.0f;
+        m_match.StartClock();
+        ShowClocks();
     }
 
     if (RemotePlays(side)) {
@@ -596,12 +596,11 @@ engine::Sequence BoardScript::NextTurn() {
 }
 
 void BoardScript::TurnAnimation() {
-    engine::Image* bar = First_Turn == 1 ? Player2TurnImg : Player1TurnImg;
-    if (!bar) return;
     // An advert the game put up over the table is no time the player had.
     if (AdsManager::Inst() && AdsManager::Inst()->FullScreenAdShowing()) return;
-    bar->fillAmount -= decreaseDegree;
-    if (bar->fillAmount > 0) return;
+    const bool timeUp = m_match.TickClock(decreaseDegree);
+    ShowClocks();
+    if (!timeUp) return;
     CancelInvoke(kTurnTimer);
     if (!AnythingMoving() && !_isChangeTurn && !isAddedForce) {
         if (onTimeUp && !onTimeUp(First_Turn)) return;
@@ -611,6 +610,11 @@ void BoardScript::TurnAnimation() {
         m_match.PassTurn();
         StartNextTurn();
     }
+}
+
+void BoardScript::ShowClocks() {
+    if (Player1TurnImg) Player1TurnImg->fillAmount = m_match.Clock(0);
+    if (Player2TurnImg) Player2TurnImg->fillAmount = m_match.Clock(1);
 }
 
 void BoardScript::EndTurnOnTime() {
@@ -730,8 +734,8 @@ void BoardScript::displayWinner() {
         return;
     }
 
-    if (Player1TurnImg) Player1TurnImg->fillAmount = 0;
-    if (Player2TurnImg) Player2TurnImg->fillAmount = 0;
+    m_match.StopClock();
+    ShowClocks();
     CancelInvoke(kTurnTimer);
 
     const bool bottomWon = winner == 0;

@@ -27,13 +27,12 @@ void TurnClock::Start() {
 void TurnClock::Update() {
     const BoardScript* b = board.Get();
     if (!b || !text) return;
-    const engine::Image* bar = side == 0 ? b->Player1TurnImg : b->Player2TurnImg;
     // The clock runs as the repeating tick of a two-player turn: no tick, no number.
-    const bool running = bar && b->First_Turn == side && b->IsInvoking(BoardScript::kTurnTimer);
+    const bool running = b->First_Turn == side && b->IsInvoking(BoardScript::kTurnTimer);
     engine::Object& o = text->GetObject();
     if (o.ActiveSelf() != running) o.SetActive(running);
     if (!running) return;
-    std::string shown = std::to_string(SecondsLeft(bar->fillAmount, b->decreaseDegree, b->reateTime));
+    std::string shown = std::to_string(SecondsLeft(b->match().Clock(side), b->decreaseDegree, b->reateTime));
     if (text->text != shown) text->text = std::move(shown);
 }
 

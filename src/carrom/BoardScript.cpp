@@ -23,7 +23,6 @@ namespace {
 using rules::kBaselineSpan;
 using rules::kFullPull;
 using rules::kPiecesPerSide;
-constexpr int kFreeStyleWinPoints = kFreeStyleTargetDefault;
 
 GameMode Mode() {
     return GS::Inst() ? GS::Inst()->Mode : GameMode::Disc;
@@ -440,16 +439,7 @@ int BoardScript::topPlayerPoint() const {
 
 void BoardScript::updateScore() {
     m_match.Tally();
-    if (Mode() != GameMode::FreeStyle) {
-        if (bottomCountText) bottomCountText->text = std::to_string(bottomCount);
-        if (topCountText) topCountText->text = std::to_string(topCount);
-        return;
-    }
-    std::string target = std::to_string(GS::Inst() ? GS::Inst()->freeStyleTargetPoint : kFreeStyleWinPoints);
-    if (bottomCountText)
-        bottomCountText->text = "<size=20>" + std::to_string(bottomPlayerPoint()) + "</size>/" + target;
-    if (topCountText)
-        topCountText->text = "<size=20>" + std::to_string(topPlayerPoint()) + "</size>/" + target;
+    for (const auto& listener : m_scoreListeners) listener();
 }
 
 bool BoardScript::IsMatchOver() const {

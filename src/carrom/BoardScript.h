@@ -54,8 +54,6 @@ public:
     engine::Object* tokanContainer = nullptr;
     engine::Object* KingTokanObj = nullptr;
     engine::Object* kingGlowAnimObj = nullptr;
-    engine::Text* bottomCountText = nullptr;
-    engine::Text* topCountText = nullptr;
     engine::Text* wonText = nullptr;
     engine::Text* player1NameText = nullptr;
     engine::Text* player2NameText = nullptr;
@@ -195,7 +193,10 @@ public:
     void TakeRoboTurn();
     int bottomPlayerPoint() const;
     int topPlayerPoint() const;
+    // The trays' counts catch up with the credits and the score's views are told.
     void updateScore();
+    // Calls `f` each time the score is tallied (the match began, a flight landed, a penalty was paid).
+    void ListenToScore(std::function<void()> f) { m_scoreListeners.push_back(std::move(f)); }
 
     // --- Pocketing -------------------------------------------------------------
     engine::Sequence PayPenalty(int side, float delay);
@@ -268,6 +269,7 @@ private:
     void SendSparedToTray();
     void ShowWinnerAdvert();
     double m_winnerShownAt = 0;  // game time the winner pop-up last opened
+    std::vector<std::function<void()>> m_scoreListeners;
     int m_penaltiesPending = 0;  // PayPenalty sequences started and not yet paid
     bool m_winnerHeld = false;   // a winner was due while penalties were pending
     // Drops of the last resolution whose fate was a penalty (TakenBack, BothPay).

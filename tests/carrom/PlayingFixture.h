@@ -162,6 +162,11 @@ protected:
         }
         bs->updateScore();
     }
+    // What the side's seat shows as its score.
+    std::string ScoreOf(int side) {
+        const engine::Text* text = scenes::ScoreText::Of(E(), side);
+        return text ? text->text : "(no score text)";
+    }
     // The side to play, as if the turn had passed to it.
     void SetTurn(int side) {
         ASSERT_TRUE(StageMatch(*bs, [side](carrom::MatchState& s) { s.First_Turn = side; }));

@@ -94,7 +94,7 @@ TEST_F(PocketTest, TwoPenaltiesReturnTheTwoNewestPiecesNewestFirst) {
     ASSERT_EQ(bs->bottomTokanInPocket().size(), 1u);
     EXPECT_EQ(bs->bottomTokanInPocket()[0], &Piece("White1")->GetObject());
     EXPECT_TRUE(bs->FoulObj->ActiveSelf());
-    EXPECT_EQ(bs->bottomCountText->text, "1");
+    EXPECT_EQ(ScoreOf(0), "1");
 
     Seconds(1.2);  // the return: 0.5 s delay, 0.5 s move; a new body at 0.7 s
     for (const char* n : {"White2", "White3"}) {
@@ -134,8 +134,8 @@ TEST_F(PocketTest, PenaltyWithNothingCreditedShowsTheBannerOnly) {
         EXPECT_TRUE(bs->FoulObj->ActiveSelf()) << "the banner shows either way";
         EXPECT_EQ(Has(bs->topTokanInPoket(), black), !c.returns);
         EXPECT_TRUE(bs->bottomTokanInPocket().empty());
-        EXPECT_EQ(bs->topCountText->text, c.returns ? "0" : "1");
-        EXPECT_EQ(bs->bottomCountText->text, "0");
+        EXPECT_EQ(ScoreOf(1), c.returns ? "0" : "1");
+        EXPECT_EQ(ScoreOf(0), "0");
         EXPECT_EQ(bs->IsInvoking("playPanelySound"), c.returns);
         Seconds(1.0);  // a return has ended by now: the piece is at the centre with a body
         EXPECT_FALSE(bs->FoulObj->ActiveSelf()) << "the banner folds away a second later";

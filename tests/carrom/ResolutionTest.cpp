@@ -106,7 +106,7 @@ TEST_F(ResolutionTest, StrikerAloneCostsTheNewestCreditedPiece) {
     EXPECT_TRUE(InTray("White1", 0));
     EXPECT_FALSE(InTray("White2", 0));
     EXPECT_TRUE(BackAtCentre("White2"));
-    EXPECT_EQ(bs->bottomCountText->text, "1");
+    EXPECT_EQ(ScoreOf(0), "1");
 }
 
 TEST_F(ResolutionTest, FoulWithNothingCreditedShowsTheBannerOnly) {

@@ -47,7 +47,7 @@ TEST_F(PlayingTest, FreeStyleHidesTraysAndShowsPoints) {
     for (engine::Object* ref : {bs->bottomRef, bs->topRef, bs->bottomKingRef, bs->topKingRef})
         EXPECT_EQ(ref->LocalScale(), Vector3::Zero()) << ref->name;
     EXPECT_EQ(bs->freeStylePointsRef->LocalScale(), Vector3::One());
-    EXPECT_EQ(bs->bottomCountText->text, "<size=20>0</size>/120");
+    EXPECT_EQ(ScoreOf(0), "<size=20>0</size>/120");
 }
 
 TEST_F(PlayingTest, OtherRuleSetsKeepTraysAndCounts) {
@@ -55,7 +55,7 @@ TEST_F(PlayingTest, OtherRuleSetsKeepTraysAndCounts) {
     EXPECT_EQ(bs->bottomRef->LocalScale(), Vector3::One());
     EXPECT_EQ(bs->freeStylePointsRef->LocalScale(), Vector3::Zero())
         << "the points display keeps its scene scale";
-    EXPECT_EQ(bs->bottomCountText->text, "0");
+    EXPECT_EQ(ScoreOf(0), "0");
     EXPECT_EQ(bs->player1NameText->text, "PLAYER 1") << "two people on one device";
     EXPECT_EQ(bs->player2NameText->text, "PLAYER 2");
 }

@@ -183,7 +183,7 @@ TEST_F(TurnTest, FreeStyleWinnerAtOneHundredTwentyPoints) {
     bs->displayWinner();
     EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
     EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS PLAYER 2 WON");
-    EXPECT_EQ(bs->topCountText->text, "<size=20>120</size>/120");
+    EXPECT_EQ(ScoreOf(1), "<size=20>120</size>/120");
 }
 
 TEST_F(TurnTest, EveryLaterFlightShowsThePopUpAgain) {

@@ -27,6 +27,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/carrom/PlayingScene.h"
+#include "scenes/carrom/TableViews.h"
 #include "sdk/ads/HouseAdNetwork.h"
 
 namespace app {
@@ -100,23 +101,26 @@ std::string Describe(BoardScript* bs) {
 }
 
 std::string CheckScores(BoardScript* bs, GameMode mode) {
+    const engine::Text* bottomText = scenes::ScoreText::Of(bs->GetObject().GetEngine(), 0);
+    const engine::Text* topText = scenes::ScoreText::Of(bs->GetObject().GetEngine(), 1);
+    if (!bottomText || !topText) return "a seat has no score text";
     if (mode != GameMode::FreeStyle) {
         if (bs->bottomCount != static_cast<int>(bs->bottomTokanInPocket().size()) ||
             bs->topCount != static_cast<int>(bs->topTokanInPoket().size()))
             return "the counts (" + std::to_string(bs->bottomCount) + ", " + std::to_string(bs->topCount) +
                    ") do not match the credit lists (" + std::to_string(bs->bottomTokanInPocket().size()) +
                    ", " + std::to_string(bs->topTokanInPoket().size()) + ")" + Describe(bs);
-        if (bs->bottomCountText->text != std::to_string(bs->bottomCount) ||
-            bs->topCountText->text != std::to_string(bs->topCount))
+        if (bottomText->text != std::to_string(bs->bottomCount) ||
+            topText->text != std::to_string(bs->topCount))
             return "the score texts do not match the counts";
     } else {
         auto expect = [](int points) {
             return "<size=20>" + std::to_string(points) + "</size>/" +
                    std::to_string(GS::Inst()->freeStyleTargetPoint);
         };
-        if (bs->bottomCountText->text != expect(bs->bottomPlayerPoint()) ||
-            bs->topCountText->text != expect(bs->topPlayerPoint()))
-            return "the FreeStyle score texts (" + bs->bottomCountText->text + ", " + bs->topCountText->text +
+        if (bottomText->text != expect(bs->bottomPlayerPoint()) ||
+            topText->text != expect(bs->topPlayerPoint()))
+            return "the FreeStyle score texts (" + bottomText->text + ", " + topText->text +
                    ") do not match the points (" + std::to_string(bs->bottomPlayerPoint()) + ", " +
                    std::to_string(bs->topPlayerPoint()) + ")" + Describe(bs);
     }

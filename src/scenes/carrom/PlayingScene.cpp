@@ -380,7 +380,8 @@ Seat BuildSeat(Object* canvas, const std::string& name, float y, int side) {
     label->bestFit = true;
     label->align = engine::TextAlign::Left;
     // The score text's markup names small sizes (<size=20> for FreeStyle points): 2.6 canvas units each.
-    engine::Text* score = MakeText(seat, "Score", "0", 17, {130, 64}, {165, 30}, Color::Hex(0xffd66b));
+    engine::Text* score =
+        MakeText(seat, ScoreText::kScore, "0", 17, {130, 64}, {165, 30}, Color::Hex(0xffd66b));
     score->sizeUnit = 2.6f;
     score->bold = true;
     score->bestFit = true;
@@ -493,14 +494,18 @@ void BuildPlaying(engine::Engine& eng) {
     bs->bottomSlider = BuildSlider(canvas, "BottomSlider", -kSliderY, bs, true);
     bs->topSlider = BuildSlider(canvas, "TopSlider", kSliderY, bs, false);
 
-    Seat bottom = BuildSeat(canvas, "Player1", -kPanelY, 0);
-    Seat top = BuildSeat(canvas, "Player2", kPanelY, 1);
+    Seat bottom = BuildSeat(canvas, ScoreText::kSeat[0], -kPanelY, 0);
+    Seat top = BuildSeat(canvas, ScoreText::kSeat[1], kPanelY, 1);
     bs->Player1Img = bottom.avatar;
     bs->Player2Img = top.avatar;
     bs->player1NameText = bottom.name;
     bs->player2NameText = top.name;
-    bs->bottomCountText = bottom.score;
-    bs->topCountText = top.score;
+    for (const Seat* seat : {&bottom, &top}) {
+        auto* view = seat->score->GetObject().AddComponent<ScoreText>();
+        view->board.Reset(bs);
+        view->text = seat->score;
+        view->side = seat == &bottom ? 0 : 1;
+    }
     bs->Player1TurnImg = bottom.turnBar;
     bs->Player2TurnImg = top.turnBar;
     for (const Seat* seat : {&bottom, &top}) {

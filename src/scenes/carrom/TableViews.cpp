@@ -200,6 +200,35 @@ void TurnCue::CloseHint() {
     Pop(hint, false, 0.2f);
 }
 
+// --- Scores -----------------------------------------------------------------------------
+
+std::string ScoreText::Line(bool freeStyle, int count, int points, int target) {
+    if (!freeStyle) return std::to_string(count);
+    return "<size=20>" + std::to_string(points) + "</size>/" + std::to_string(target);
+}
+
+engine::Text* ScoreText::Of(const engine::Engine& eng, int side) {
+    engine::Object* seat = eng.Find(kSeat[side == 1 ? 1 : 0]);
+    engine::Object* score = seat ? seat->Find(kScore) : nullptr;
+    return score ? score->GetComponent<engine::Text>() : nullptr;
+}
+
+void ScoreText::Awake() {
+    if (BoardScript* b = board.Get())
+        b->ListenToScore([self = engine::Ref<ScoreText>(this)] {
+            if (ScoreText* view = self.Get()) view->Refresh();
+        });
+}
+
+void ScoreText::Refresh() {
+    BoardScript* b = board.Get();
+    if (!b || !text) return;
+    const carrom::Match& m = b->match();
+    const GS* gs = GS::Inst();
+    text->text = Line(Mode() == GameMode::FreeStyle, m.TrayCount(side), m.Points(side),
+                      gs ? gs->freeStyleTargetPoint : kFreeStyleTargetDefault);
+}
+
 // --- Seat colours -----------------------------------------------------------------------
 
 void SeatColour::Start() {

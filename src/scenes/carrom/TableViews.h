@@ -76,6 +76,26 @@ private:
     float m_bannerLeft = 0, m_toastLeft = 0, m_hintLeft = 0;
 };
 
+// A seat's score: the pieces in its tray, or in FreeStyle its points towards
+// the target ("<size=20>70</size>/120"). Written each time the board tallies
+// the score, so it reads what the trays hold once their flights have landed.
+class ScoreText : public engine::Component {
+public:
+    static constexpr const char* kSeat[2] = {"Player1", "Player2"};  // the seats' objects
+    static constexpr const char* kScore = "Score";                   // the text's object in a seat
+    engine::Ref<BoardScript> board;
+    engine::Text* text = nullptr;
+    int side = 0;
+
+    static std::string Line(bool freeStyle, int count, int points, int target);
+    // The side's score text in a Playing scene, or null.
+    static engine::Text* Of(const engine::Engine& eng, int side);
+    void Awake() override;
+
+private:
+    void Refresh();
+};
+
 // The marker beside each seat's name: the colour the side plays (the bottom
 // side light, the top side dark); in FreeStyle both colours score for both,
 // and the score shows the points towards the target instead.

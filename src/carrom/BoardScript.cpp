@@ -178,22 +178,6 @@ void BoardScript::Start() {
     if (tokanContainer) tokanContainer->SetAngle(static_cast<float>(angle));
     for (Tokan* t : AllTokans) t->GetObject().SetLocalAngle(static_cast<float>(-angle));
 
-    if (gs) {
-        for (engine::Image* img : MyPieces) img->sprite = gs->TokanSprite;
-        // The rest of the chosen piece set: the dark pieces and the queen.
-        const auto index = static_cast<size_t>(gs->TokanIndex);
-        for (Tokan* t : AllTokans) {
-            auto* img = t->GetObject().GetComponent<engine::Image>();
-            if (!img) continue;
-            if (t->GetObject().tag == tags::kTopTokan && index < gs->TokanDarks.size())
-                img->sprite = gs->TokanDarks[index];
-            else if (t->GetObject().tag == tags::kKingTokan && index < gs->TokanQueens.size())
-                img->sprite = gs->TokanQueens[index];
-        }
-        for (engine::Image* img : Strikers) img->sprite = gs->StrikerSprite;
-        if (BoardImage) BoardImage->sprite = gs->BoardSprite;
-    }
-
     if (AdsManager::Inst()) AdsManager::Inst()->NETWORKA_ShowBanner(BannerPosition::Top);
 
     if (Mode() == GameMode::FreeStyle) {

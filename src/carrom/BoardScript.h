@@ -65,9 +65,6 @@ public:
     engine::LineRenderer* line = nullptr;
     engine::LineRenderer* secLine = nullptr;  // a second guide line, built hidden; nothing draws it yet
     engine::Object* LineTouchObj = nullptr;
-    std::vector<engine::Image*> Strikers;
-    std::vector<engine::Image*> MyPieces;
-    engine::Image* BoardImage = nullptr;
     float multiplier[2] = {0, 0};  // launch speed at strength 0 and 1
     engine::ParticleBurst* _winParticles = nullptr;
 

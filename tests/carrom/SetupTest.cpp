@@ -66,10 +66,13 @@ TEST_F(PlayingTest, SkinsFromTheGlobalStatePaintTheTable) {
         g.TokanSprite = g.Tokans[1];
         g.BoardSprite = g.Boards[2];
     });
-    EXPECT_EQ(bs->BoardImage->sprite, gs->Boards[2]);
-    ASSERT_EQ(bs->MyPieces.size(), 9u);
-    for (auto* img : bs->MyPieces) EXPECT_EQ(img->sprite, gs->Tokans[1]);
-    for (auto* img : bs->Strikers) EXPECT_EQ(img->sprite, gs->Strikers[2]);
+    const auto* skin = bs->GetObject().GetComponent<scenes::TableSkin>();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->BoardImage->sprite, gs->Boards[2]);
+    ASSERT_EQ(skin->MyPieces.size(), 9u);
+    for (auto* img : skin->MyPieces) EXPECT_EQ(img->sprite, gs->Tokans[1]);
+    ASSERT_EQ(skin->Strikers.size(), 3u) << "the striker and the two sliders' handles";
+    for (auto* img : skin->Strikers) EXPECT_EQ(img->sprite, gs->Strikers[2]);
 }
 
 TEST_F(PlayingTest, FirstTurnIsTheBottomSideWithTheStrikerMidBaseline) {

@@ -21,12 +21,20 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRow.h"
 #include "engine/ui/Text.h"
+#include "scenes/carrom/TableViews.h"
 #include "sdk/ads/HouseAdNetwork.h"
 #include "services/AdTestUtil.h"
 #include "services/AdsManager.h"
 #include "shell/EquipmentsStore.h"
 
 namespace {
+
+// The board's picture in the running match, as the table's skin set it.
+engine::Image* BoardImageOfTheMatch() {
+    auto* skin =
+        BoardScript::Inst() ? BoardScript::Inst()->GetObject().GetComponent<scenes::TableSkin>() : nullptr;
+    return skin ? skin->BoardImage : nullptr;
+}
 
 using Toasts = ToastPlugin::ToastHelper;
 
@@ -340,7 +348,7 @@ TEST_F(EquipmentsStoreTest, AChosenBoardIsTheNextMatchsBoard) {
     GS::Inst()->LoadNextScene("Playing");
     Step(2);
     ASSERT_NE(BoardScript::Inst(), nullptr);
-    EXPECT_EQ(BoardScript::Inst()->BoardImage->sprite, GS::Inst()->Boards[1]);
+    EXPECT_EQ(BoardImageOfTheMatch()->sprite, GS::Inst()->Boards[1]);
 
     // The match's banner, at the top, above the opponent's bar and the board.
     Seconds(0.3);
@@ -349,7 +357,7 @@ TEST_F(EquipmentsStoreTest, AChosenBoardIsTheNextMatchsBoard) {
     ASSERT_NE(banner, nullptr);
     const float bannerBottom = Span(banner).second;
     EXPECT_GT(bannerBottom, Span(Canvas()->Find("Player2/Panel")).first) << "the opponent's bar stays clear";
-    EXPECT_GT(bannerBottom, Span(&BoardScript::Inst()->BoardImage->GetObject()).first);
+    EXPECT_GT(bannerBottom, Span(&BoardImageOfTheMatch()->GetObject()).first);
     EXPECT_LE(Span(banner).first, engine::Camera::Main()->orthographicSize + 1e-3f) << "on the screen";
 }
 

@@ -17,11 +17,19 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "scenes/carrom/TableViews.h"
 #include "sdk/ads/HouseAdNetwork.h"
 #include "services/AdTestUtil.h"
 #include "shell/EquipmentsStore.h"
 
 namespace {
+
+// The board's picture in the running match, as the table's skin set it.
+engine::Image* BoardImageOfTheMatch() {
+    auto* skin =
+        BoardScript::Inst() ? BoardScript::Inst()->GetObject().GetComponent<scenes::TableSkin>() : nullptr;
+    return skin ? skin->BoardImage : nullptr;
+}
 
 struct Rgb {
     double r = 0, g = 0, b = 0;
@@ -91,7 +99,7 @@ protected:
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
         EXPECT_TRUE(renderer->ReadFrame(rgba, w, h));
-        const engine::Image* board = BoardScript::Inst()->BoardImage;
+        const engine::Image* board = BoardImageOfTheMatch();
         const engine::Object& o = board->GetObject();
         const float half = board->size.y / 2 * o.LossyScale().y;
         const engine::Vector2 point =
@@ -129,7 +137,7 @@ protected:
 
 TEST_F(StorePathTest, ABoardPaidForWithAWholeVideoIsTheBoardOfTheNextMatch) {
     ASSERT_NE(renderer, nullptr);
-    ASSERT_EQ(BoardScript::Inst()->BoardImage->sprite, GS::Inst()->Boards[0]);
+    ASSERT_EQ(BoardImageOfTheMatch()->sprite, GS::Inst()->Boards[0]);
     const Rgb before = BoardSurface();
 
     GS::Inst()->LoadNextScene("Store");
@@ -157,7 +165,7 @@ TEST_F(StorePathTest, ABoardPaidForWithAWholeVideoIsTheBoardOfTheNextMatch) {
     DismissAdvert();
 
     NextMatch();
-    EXPECT_EQ(BoardScript::Inst()->BoardImage->sprite, GS::Inst()->Boards[1]);
+    EXPECT_EQ(BoardImageOfTheMatch()->sprite, GS::Inst()->Boards[1]);
     const Rgb after = BoardSurface();
     EXPECT_GT(after.DistanceTo(before), 60) << "the surface is drawn in the new board's colours";
     if (const char* dir = std::getenv("CARROM_SHOT_DIR"))

@@ -96,6 +96,11 @@ using engine::Object;
 using engine::Vector2;
 using engine::Vector3;
 
+// The table's skins, on the board's own object.
+TableSkin* SkinOf(BoardScript* bs) {
+    return bs->GetObject().GetComponent<TableSkin>();
+}
+
 constexpr float kAnchorScale =
     2.0f * board::kBaselineHalf / rules::kBaselineSpan;  // local x 0..253 spans the baseline
 constexpr float kBoardSize = 2 * (board::kSurfaceHalf + board::kFrame);
@@ -221,7 +226,7 @@ void BuildPieces(Object* container, BoardScript* bs) {
         if (s.light) {
             engine::Image* img = makePiece("White" + std::to_string(++light), s.pos, tags::kBottomTokan,
                                            "carrom/coin_light_classic.svg");
-            bs->MyPieces.push_back(img);
+            SkinOf(bs)->MyPieces.push_back(img);
             addGuard(img, tags::kBottomTokanChild);
         } else {
             engine::Image* img = makePiece("Black" + std::to_string(++dark), s.pos, tags::kTopTokan,
@@ -274,7 +279,7 @@ void BuildStriker(Object* boardPanel, BoardScript* bs, engine::Camera* cam) {
     engine::Image* pic = MakeImage(body, "StrikerImage", "carrom/striker_classic.svg",
                                    {2 * board::kStrikerRadius * board::kPictureOverscan,
                                     2 * board::kStrikerRadius * board::kPictureOverscan});
-    bs->Strikers.push_back(pic);
+    SkinOf(bs)->Strikers.push_back(pic);
     engine::Image* blocked = MakeImage(body, "CannotShoot", "carrom/cannot_shoot.svg", {80, 80});
     st->disabledImg = &blocked->GetObject();
     st->_linePoint = MakeObject(body, "LinePoint");
@@ -338,7 +343,7 @@ engine::Slider* BuildSlider(Object* parent, const std::string& name, float y, Bo
     MakeRect(o, "TrackShine", Color::Hex(0xd9a860, 0.55f), {2 * board::kBaselineHalf - 8, 4}, {0, 3});
     // At least 48 px at the default window (half the canvas): a thumb's width.
     engine::Image* handle = MakeImage(o, "Handle", "carrom/striker_classic.svg", {100, 100});
-    bs->Strikers.push_back(handle);
+    SkinOf(bs)->Strikers.push_back(handle);
     auto* s = o->AddComponent<engine::Slider>();
     s->trackWidth = 2 * board::kBaselineHalf;
     s->handle.Reset(&handle->GetObject());
@@ -437,10 +442,13 @@ void BuildPlaying(engine::Engine& eng) {
     Object* boardPanel = &boardImage->GetObject();
     BoardScript* bs = boardPanel->AddComponent<BoardScript>();
     boardPanel->AddComponent<FineAim>()->board = bs;
+    // Before the seats' colour markers, which show the skinned pieces as they start.
+    TableSkin* skin = boardPanel->AddComponent<TableSkin>();
+    skin->board.Reset(bs);
+    skin->BoardImage = boardImage;
     boardPanel->AddComponent<MatchClock>();  // the statistics time the match from here
     // Where the settings put the rate-us pop-up when there is no dashboard.
     Settings::MatchBoard() = engine::Ref<Object>(boardPanel);
-    bs->BoardImage = boardImage;
     bs->_maincam = cam;
     bs->multiplier[0] = Tuning().launchSpeedMin;
     bs->multiplier[1] = Tuning().launchSpeedMax;

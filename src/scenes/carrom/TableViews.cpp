@@ -200,6 +200,27 @@ void TurnCue::CloseHint() {
     Pop(hint, false, 0.2f);
 }
 
+// --- Skins ------------------------------------------------------------------------------
+
+void TableSkin::Start() {
+    const GS* gs = GS::Inst();
+    if (!gs) return;
+    for (engine::Image* img : MyPieces) img->sprite = gs->TokanSprite;
+    // The rest of the chosen piece set: the dark pieces and the queen.
+    const auto index = static_cast<size_t>(gs->TokanIndex);
+    if (BoardScript* b = board.Get())
+        for (Tokan* t : b->AllTokans) {
+            auto* img = t->GetObject().GetComponent<engine::Image>();
+            if (!img) continue;
+            if (t->GetObject().tag == tags::kTopTokan && index < gs->TokanDarks.size())
+                img->sprite = gs->TokanDarks[index];
+            else if (t->GetObject().tag == tags::kKingTokan && index < gs->TokanQueens.size())
+                img->sprite = gs->TokanQueens[index];
+        }
+    for (engine::Image* img : Strikers) img->sprite = gs->StrikerSprite;
+    if (BoardImage) BoardImage->sprite = gs->BoardSprite;
+}
+
 // --- Scores -----------------------------------------------------------------------------
 
 std::string ScoreText::Line(bool freeStyle, int count, int points, int target) {

@@ -76,6 +76,18 @@ private:
     float m_bannerLeft = 0, m_toastLeft = 0, m_hintLeft = 0;
 };
 
+// The session's skins on the table as the match starts: the chosen piece set
+// (the light pieces, and the dark pieces and the queen of the same set), the
+// striker (on the table and on the sliders' handles) and the board.
+class TableSkin : public engine::Component {
+public:
+    engine::Ref<BoardScript> board;
+    std::vector<engine::Image*> MyPieces;  // the light pieces
+    std::vector<engine::Image*> Strikers;  // every picture of the striker
+    engine::Image* BoardImage = nullptr;
+    void Start() override;
+};
+
 // A seat's score: the pieces in its tray, or in FreeStyle its points towards
 // the target ("<size=20>70</size>/120"). Written each time the board tallies
 // the score, so it reads what the trays hold once their flights have landed.

@@ -42,7 +42,6 @@ void ShowSlider(engine::Slider* s, bool on) {
 
 void BoardScript::Awake() {
     engine::Current<BoardScript>::Set(*this);
-    if (_winParticles) _winParticles->Stop();
 }
 
 void BoardScript::OnDestroy() {
@@ -714,22 +713,7 @@ void BoardScript::displayWinner() {
 
     const bool bottomWon = winner == 0;
     RecordMatchResult(Mode(), gs && gs->isComputer, bottomWon, static_cast<int>(m_match.Credits(0).size()));
-    std::string message;
-    // Against the computer the message speaks to the player; a match to watch
-    // names its winner as a match between two players does.
-    if (gs && gs->isComputer && !gs->isDemo) {
-        if (bottomWon) {
-            if (_winParticles) _winParticles->Play();
-            message = "CONGRATULATIONS YOU WON";
-        } else {
-            message = "Oooppss! YOU LOSE";
-        }
-    } else {
-        if (_winParticles) _winParticles->Play();
-        std::string name = gs ? (bottomWon ? gs->player1Name : gs->player2Name) : "";
-        message = "CONGRATULATIONS " + name + " WON";
-    }
-    if (wonText) wonText->text = message;
+    for (const auto& listener : m_winnerListeners) listener(bottomWon);
     const bool advert = engine::Rng().Range(0, 100) < kInterstitialChance;
     if (WinnerPopup && !WinnerPopup->ActiveSelf()) m_winnerShownAt = engine::GameTime().time;
     Show(WinnerPopup, true);

@@ -54,7 +54,6 @@ public:
     engine::Object* tokanContainer = nullptr;
     engine::Object* KingTokanObj = nullptr;
     engine::Object* kingGlowAnimObj = nullptr;
-    engine::Text* wonText = nullptr;
     engine::Text* player1NameText = nullptr;
     engine::Text* player2NameText = nullptr;
     std::vector<Tokan*> AllTokans;
@@ -66,7 +65,6 @@ public:
     engine::LineRenderer* secLine = nullptr;  // a second guide line, built hidden; nothing draws it yet
     engine::Object* LineTouchObj = nullptr;
     float multiplier[2] = {0, 0};  // launch speed at strength 0 and 1
-    engine::ParticleBurst* _winParticles = nullptr;
 
     // --- The match, read under its own names ----------------------------------------
     // Every one is the match's value, written only through its operations.
@@ -205,7 +203,12 @@ public:
     // The winner pop-up is on screen this long before the match end's advert opens.
     static constexpr float kResultSecondsBeforeAdvert = 1.5f;
     static constexpr const char* kWinnerAdvert = "WinnerAdvert";  // the delayed call that opens it
+    // Declares the winner once the tallied score reaches the target, no shot
+    // is in progress and no penalty is still to be paid; the views are told
+    // (ListenToWinner) and the winner pop-up opens.
     void displayWinner();
+    // Calls `f(bottomWon)` each time the winner is declared (a later flight declares it again).
+    void ListenToWinner(std::function<void(bool bottomWon)> f) { m_winnerListeners.push_back(std::move(f)); }
     void onPlayingBtnClick(const std::string& str);
     void showAlertPopup(bool value);
     void OnAlertPopupAnim(bool value);
@@ -267,6 +270,7 @@ private:
     void ShowWinnerAdvert();
     double m_winnerShownAt = 0;  // game time the winner pop-up last opened
     std::vector<std::function<void()>> m_scoreListeners;
+    std::vector<std::function<void(bool)>> m_winnerListeners;
     int m_penaltiesPending = 0;  // PayPenalty sequences started and not yet paid
     bool m_winnerHeld = false;   // a winner was due while penalties were pending
     // Drops of the last resolution whose fate was a penalty (TakenBack, BothPay).

@@ -162,6 +162,15 @@ protected:
         }
         bs->updateScore();
     }
+    // The winner pop-up's message, and the confetti that celebrates a win.
+    std::string WonText() {
+        const auto* view = E().FindComponent<scenes::WinnerMessage>();
+        return view && view->wonText ? view->wonText->text : "(no winner message)";
+    }
+    engine::ParticleBurst* Confetti() {
+        auto* view = E().FindComponent<scenes::WinnerMessage>();
+        return view ? view->_winParticles : nullptr;
+    }
     // What the side's seat shows as its score.
     std::string ScoreOf(int side) {
         const engine::Text* text = scenes::ScoreText::Of(E(), side);

@@ -42,8 +42,8 @@ TEST_F(PlayingTest, PopUpsAndBannerOnScreen) {
     bs->displayWinner();
     Seconds(0.8);
     EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
-    EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS PLAYER 1 WON") << "two players on one device";
-    EXPECT_TRUE(bs->_winParticles->IsPlaying());
+    EXPECT_EQ(WonText(), "CONGRATULATIONS PLAYER 1 WON") << "two players on one device";
+    EXPECT_TRUE(Confetti()->IsPlaying());
     Shot(r, "winner.png");
 }
 

@@ -398,7 +398,7 @@ TEST_F(TableViewsTest, ATwoPlayerWinnerIsNamedBySeat) {
     bs->displayWinner();
     Seconds(1.0);
     ASSERT_TRUE(bs->WinnerPopup->ActiveSelf());
-    EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS PLAYER 2 WON");
+    EXPECT_EQ(WonText(), "CONGRATULATIONS PLAYER 2 WON");
     EXPECT_EQ(E().Find("ScoreLine")->GetComponent<engine::Text>()->text, "PLAYER 1  3 : 9  PLAYER 2");
     Shot("screenshot-two-player-winner.png");
 }
@@ -523,7 +523,7 @@ TEST_F(TableViewsTest, WinnerPopUpShowsTheScoreAndRuleSet) {
         auto* summary = bs->WinnerPopup->GetComponent<scenes::WinnerSummary>();
         EXPECT_EQ(summary->picture->sprite, c.bottomWins ? summary->winPicture : summary->lossPicture);
         EXPECT_EQ(summary->rays->ActiveSelf(), c.bottomWins) << "the turning glow is for a win";
-        EXPECT_EQ(bs->wonText->text, c.bottomWins ? "CONGRATULATIONS YOU WON" : "Oooppss! YOU LOSE");
+        EXPECT_EQ(WonText(), c.bottomWins ? "CONGRATULATIONS YOU WON" : "Oooppss! YOU LOSE");
     }
 }
 

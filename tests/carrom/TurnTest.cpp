@@ -164,8 +164,8 @@ TEST_F(TurnTest, WinnerMessages) {
         ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 1, c.top)));
         bs->displayWinner();
         EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
-        EXPECT_EQ(bs->wonText->text, c.message);
-        EXPECT_EQ(bs->_winParticles->IsPlaying(), c.celebrates) << c.message;
+        EXPECT_EQ(WonText(), c.message);
+        EXPECT_EQ(Confetti()->IsPlaying(), c.celebrates) << c.message;
         EXPECT_FALSE(bs->IsInvoking("TurnAnimation"));
         EXPECT_EQ(gs->SFX->LastPlayed(), gs->_Clips[5].get());
     }
@@ -182,7 +182,7 @@ TEST_F(TurnTest, FreeStyleWinnerAtOneHundredTwentyPoints) {
     ASSERT_NO_FATAL_FAILURE(CreditToTray(1, Coins("Black", 7, 7)));                // and a seventh black: 120
     bs->displayWinner();
     EXPECT_TRUE(bs->WinnerPopup->ActiveSelf());
-    EXPECT_EQ(bs->wonText->text, "CONGRATULATIONS PLAYER 2 WON");
+    EXPECT_EQ(WonText(), "CONGRATULATIONS PLAYER 2 WON");
     EXPECT_EQ(ScoreOf(1), "<size=20>120</size>/120");
 }
 

@@ -640,9 +640,9 @@ void BuildPlaying(engine::Engine& eng) {
     spin->isZAxis = true;
     spin->speed = 0.25f;  // 25 degrees a second
     engine::Image* trophy = MakeImage(winPanel, "Trophy", "ui/trophy.svg", {300, 300}, {0, 200});
-    bs->wonText = MakeText(winPanel, "WonText", "", 56, {720, 130}, {0, -10}, Color::Hex(0x4a2a10));
-    bs->wonText->bold = true;
-    bs->wonText->bestFit = true;  // "CONGRATULATIONS " + a name + " WON" can be long
+    engine::Text* wonText = MakeText(winPanel, "WonText", "", 56, {720, 130}, {0, -10}, Color::Hex(0x4a2a10));
+    wonText->bold = true;
+    wonText->bestFit = true;  // "CONGRATULATIONS " + a name + " WON" can be long
     engine::Text* scoreLine =
         MakeText(winPanel, "ScoreLine", "", 50, {720, 80}, {0, -120}, Color::Hex(0x7a3a10));
     scoreLine->bold = true;
@@ -682,12 +682,17 @@ void BuildPlaying(engine::Engine& eng) {
     bs->AlertPopup->SetActive(false);
 
     Object* confetti = MakeObject(canvas, "WinParticles", {0, 300});
-    bs->_winParticles = confetti->AddComponent<engine::ParticleBurst>();
-    bs->_winParticles->sprite = engine::LoadSprite("ui/confetti.svg");
-    bs->_winParticles->colors = {Color::Hex(0xffd24a), Color::Hex(0xff5a5a), Color::Hex(0x4ad1ff),
-                                 Color::Hex(0x7cff6b), Color::Hex(0xff8be0)};
-    bs->_winParticles->count = 360;
-    bs->_winParticles->lifetime = 3.4f;
+    auto* burst = confetti->AddComponent<engine::ParticleBurst>();
+    burst->sprite = engine::LoadSprite("ui/confetti.svg");
+    burst->colors = {Color::Hex(0xffd24a), Color::Hex(0xff5a5a), Color::Hex(0x4ad1ff), Color::Hex(0x7cff6b),
+                     Color::Hex(0xff8be0)};
+    burst->count = 360;
+    burst->lifetime = 3.4f;
+    // On the confetti's object, always active: the pop-up's own is hidden until it opens.
+    auto* message = confetti->AddComponent<WinnerMessage>();
+    message->board.Reset(bs);
+    message->wonText = wonText;
+    message->_winParticles = burst;
 
     std::vector<CornerPocket*> cornerPockets;
     for (Object* p : pockets) cornerPockets.push_back(p->GetComponent<CornerPocket>());

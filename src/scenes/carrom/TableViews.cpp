@@ -307,6 +307,28 @@ void WinnerSummary::OnEnable() {
     if (rays) rays->SetActive(!lost);
 }
 
+std::string WinnerMessage::Message(bool speaksToPlayer, bool bottomWon, const std::string& winnerName) {
+    if (speaksToPlayer) return bottomWon ? "CONGRATULATIONS YOU WON" : "Oooppss! YOU LOSE";
+    return "CONGRATULATIONS " + winnerName + " WON";
+}
+
+void WinnerMessage::Awake() {
+    if (_winParticles) _winParticles->Stop();
+    if (BoardScript* b = board.Get())
+        b->ListenToWinner([self = engine::Ref<WinnerMessage>(this)](bool bottomWon) {
+            if (WinnerMessage* view = self.Get()) view->Declare(bottomWon);
+        });
+}
+
+void WinnerMessage::Declare(bool bottomWon) {
+    const GS* gs = GS::Inst();
+    // A match to watch names its winner as a match between two players does.
+    const bool speaksToPlayer = gs && gs->isComputer && !gs->isDemo;
+    if (_winParticles && (bottomWon || !speaksToPlayer)) _winParticles->Play();
+    const std::string name = gs ? (bottomWon ? gs->player1Name : gs->player2Name) : "";
+    if (wonText) wonText->text = Message(speaksToPlayer, bottomWon, name);
+}
+
 // --- Drops --------------------------------------------------------------------------------
 
 std::string PocketFx::PointsText(int mode, const std::string& tag) {

@@ -135,6 +135,23 @@ public:
     void OnEnable() override;
 };
 
+// The winner pop-up's message and the confetti, each time the board declares
+// the winner: against the computer the message speaks to the player
+// ("CONGRATULATIONS YOU WON", "Oooppss! YOU LOSE", confetti only for a win);
+// a match between two players, or one to watch, names its winner.
+class WinnerMessage : public engine::Component {
+public:
+    engine::Ref<BoardScript> board;
+    engine::Text* wonText = nullptr;
+    engine::ParticleBurst* _winParticles = nullptr;
+
+    static std::string Message(bool speaksToPlayer, bool bottomWon, const std::string& winnerName);
+    void Awake() override;
+
+private:
+    void Declare(bool bottomWon);
+};
+
 // A drop's feedback: a ring of sparks at the pocket and its points ("+1",
 // "+20", "+50") rising and fading over it.
 class PocketFx : public engine::Component {

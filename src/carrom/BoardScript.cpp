@@ -637,10 +637,7 @@ struct PendingPenalty {
 
 engine::Sequence BoardScript::PayPenalty(int side, float delay) {
     PendingPenalty pending(m_penaltiesPending);
-    CancelInvoke("HideFoul");
-    showFoul(true);
-    Invoke(
-        "HideFoul", [this] { HideFoul(); }, 1.0f);
+    for (const auto& listener : m_penaltyListeners) listener();
     co_await engine::WaitRealtime(delay);
     if (engine::Object* piece = PieceObject(m_match.PayPenalty(side))) {
         updateScore();
@@ -767,29 +764,4 @@ void BoardScript::showAlertPopup(bool value) {
 
 void BoardScript::OnAlertPopupAnim(bool value) {
     Show(AlertPopup, value);
-}
-
-void BoardScript::showFoul(bool value) {
-    if (!FoulObj) return;
-    if (value) {
-        PlayMenuSound(SoundId::Foul);
-        FoulObj->SetActive(true);
-        FoulObj->SetLocalScale({1, 0, 1});
-    }
-    engine::Tweens().CancelAll(FoulObj);  // a new unfolding starts from flat
-    engine::Ref<BoardScript> self(this);
-    engine::Tweens()
-        .Scale(FoulObj, value ? engine::Vector3{1, 1, 1} : engine::Vector3{1, 0, 1}, 0.3f)
-        .SetEase(value ? engine::Ease::OutBack : engine::Ease::InBack)
-        .OnComplete([self, value] {
-            if (self) self->OnFoulObjAnim(value);
-        });
-}
-
-void BoardScript::HideFoul() {
-    showFoul(false);
-}
-
-void BoardScript::OnFoulObjAnim(bool value) {
-    Show(FoulObj, value);
 }

@@ -108,7 +108,6 @@ public:
     float _forceVal = 0;
     engine::Object* AlertPopup = nullptr;
     engine::Object* AlertBgPopup = nullptr;
-    engine::Object* FoulObj = nullptr;
 
     // Plays a computer side's turn (the side is its argument). The scene
     // builder binds it to the computer on the table; empty, a computer turn
@@ -212,9 +211,8 @@ public:
     void onPlayingBtnClick(const std::string& str);
     void showAlertPopup(bool value);
     void OnAlertPopupAnim(bool value);
-    void showFoul(bool value);
-    void HideFoul();
-    void OnFoulObjAnim(bool value);
+    // Calls `f` as each penalty starts (the foul banner unfolds).
+    void ListenToPenalty(std::function<void()> f) { m_penaltyListeners.push_back(std::move(f)); }
 
     // --- Engine callbacks ------------------------------------------------------
     void Awake() override;
@@ -271,6 +269,7 @@ private:
     double m_winnerShownAt = 0;  // game time the winner pop-up last opened
     std::vector<std::function<void()>> m_scoreListeners;
     std::vector<std::function<void(bool)>> m_winnerListeners;
+    std::vector<std::function<void()>> m_penaltyListeners;
     int m_penaltiesPending = 0;  // PayPenalty sequences started and not yet paid
     bool m_winnerHeld = false;   // a winner was due while penalties were pending
     // Drops of the last resolution whose fate was a penalty (TakenBack, BothPay).

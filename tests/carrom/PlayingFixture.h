@@ -162,6 +162,8 @@ protected:
         }
         bs->updateScore();
     }
+    // The foul banner's view.
+    scenes::FoulBanner* Foul() { return bs->GetObject().GetComponent<scenes::FoulBanner>(); }
     // The winner pop-up's message, and the confetti that celebrates a win.
     std::string WonText() {
         const auto* view = E().FindComponent<scenes::WinnerMessage>();

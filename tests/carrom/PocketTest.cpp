@@ -93,7 +93,7 @@ TEST_F(PocketTest, TwoPenaltiesReturnTheTwoNewestPiecesNewestFirst) {
     Seconds(0.1);
     ASSERT_EQ(bs->bottomTokanInPocket().size(), 1u);
     EXPECT_EQ(bs->bottomTokanInPocket()[0], &Piece("White1")->GetObject());
-    EXPECT_TRUE(bs->FoulObj->ActiveSelf());
+    EXPECT_TRUE(Foul()->FoulObj->ActiveSelf());
     EXPECT_EQ(ScoreOf(0), "1");
 
     Seconds(1.2);  // the return: 0.5 s delay, 0.5 s move; a new body at 0.7 s
@@ -104,7 +104,7 @@ TEST_F(PocketTest, TwoPenaltiesReturnTheTwoNewestPiecesNewestFirst) {
         EXPECT_TRUE(t->Collider()->Enabled());
         EXPECT_EQ(t->GetObject().LocalScale(), Vector3::One());
     }
-    EXPECT_FALSE(bs->FoulObj->ActiveSelf()) << "the banner folds away a second later";
+    EXPECT_FALSE(Foul()->FoulObj->ActiveSelf()) << "the banner folds away a second later";
 }
 
 // A penalty on a side with nothing credited shows the banner and takes nothing,
@@ -131,14 +131,14 @@ TEST_F(PocketTest, PenaltyWithNothingCreditedShowsTheBannerOnly) {
         engine::SoundRecording rec;
         bs->StartSequence(bs->PayPenalty(c.penaltyOn, 0));
         Seconds(0.4);
-        EXPECT_TRUE(bs->FoulObj->ActiveSelf()) << "the banner shows either way";
+        EXPECT_TRUE(Foul()->FoulObj->ActiveSelf()) << "the banner shows either way";
         EXPECT_EQ(Has(bs->topTokanInPoket(), black), !c.returns);
         EXPECT_TRUE(bs->bottomTokanInPocket().empty());
         EXPECT_EQ(ScoreOf(1), c.returns ? "0" : "1");
         EXPECT_EQ(ScoreOf(0), "0");
         EXPECT_EQ(bs->IsInvoking("playPanelySound"), c.returns);
         Seconds(1.0);  // a return has ended by now: the piece is at the centre with a body
-        EXPECT_FALSE(bs->FoulObj->ActiveSelf()) << "the banner folds away a second later";
+        EXPECT_FALSE(Foul()->FoulObj->ActiveSelf()) << "the banner folds away a second later";
         EXPECT_EQ(static_cast<bool>(black->rg), c.returns);
         if (c.returns)
             EXPECT_LT(Vector3::Distance(black->GetObject().LocalPosition(), Vector3::Zero()), 1e-3f);

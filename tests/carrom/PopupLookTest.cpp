@@ -17,11 +17,11 @@ TEST_F(PlayingTest, PopUpsAndBannerOnScreen) {
         std::getenv("CARROM_SHOT_DIR") ? engine::InstallOffscreenRenderer(E(), 540, 960) : nullptr;
     ASSERT_TRUE(WaitForPlayerTurn());
 
-    bs->showFoul(true);
+    Foul()->showFoul(true);
     Seconds(0.4);
-    EXPECT_EQ(bs->FoulObj->LocalScale(), engine::Vector3::One());
+    EXPECT_EQ(Foul()->FoulObj->LocalScale(), engine::Vector3::One());
     Shot(r, "foul.png");
-    bs->HideFoul();
+    Foul()->HideFoul();
     Seconds(0.4);
 
     bs->onPlayingBtnClick("back");

@@ -101,7 +101,7 @@ TEST_F(ResolutionTest, StrikerAloneCostsTheNewestCreditedPiece) {
     s.strikerDropped = true;
     ASSERT_NO_FATAL_FAILURE(Stage(s));
     EXPECT_EQ(bs->First_Turn, 1);
-    EXPECT_TRUE(bs->FoulObj->ActiveSelf()) << "the foul banner unfolds";
+    EXPECT_TRUE(Foul()->FoulObj->ActiveSelf()) << "the foul banner unfolds";
     Settle();
     EXPECT_TRUE(InTray("White1", 0));
     EXPECT_FALSE(InTray("White2", 0));
@@ -114,10 +114,10 @@ TEST_F(ResolutionTest, FoulWithNothingCreditedShowsTheBannerOnly) {
     s.strikerDropped = true;
     ASSERT_NO_FATAL_FAILURE(Stage(s));
     EXPECT_EQ(bs->First_Turn, 1);
-    EXPECT_TRUE(bs->FoulObj->ActiveSelf());
+    EXPECT_TRUE(Foul()->FoulObj->ActiveSelf());
     Settle();
     EXPECT_TRUE(bs->bottomTokanInPocket().empty());
-    EXPECT_FALSE(bs->FoulObj->ActiveSelf());
+    EXPECT_FALSE(Foul()->FoulObj->ActiveSelf());
 }
 
 TEST_F(ResolutionTest, StrikerWithTwoOwnPiecesReturnsThreeNewestFirst) {
@@ -399,9 +399,10 @@ TEST_F(ResolutionTest, TheTableSaysWhatTheRulesDecided) {
         Seconds(0.4);  // the banner and the card have unfolded
         engine::Object* card = E().FindComponent<scenes::QueenHint>()->card;
         ASSERT_NE(card, nullptr);
-        EXPECT_EQ(bs->FoulObj->ActiveSelf(), r.foul != nullptr);
+        EXPECT_EQ(Foul()->FoulObj->ActiveSelf(), r.foul != nullptr);
         if (r.foul) {
-            EXPECT_EQ(bs->FoulObj->Find("ReasonStrip/Reason")->GetComponent<engine::Text>()->text, r.foul);
+            EXPECT_EQ(Foul()->FoulObj->Find("ReasonStrip/Reason")->GetComponent<engine::Text>()->text,
+                      r.foul);
         }
         EXPECT_EQ(card->ActiveSelf(), r.queen != nullptr);
         if (r.queen) {

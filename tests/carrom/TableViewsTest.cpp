@@ -442,8 +442,8 @@ TEST_F(TableViewsTest, TheQueenCardAndTheFoulReasonOverTheTable) {
     Seconds(1.0);  // the turn banner has gone
     ASSERT_NO_FATAL_FAILURE(DropInAShot({}, true));
     Seconds(0.35);
-    ASSERT_TRUE(bs->FoulObj->ActiveSelf());
-    EXPECT_EQ(bs->FoulObj->Find("ReasonStrip/Reason")->GetComponent<engine::Text>()->text,
+    ASSERT_TRUE(Foul()->FoulObj->ActiveSelf());
+    EXPECT_EQ(Foul()->FoulObj->Find("ReasonStrip/Reason")->GetComponent<engine::Text>()->text,
               "STRIKER POCKETED");
     EXPECT_EQ(card->Find("Text")->GetComponent<engine::Text>()->text,
               "Not covered: the queen goes back to the centre");

@@ -237,13 +237,13 @@ TEST_F(TurnTest, InMatchCommands) {
 TEST_F(TurnTest, FoulBannerUnfoldsFromFlatEachTime) {
     Open(GameMode::Carrom, false, 4);
     Seconds(0.6);
-    bs->showFoul(true);
+    Foul()->showFoul(true);
     Seconds(0.15);
-    bs->showFoul(true);  // shown again while it unfolds
-    EXPECT_FLOAT_EQ(bs->FoulObj->LocalScale().y, 0.0f) << "starts again from flat";
+    Foul()->showFoul(true);  // shown again while it unfolds
+    EXPECT_FLOAT_EQ(Foul()->FoulObj->LocalScale().y, 0.0f) << "starts again from flat";
     Seconds(0.4);
-    EXPECT_FLOAT_EQ(bs->FoulObj->LocalScale().y, 1.0f);
-    bs->HideFoul();
+    EXPECT_FLOAT_EQ(Foul()->FoulObj->LocalScale().y, 1.0f);
+    Foul()->HideFoul();
     Seconds(0.4);
-    EXPECT_FALSE(bs->FoulObj->ActiveSelf());
+    EXPECT_FALSE(Foul()->FoulObj->ActiveSelf());
 }

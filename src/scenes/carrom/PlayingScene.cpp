@@ -496,7 +496,10 @@ void BuildPlaying(engine::Engine& eng) {
     reason->text->bold = true;
     reason->text->bestFit = true;
     foul->GetObject().SetActive(false);
-    bs->FoulObj = &foul->GetObject();
+    // On the board's object: the banner's own is hidden while folded.
+    auto* foulBanner = boardPanel->AddComponent<FoulBanner>();
+    foulBanner->board.Reset(bs);
+    foulBanner->FoulObj = &foul->GetObject();
 
     // --- Around the board: sliders, seats, trays, buttons ----------------------
     bs->bottomSlider = BuildSlider(canvas, "BottomSlider", -kSliderY, bs, true);

@@ -329,6 +329,37 @@ void WinnerMessage::Declare(bool bottomWon) {
     if (wonText) wonText->text = Message(speaksToPlayer, bottomWon, name);
 }
 
+// --- The foul banner ----------------------------------------------------------------------
+
+void FoulBanner::Awake() {
+    if (BoardScript* b = board.Get())
+        b->ListenToPenalty([self = engine::Ref<FoulBanner>(this)] {
+            FoulBanner* view = self.Get();
+            if (!view) return;
+            view->CancelInvoke(kHide);
+            view->showFoul(true);
+            view->Invoke(
+                kHide, [view] { view->HideFoul(); }, view->seconds);
+        });
+}
+
+void FoulBanner::showFoul(bool value) {
+    if (!FoulObj) return;
+    if (value) {
+        if (GS::Inst()) GS::Inst()->PlaySFX(SoundId::Foul);
+        FoulObj->SetActive(true);
+        FoulObj->SetLocalScale({1, 0, 1});
+    }
+    engine::Tweens().CancelAll(FoulObj);  // a new unfolding starts from flat
+    engine::Ref<engine::Object> banner(FoulObj);
+    engine::Tweens()
+        .Scale(FoulObj, value ? engine::Vector3{1, 1, 1} : engine::Vector3{1, 0, 1}, 0.3f)
+        .SetEase(value ? engine::Ease::OutBack : engine::Ease::InBack)
+        .OnComplete([banner, value] {
+            if (banner) banner->SetActive(value);
+        });
+}
+
 // --- Drops --------------------------------------------------------------------------------
 
 std::string PocketFx::PointsText(int mode, const std::string& tag) {

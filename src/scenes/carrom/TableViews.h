@@ -152,6 +152,20 @@ private:
     void Declare(bool bottomWon);
 };
 
+// The foul banner: it unfolds, with the foul's sound, as each penalty starts
+// (from flat if it was still unfolding) and folds away a second after the last.
+class FoulBanner : public engine::Component {
+public:
+    engine::Ref<BoardScript> board;
+    engine::Object* FoulObj = nullptr;  // the banner, hidden while folded
+    float seconds = 1.0f;               // unfolded after the last penalty started
+    static constexpr const char* kHide = "HideFoul";
+
+    void Awake() override;
+    void showFoul(bool value);
+    void HideFoul() { showFoul(false); }
+};
+
 // A drop's feedback: a ring of sparks at the pocket and its points ("+1",
 // "+20", "+50") rising and fading over it.
 class PocketFx : public engine::Component {

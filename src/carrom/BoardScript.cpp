@@ -580,7 +580,7 @@ void BoardScript::TurnAnimation() {
         spdlog::info("turn time is up: side {} passes to side {}", First_Turn, 1 - First_Turn);
         ++turnsTimedOut;
         EndTurnOnTime();
-        m_match.PassTurn();
+        PassTurnOn();
         StartNextTurn();
     }
 }
@@ -601,8 +601,14 @@ void BoardScript::EndTurnOnTime() {
 
 void BoardScript::PassTurnWithoutShot() {
     if (isAddedForce || _isChangeTurn) return;
-    m_match.PassTurn();
+    PassTurnOn();
     StartNextTurn();
+}
+
+void BoardScript::PassTurnOn() {
+    // A side that lets its turn go without a shot has not covered its queen.
+    const int queenBack = m_match.PassTurn();
+    if (queenBack >= 0) tokanMoveCenterAnim(PieceObject(queenBack));
 }
 
 void BoardScript::TakeRoboTurn() {

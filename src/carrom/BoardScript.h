@@ -261,6 +261,7 @@ private:
     bool Sweeping() const;
     void StartNextTurn();
     void EndTurnOnTime();
+    void PassTurnOn();            // the turn to the other side; an uncovered queen back to the centre
     void ShowClocks();            // the turn bars show the match's clocks
     void HideAim(bool keepGlow);  // the ring, the line and its end; the glow as asked
     // Pieces left credited after the penalties of their shot took others back go to their tray.

@@ -150,8 +150,15 @@ Match::Resolution Match::ResolveShot(bool strikerDropped) {
     return r;
 }
 
-void Match::PassTurn() {
+int Match::PassTurn() {
+    int back = -1;
+    if (m_state.isCoverMove) {
+        m_state.isCoverMove = false;
+        back = m_queenHeld;
+        m_queenHeld = -1;
+    }
     m_state.First_Turn = 1 - m_state.First_Turn;
+    return back;
 }
 
 void Match::StartClock() {

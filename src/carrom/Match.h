@@ -80,8 +80,9 @@ public:
     // resolutions and the side to play next).
     Resolution ResolveShot(bool strikerDropped);
     // The turn passes to the other side without a shot (its time ran out, or
-    // a computer had nothing to aim at).
-    void PassTurn();
+    // a computer had nothing to aim at). A queen waiting for this side's cover
+    // was not covered: she goes back, and her piece is returned (-1: none).
+    int PassTurn();
 
     // The clock of the side to play starts full; the other side's shows empty.
     void StartClock();

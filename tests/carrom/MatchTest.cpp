@@ -158,6 +158,22 @@ TEST(MatchTest, ShotsChangeTheTurnTheCreditsAndTheQueen) {
     }
 }
 
+// A turn given away without a shot (the clock ran out) is the cover missed:
+// the queen goes back, and the other side's next piece does not win her.
+TEST(MatchTest, ATurnPassedWithTheQueenUncoveredSendsHerBack) {
+    for (GameMode mode : {GameMode::Carrom, GameMode::FreeStyle}) {
+        Match m = Fresh(mode);
+        Play(m, {{.drops = {kQ}}});
+        ASSERT_TRUE(m.State().isCoverMove);
+        EXPECT_EQ(m.PassTurn(), kQ) << "her piece goes back to the centre";
+        EXPECT_FALSE(m.State().isCoverMove);
+        EXPECT_EQ(m.Turn(), 1);
+        Play(m, {{.drops = {B(1)}}});
+        EXPECT_EQ(m.State().King_Winner_Index, -1) << "the other side's piece does not win her";
+        EXPECT_EQ(m.PassTurn(), -1) << "with no queen waiting, nothing goes back";
+    }
+}
+
 TEST(MatchTest, ADropIsRecordedOnceAndOnlyForThisShot) {
     Match m = Fresh(GameMode::Carrom);
     EXPECT_TRUE(m.Credit(kQ));

@@ -429,13 +429,21 @@ TEST_F(ResolutionTest, TheQueenCardStaysUntilTheCoveringShot) {
     EXPECT_FALSE(card->ActiveSelf());
 }
 
-// A two-player turn that runs out passes without a shot: the request to cover
-// is not left over the other player's turn.
-TEST_F(ResolutionTest, TheQueenCardGoesWhenTheTurnRunsOut) {
+// A two-player turn that runs out passes without a shot, and so without the
+// cover: the queen goes back to the centre (she is not left for the other
+// side's next piece to win) and the card says so, then goes.
+TEST_F(ResolutionTest, AQueenLeftUncoveredWhenTheTurnRunsOutGoesBack) {
     ASSERT_NO_FATAL_FAILURE(Stage({.drops = {"Queen"}}));
-    engine::Object* card = E().FindComponent<scenes::QueenHint>()->card;
+    scenes::QueenHint* hint = E().FindComponent<scenes::QueenHint>();
     ASSERT_TRUE(RunUntil([this] { return bs->turnsTimedOut == 1; }, 30));
     EXPECT_EQ(bs->First_Turn, 1);
+    EXPECT_FALSE(bs->isCoverMove) << "the other side has no cover to make";
+    EXPECT_EQ(bs->King_Winner_Index, -1);
     Seconds(0.5);
-    EXPECT_FALSE(card->ActiveSelf());
+    EXPECT_TRUE(hint->card->ActiveSelf());
+    EXPECT_EQ(hint->text->text, "Not covered: the queen goes back to the centre");
+    Seconds(1.5);
+    EXPECT_TRUE(BackAtCentre("Queen"));
+    Seconds(2.5);
+    EXPECT_FALSE(hint->card->ActiveSelf());
 }

@@ -29,10 +29,7 @@ std::string QueenHint::Words(rules::QueenNews news, GameMode mode, bool computer
 
 void QueenHint::Start() {
     if (card) card->SetActive(false);
-    if (const BoardScript* b = board.Get()) {
-        m_resolutionsSeen = b->shotsResolved;
-        m_timeoutsSeen = b->turnsTimedOut;
-    }
+    if (const BoardScript* b = board.Get()) m_resolutionsSeen = b->shotsResolved;
 }
 
 void QueenHint::Update() {
@@ -53,10 +50,15 @@ void QueenHint::Update() {
         }
         return;
     }
-    // The request stays over the table until the covering shot is on its way,
-    // or until the clock gives the turn away without one.
-    if (m_asksForCover && (b->isAddedForce || b->turnsTimedOut != m_timeoutsSeen)) Close();
-    m_timeoutsSeen = b->turnsTimedOut;
+    // The request stays over the table until the covering shot is on its way;
+    // a turn given away without one (the clock ran out) sends her back.
+    if (m_asksForCover && !b->isCoverMove) {
+        Open(Words(rules::QueenNews::BackToCentre, GameMode::Carrom, false));
+        m_asksForCover = false;
+        m_newsLeft = newsSeconds;
+    } else if (m_asksForCover && b->isAddedForce) {
+        Close();
+    }
     if (m_newsLeft > 0 && (m_newsLeft -= engine::GameTime().unscaledDeltaTime) <= 0) Close();
 }
 

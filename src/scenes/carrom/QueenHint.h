@@ -34,7 +34,6 @@ private:
     void Open(const std::string& words);
     void Close();
     int m_resolutionsSeen = 0;
-    int m_timeoutsSeen = 0;
     bool m_asksForCover = false;  // open until the covering shot is taken
     float m_newsLeft = 0;
 };

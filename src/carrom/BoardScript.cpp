@@ -190,7 +190,8 @@ void BoardScript::Start() {
 // --- Placement -------------------------------------------------------------------
 
 bool BoardScript::Sweeping() const {
-    if (!striker) return false;
+    // The striker is placed between shots only: once launched it is the physics'.
+    if (!striker || isAddedForce) return false;
     bool blocked = striker->disabledImg && striker->disabledImg->ActiveSelf();
     return (isAdjust && !_isUsingSlider) || (blocked && !_isSliderMoving);
 }
@@ -342,14 +343,14 @@ void BoardScript::Shoot(const carrom::ShotIntent& intent, bool voiced) {
     ShowSlider(bottomSlider, false);
     ShowSlider(topSlider, false);
     _isDrag = false;
-    // The striker starts from the spot its slider names, standing still.
+    // The striker starts from the spot its slider names, standing still and
+    // pointing where it goes: placed the same way whoever shoots, from the
+    // intent alone, so a table that receives the shot holds what the shooter's held.
     if (engine::Slider* s = SliderOf(First_Turn)) {
-        const float at = engine::Clamp01(intent.slider);
-        if (s->Value() != at || striker->GetObject().LocalPosition().x != at * kBaselineSpan) {
-            s->SetValueWithoutNotify(at);
-            UpdateSliderManual(First_Turn == 0, true);
-        }
+        s->SetValueWithoutNotify(engine::Clamp01(intent.slider));
+        UpdateSliderManual(First_Turn == 0, true);
     }
+    striker->GetObject().SetUp(engine::Vector3(intent.direction));
     Show(kingGlowAnimObj, false);
     Show(striker->disabledImg, false);
     LandReturns();
@@ -373,9 +374,7 @@ void BoardScript::LandReturns() {
         t->CancelInvoke("ResetTokan");
         engine::Object& o = t->GetObject();
         engine::Tweens().CancelAll(&o);
-        o.SetLocalPosition({0, 0, 0});  // where its flight back ends
-        o.SetLocalScale(engine::Vector3::One());
-        t->ResetTokan();
+        t->ResetTokan();  // at the end of its flight back
     }
 }
 
@@ -538,11 +537,7 @@ engine::Sequence BoardScript::NextTurn() {
         Show(kingGlowAnimObj, true);
 
     if (!vsComputer) {
-        m_match.StartClock();
-        ShowClocks();
-        CancelInvoke(kTurnTimer);
-        InvokeRepeating(
-            kTurnTimer, [this] { TurnAnimation(); }, reateTime, reateTime);
+        StartTurnClock();
     } else if (watch) {
         // No clock runs, but the bar of the side that plays lights up whole, so
         // the watcher sees whose shot it is without a countdown.
@@ -566,6 +561,18 @@ engine::Sequence BoardScript::NextTurn() {
     if (onTurnBegun) onTurnBegun(side);
     if (gs && gs->isVibrate) engine::AppServices::Vibrate();
     _isSliderMoving = false;
+}
+
+void BoardScript::StartTurnClock() {
+    m_match.StartClock();
+    ShowClocks();
+    CancelInvoke(kTurnTimer);
+    InvokeRepeating(
+        kTurnTimer, [this] { TurnAnimation(); }, reateTime, reateTime);
+}
+
+void BoardScript::StopTurnClock() {
+    CancelInvoke(kTurnTimer);
 }
 
 void BoardScript::TurnAnimation() {
@@ -609,6 +616,70 @@ void BoardScript::PassTurnOn() {
     // A side that lets its turn go without a shot has not covered its queen.
     const int queenBack = m_match.PassTurn();
     if (queenBack >= 0) tokanMoveCenterAnim(PieceObject(queenBack));
+}
+
+bool BoardScript::TakeTable(const carrom::Table& from, const TakenState& state, std::string* error) {
+    auto fail = [error](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
+    const int count = m_table->PieceCount();
+    if (from.PieceCount() != count || static_cast<int>(AllTokans.size()) != count)
+        return fail("another number of pieces");
+    for (int i = 0; i < count; ++i)
+        if (from.Piece(i).kind != m_table->Piece(i).kind) return fail("another kind of piece");
+    if (state.firstTurn < 0 || state.firstTurn > 1 || state.queenWinner < -1 || state.queenWinner > 1)
+        return fail("no such side");
+    for (const std::vector<int>* list : {&state.bottomCredits, &state.topCredits})
+        for (int i : *list)
+            if (i < 0 || i >= count) return fail("a credit for no piece");
+    // The match takes the state up first: a state it refuses changes nothing here.
+    carrom::MatchState ms = m_match.State();
+    ms.First_Turn = state.firstTurn;
+    ms.credits[0] = state.bottomCredits;
+    ms.credits[1] = state.topCredits;
+    ms.King_Winner_Index = state.queenWinner;
+    ms.isCoverMove = state.coverPending;
+    carrom::Match taken = m_match;
+    if (!taken.Restore(ms, error)) return false;
+
+    for (int i = 0; i < count; ++i) {
+        Tokan* t = AllTokans[static_cast<size_t>(i)];
+        engine::Object& o = t->GetObject();
+        const carrom::PieceState there = from.Piece(i);
+        const bool here = m_table->Piece(i).onTable;
+        t->StopSequence("MoveTokan");
+        t->CancelInvoke("ResetTokan");
+        engine::Tweens().CancelAll(&o);
+        const engine::Vector3 at{there.position.x, there.position.y, o.Position().z};
+        if (there.onTable) {
+            if (!here) {
+                t->returnSpot = o.Parent() ? o.Parent()->InverseTransformPoint(at) : at;
+                t->returnSpot.z = 0;
+                t->ResetTokan();
+            }
+            o.SetLocalScale(engine::Vector3::One());
+            if (engine::Rigidbody2D* body = t->rg.Get()) {
+                body->SetPosition(there.position);  // to the bit, as the other table holds it
+                body->SetMass(there.heavy ? carrom::Table::kHeavyMass : carrom::Table::kLightMass);
+                body->SetDrag(there.heavy ? carrom::Table::kHeavyDrag : carrom::Table::kLightDrag);
+                body->SetVelocity(there.velocity);
+            }
+        } else {
+            if (here) t->tokanInPoket();
+            o.SetPosition(at);  // where the other table keeps it: a tray, or its pocket
+        }
+    }
+    m_match = taken;
+    m_dueForPenalty.clear();
+    updateScore();
+    return true;
+}
+
+void BoardScript::SetUpTurnAgain() {
+    StopSequence("NextTurn");
+    --turnsStarted;
+    StartNextTurn();
 }
 
 void BoardScript::TakeRoboTurn() {
@@ -671,19 +742,39 @@ void BoardScript::SendSparedToTray() {
 void BoardScript::tokanMoveCenterAnim(engine::Object* piece) {
     if (!piece) return;
     Tokan* tokan = piece->GetComponent<Tokan>();
+    engine::Vector3 spot;  // the centre, under the ring
     if (tokan) {
         // A piece taken back must not go on to a tray it was about to fly to.
         tokan->StopSequence("MoveTokan");
         engine::Tweens().CancelAll(piece);
+        // It lands clear of every piece on the table and of those on their way back.
+        if (engine::Object* ring = piece->Parent()) {
+            std::vector<engine::Vector2> taken;
+            for (Tokan* other : AllTokans)
+                if (other != tokan && other->IsInvoking("ResetTokan"))
+                    taken.push_back(ring->TransformPoint(other->returnSpot).XY());
+            float clearance = 0;
+            // Its size on the table, not in the tray it may be shrunk to.
+            if (auto* c = tokan->Collider()) {
+                const engine::Vector3 scale = ring->LossyScale();
+                clearance = 2 * c->Radius() * std::max(std::fabs(scale.x), std::fabs(scale.y));
+            }
+            const engine::Vector2 free = m_table->FreeSpot(ring->Position().XY(), clearance, taken);
+            spot = ring->InverseTransformPoint({free.x, free.y, ring->Position().z});
+            spot.z = 0;
+        }
+        tokan->returnSpot = spot;
         engine::Ref<Tokan> t(tokan);
+        // Its body comes back as it lands, not on the way, where it would push
+        // whatever it passes over.
         tokan->Invoke(
             "ResetTokan",
             [t] {
                 if (t) t->ResetTokan();
             },
-            0.7f);
+            kReturnDelay + kReturnFlight);
     }
-    engine::Tweens().MoveLocal(piece, {0, 0, 0}, 0.5f).SetDelay(0.5f);
+    engine::Tweens().MoveLocal(piece, spot, kReturnFlight).SetDelay(kReturnDelay);
     engine::Tweens().Scale(piece, engine::Vector3::One(), 0.4f).SetDelay(0.5f);
     Invoke(
         "playPanelySound", [this] { playPanelySound(); }, 0.5f);

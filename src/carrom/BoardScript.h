@@ -184,6 +184,10 @@ public:
     engine::Sequence NextTurn();
     void TurnAnimation();
     static constexpr const char* kTurnTimer = "TurnAnimation";  // the two-player clock's repeating tick
+    // The turn's clock, full again and running, for the side to play; or held.
+    // An online turn's clock starts only once both tables have opened the turn.
+    void StartTurnClock();
+    void StopTurnClock();
     void TakeRoboTurn();
     int bottomPlayerPoint() const;
     int topPlayerPoint() const;
@@ -194,6 +198,10 @@ public:
 
     // --- Pocketing -------------------------------------------------------------
     engine::Sequence PayPenalty(int side, float delay);
+    // A piece put back waits, then flies to the centre (or the free spot
+    // nearest it) and lands there with its body.
+    static constexpr float kReturnDelay = 0.5f;
+    static constexpr float kReturnFlight = 0.5f;
     void tokanMoveCenterAnim(engine::Object* piece);
     void playPanelySound();
 
@@ -224,6 +232,22 @@ public:
 
     // Gives the turn to the other side without a shot (a computer with nothing to aim at).
     void PassTurnWithoutShot();
+
+    // The match as another table holds it, between turns: every piece where it
+    // lies there (on the table with its speed and weight, or off it), the
+    // credits (pieces by their index on the table), the queen's winner, a cover
+    // due and the side to play. Flights and returns under way here stop where
+    // they are. False, and nothing changed, when `from` is not a table of this
+    // match (another number or kind of pieces, an index out of range).
+    struct TakenState {
+        int firstTurn = 0;
+        int queenWinner = -1;
+        bool coverPending = false;
+        std::vector<int> bottomCredits, topCredits;
+    };
+    bool TakeTable(const carrom::Table& from, const TakenState& state, std::string* error);
+    // The turn being set up is set up again, for First_Turn (counted once).
+    void SetUpTurnAgain();
 
     // What the table's pictures follow (turn banner, toast): counted as they happen.
     int turnsStarted = 0;   // turns that have begun, the first one included

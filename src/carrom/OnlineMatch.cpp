@@ -20,6 +20,13 @@ uint64_t Fold(uint64_t h, uint64_t v) {
     return engine::Fnv1a(h, v);
 }
 
+uint64_t Bits(engine::Vector2 v) {
+    uint32_t x, y;
+    std::memcpy(&x, &v.x, sizeof x);
+    std::memcpy(&y, &v.y, sizeof y);
+    return (static_cast<uint64_t>(x) << 32) | y;
+}
+
 }  // namespace
 
 double OnlineMatch::Now() {
@@ -69,9 +76,8 @@ void OnlineMatch::Bind(std::shared_ptr<online::OnlineSession> session) {
             self->m_pendingTimeouts.insert(turn);
         }
     };
-    hooks.adopt = [](int turn, const nlohmann::json&, const nlohmann::json&) {
-        // The live table cannot take a text form in place yet: the match goes on from this table.
-        spdlog::warn("online: the host's table after shot {} could not be taken over; playing on", turn);
+    hooks.adopt = [self](int turn, const nlohmann::json& table, const nlohmann::json& state) {
+        if (self) self->Adopt(turn, table, state);
     };
     hooks.peerPresence = [self](bool present) {
         if (!self) return;
@@ -96,7 +102,8 @@ void OnlineMatch::Bind(std::shared_ptr<online::OnlineSession> session) {
 }
 
 bool OnlineMatch::WaitingForPeer() const {
-    return m_link && m_turnOpen && m_side != m_link->MySide();
+    // Its shot, or its word on the table this turn starts from.
+    return m_link && ((m_turnOpen && m_side != m_link->MySide()) || (m_settling && m_resolvedSent));
 }
 
 uint64_t OnlineMatch::Checksum() const {
@@ -105,11 +112,10 @@ uint64_t OnlineMatch::Checksum() const {
     // piece goes the way this table's player last slid it, which the other never saw.
     uint64_t h = engine::kFnvOffset;
     for (const carrom::PieceState& p : board->table().Pieces()) {
-        uint32_t x, y;
-        std::memcpy(&x, &p.position.x, sizeof x);
-        std::memcpy(&y, &p.position.y, sizeof y);
         h = Fold(h, static_cast<uint64_t>(p.kind) | (p.onTable ? 4u : 0u) | (p.heavy ? 8u : 0u));
-        h = Fold(h, (static_cast<uint64_t>(x) << 32) | y);
+        h = Fold(h, Bits(p.position));
+        // A piece at rest stands still to the bit; a remnant of speed would carry into the next shot.
+        h = Fold(h, Bits(p.velocity));
     }
     for (int v : {board->First_Turn, board->King_Winner_Index, board->isCoverMove ? 1 : 0,
                   static_cast<int>(board->bottomTokanInPocket().size()),
@@ -132,6 +138,54 @@ nlohmann::json OnlineMatch::StateJson() const {
             {"shotsResolved", board->shotsResolved}};
 }
 
+void OnlineMatch::Adopt(int turn, const nlohmann::json& table, const nlohmann::json& state) {
+    std::string error;
+    if (!TakeHostTable(table, state, &error)) {
+        spdlog::warn("online: the host's table after shot {} could not be taken over ({}); playing on", turn,
+                     error);
+        return;
+    }
+    ++m_adopted;
+    spdlog::warn("online: this table now holds the host's after shot {}", turn);
+    // The host's side plays next: a turn set up here for the other one is set up again.
+    if (m_settling && board->First_Turn != m_side) {
+        m_settling = false;
+        board->SetUpTurnAgain();
+    }
+}
+
+bool OnlineMatch::TakeHostTable(const nlohmann::json& table, const nlohmann::json& state,
+                                std::string* error) {
+    std::unique_ptr<carrom::Table> host = carrom::Table::FromJson(table, error);
+    if (!host) return false;
+    BoardScript::TakenState s;
+    try {
+        auto credits = [](const nlohmann::json& list, std::vector<int>& out) {
+            if (!list.is_array() || list.size() > static_cast<size_t>(carrom::Table::kMaxTextPieces))
+                return false;
+            for (const auto& i : list) {
+                if (!i.is_number_integer()) return false;
+                out.push_back(i.get<int>());
+            }
+            return true;
+        };
+        if (!state.is_object() || !state.at("First_Turn").is_number_integer() ||
+            !state.at("King_Winner_Index").is_number_integer() || !state.at("isCoverMove").is_boolean() ||
+            !credits(state.at("bottomTokanInPocket"), s.bottomCredits) ||
+            !credits(state.at("topTokanInPoket"), s.topCredits)) {
+            if (error) *error = "the match state is malformed";
+            return false;
+        }
+        s.firstTurn = state.at("First_Turn").get<int>();
+        s.queenWinner = state.at("King_Winner_Index").get<int>();
+        s.coverPending = state.at("isCoverMove").get<bool>();
+    } catch (const nlohmann::json::exception& e) {
+        if (error) *error = std::string("the match state is malformed: ") + e.what();
+        return false;
+    }
+    return board->TakeTable(*host, s, error);
+}
+
 void OnlineMatch::OnTurnBegun(int side) {
     if (!m_link) return;
     m_turn = board->turnsStarted - 1;
@@ -139,10 +193,27 @@ void OnlineMatch::OnTurnBegun(int side) {
     // A turn opens on both tables only once everything is in its place: a penalty's
     // piece on its way back must not be met half way by one table's shot and not the other's.
     m_settling = true;
+    m_resolvedSent = false;
+    board->StopTurnClock();
     m_turnOpen = false;
     board->_isTurnStarted = false;
     board->_isPlayerTurn = false;
-    if (Settled()) OpenTurn();
+    TryOpenTurn();
+}
+
+void OnlineMatch::TryOpenTurn() {
+    if (!m_settling || !Settled()) return;
+    const int last = m_turn - 1;
+    if (last >= 0 && !m_resolvedSent) {
+        // The turn before this one has come to rest: both sides say what their table holds.
+        m_resolvedSent = true;
+        m_link->Resolved(last, Checksum(), board->table().ToJson(), StateJson(), Now());
+    }
+    // A turn opens once the other side has said what it holds too: neither table
+    // runs more than a turn ahead of the other, and a guest whose table was wrong
+    // has taken the host's before anyone shoots from it.
+    if (last >= 0 && (!m_link->Heard(last) || m_link->AdoptPending())) return;
+    OpenTurn();
 }
 
 bool OnlineMatch::Settled() const {
@@ -160,9 +231,8 @@ bool OnlineMatch::Settled() const {
 void OnlineMatch::OpenTurn() {
     m_settling = false;
     const int turn = m_turn, side = m_side;
-    // The turn before this one has come to rest: both sides say what their table holds.
-    if (turn > 0) m_link->Resolved(turn - 1, Checksum(), board->table().ToJson(), StateJson(), Now());
     m_turnOpen = true;
+    board->StartTurnClock();
     m_link->BeginTurn(turn, side, Now());
     spdlog::debug("online: turn {} for side {} ({}), table {}", turn, side,
                   side == m_link->MySide() ? "here" : "there", online::ChecksumText(Checksum()));
@@ -189,9 +259,6 @@ void OnlineMatch::OpenTurn() {
 
 void OnlineMatch::OnShot(int side, const carrom::ShotIntent& i) {
     m_turnOpen = false;
-    // The striker points where it goes, turned from the intent alone: the other table
-    // turns it from the same numbers, so both hold the same angle.
-    if (board->striker) board->striker->GetObject().SetUp(engine::Vector3(i.direction));
     // Both tables step the shot in the same frames from here on: what runs by the
     // frame (a drop's animation) then meets the same physics step on both.
     GetObject().GetEngine().ResetFixedStepPhase();
@@ -230,7 +297,6 @@ void OnlineMatch::PlayRemote(int turn, const online::WireIntent& w) {
     }
     m_turnOpen = false;
     spdlog::debug("online: the other side's shot for turn {}", turn);
-    if (board->striker) board->striker->GetObject().SetUp(engine::Vector3(intent.direction));
     m_link->RemoteShotStarted(turn, Now());
     board->Shoot(intent, /*voiced=*/true);
 }
@@ -239,8 +305,9 @@ void OnlineMatch::Update() {
     if (!m_link) return;
     const double now = Now();
     m_link->Tick(now);
-    if (m_settling && Settled()) OpenTurn();
-    if (!m_ended && board->IsMatchOver() && !board->AnythingMoving()) {
+    TryOpenTurn();
+    // Over for good: a penalty paid after the last drop can take a win back.
+    if (!m_ended && !m_settling && board->IsMatchOver() && Settled()) {
         m_ended = true;
         m_link->Resolved(m_turn, Checksum(), board->table().ToJson(), StateJson(), now);
     }

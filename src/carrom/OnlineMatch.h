@@ -52,6 +52,12 @@ public:
     // The checksum both sides compare after each turn, of the resting table and match state.
     uint64_t Checksum() const;
     nlohmann::json StateJson() const;
+    // Puts the host's table and match state (their text forms, as StateJson and
+    // Table::ToJson write them) on this table, in place. False with a reason,
+    // and nothing changed, for anything that is not a state of this match.
+    bool TakeHostTable(const nlohmann::json& table, const nlohmann::json& state, std::string* error);
+    // Times this side took the host's table after a disagreement.
+    int Adopted() const { return m_adopted; }
 
     void Awake() override;
     void Start() override;
@@ -64,10 +70,14 @@ private:
     // Nothing on the table is between places (a drop, a flight to a tray, a
     // piece on its way back): a shot may start here as on the other table.
     bool Settled() const;
+    // Opens the turn set up last once the table has settled and both sides have
+    // said what it holds.
+    void TryOpenTurn();
     void OpenTurn();
     void OnShot(int side, const carrom::ShotIntent& intent);
     bool OnTimeUp(int side);
     void PlayRemote(int turn, const online::WireIntent& intent);
+    void Adopt(int turn, const nlohmann::json& table, const nlohmann::json& state);
     void ShowBanner(const std::string& text, bool claim);
     static double Now();
 
@@ -77,9 +87,11 @@ private:
     int m_side = 0;           // its side
     bool m_turnOpen = false;  // set up and not yet shot or timed out
     bool m_settling = false;  // set up by the board, opened once the table has settled
+    bool m_resolvedSent = false;  // this side's checksum of the turn before it has gone
     // The other side's shots and time-outs that came before their turns were set up
     // here (its table may be several turns ahead), by turn.
     std::map<int, online::WireIntent> m_pendingShots;
     std::set<int> m_pendingTimeouts;
     bool m_ended = false;
+    int m_adopted = 0;
 };

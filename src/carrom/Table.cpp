@@ -18,6 +18,18 @@
 
 namespace carrom {
 
+namespace {
+
+// Exactly still. Not a test of the squared speed: a speed below about 1e-19
+// squares to zero in a float, and such a body, never stopped by a rule and
+// decaying by drag each step, keeps a velocity that depends on how many steps
+// the table has run since, which two tables playing the same match do not share.
+bool Still(engine::Vector2 v) {
+    return v.x == 0.0f && v.y == 0.0f;
+}
+
+}  // namespace
+
 // Passes a copy's physics events to its table, as the scene's striker and
 // pockets do for the live one.
 class Table::Hook final : public engine::Component {
@@ -131,18 +143,21 @@ void Table::StepPiece(PieceRecord& p) {
     if (!body || !p.object || !p.object->ActiveInHierarchy()) return;  // in a pocket, or not in this rule set
     const engine::Vector2 v = body->Velocity();
     const float speed = v.Length();
-    if (speed == 0.0f) p.moving = false;  // a contact can bring a piece to an exact standstill
-    if (m_shotLive && speed > 0.0f) {
-        if (speed < kPieceStopSpeed) {
-            // Its first stop makes a piece light for the rest of the match.
+    if (Still(v)) p.moving = false;  // a contact can bring a piece to an exact standstill
+    if (!Still(v) && speed < kPieceStopSpeed) {
+        // Its first stop in a shot makes a piece light for the rest of the match.
+        if (m_shotLive) {
             body->SetMass(kLightMass);
             body->SetDrag(kLightDrag);
-            body->SetVelocity({0, 0});
-            p.moving = false;
-            return;
         }
-        p.moving = true;
+        // Between shots too: the contacts of pieces that touch at rest can leave
+        // a trace of speed the drag never takes to zero, and a table that never
+        // comes to rest, or one that differs by how long it has waited for a shot.
+        body->SetVelocity({0, 0});
+        p.moving = false;
+        return;
     }
+    if (m_shotLive && !Still(v)) p.moving = true;
     if (speed > kSpeedCap) body->SetVelocity(v - v * 0.1f);
 }
 
@@ -150,7 +165,7 @@ void Table::StepStriker() {
     engine::Rigidbody2D* rb = m_striker.Get();
     if (!m_strikerLive || !rb || !rb->GetObject().ActiveInHierarchy()) return;
     const float speed = rb->Velocity().Length();
-    if (speed == 0.0f) {
+    if (Still(rb->Velocity())) {
         m_strikerMoving = false;
         return;
     }
@@ -167,7 +182,7 @@ bool Table::PieceMoving(int piece) const {
     const PieceRecord& p = m_pieces[static_cast<size_t>(piece)];
     if (p.moving || p.dropShowing) return true;
     const engine::Rigidbody2D* body = p.body.Get();
-    return body && p.object && p.object->ActiveInHierarchy() && body->Velocity().SqrLength() > 0;
+    return body && p.object && p.object->ActiveInHierarchy() && !Still(body->Velocity());
 }
 
 bool Table::Moving() const {
@@ -182,13 +197,12 @@ bool Table::BodiesMoving() const {
     // A body struck in the last physics step moves before its own rule has
     // seen it; a push acts at the next step: both count as moving.
     if (const engine::Rigidbody2D* rb = m_striker.Get();
-        rb && m_strikerLive && (rb->Velocity().SqrLength() > 0 || rb->PendingForce().SqrLength() > 0))
+        rb && m_strikerLive && (!Still(rb->Velocity()) || !Still(rb->PendingForce())))
         return true;
     for (const PieceRecord& p : m_pieces) {
         if (p.moving) return true;
         const engine::Rigidbody2D* body = p.body.Get();
-        if (body && p.object && p.object->ActiveInHierarchy() && body->Velocity().SqrLength() > 0)
-            return true;
+        if (body && p.object && p.object->ActiveInHierarchy() && !Still(body->Velocity())) return true;
     }
     return false;
 }
@@ -309,11 +323,13 @@ PieceState Table::Piece(int index) const {
     s.kind = p.kind;
     const engine::Rigidbody2D* body = p.body.Get();
     s.onTable = body != nullptr && p.object && p.object->ActiveInHierarchy();
-    s.heavy = body && body->Mass() == kHeavyMass;
-    if (body)
+    s.heavy = s.onTable && body->Mass() == kHeavyMass;  // off the table it weighs nothing here
+    if (body) {
         s.position = body->Position();
-    else if (p.object)
+        s.velocity = body->Velocity();
+    } else if (p.object) {
         s.position = p.object->Position().XY();
+    }
     return s;
 }
 
@@ -339,6 +355,36 @@ int Table::PocketIndex(const engine::Object& o) const {
 engine::Vector2 Table::StrikerPosition() const {
     const engine::Rigidbody2D* rb = m_striker.Get();
     return rb ? rb->Position() : engine::Vector2{};
+}
+
+engine::Vector2 Table::FreeSpot(engine::Vector2 centre, float clearance,
+                                const std::vector<engine::Vector2>& taken) const {
+    // Rings a quarter of a piece apart, each with as many places as fit around
+    // it a quarter apart, tried from the top clockwise: the same table always
+    // gives the same spot.
+    constexpr int kRings = 24;
+    const float step = clearance * 0.25f;
+    const float clear2 = clearance * clearance;
+    auto free = [&](engine::Vector2 at) {
+        for (int i = 0; i < PieceCount(); ++i) {
+            const PieceState p = Piece(i);
+            if (p.onTable && (p.position - at).SqrLength() < clear2) return false;
+        }
+        for (engine::Vector2 t : taken)
+            if ((t - at).SqrLength() < clear2) return false;
+        return true;
+    };
+    if (free(centre)) return centre;
+    for (int ring = 1; ring <= kRings; ++ring) {
+        const float radius = step * static_cast<float>(ring);
+        const int places = std::max(6, static_cast<int>(2.0f * engine::kPi * radius / step));
+        for (int k = 0; k < places; ++k) {
+            const float a = 2.0f * engine::kPi * static_cast<float>(k) / static_cast<float>(places);
+            const engine::Vector2 at = centre + engine::Vector2{radius * std::sin(a), radius * std::cos(a)};
+            if (free(at)) return at;
+        }
+    }
+    return centre;  // a table this full has no free spot near the centre: the old rule
 }
 
 engine::Vector2 Table::StrikerSpot(int side, float slider) const {
@@ -527,7 +573,7 @@ namespace carrom {
 namespace {
 
 constexpr int kTextVersion = 1;
-constexpr size_t kMaxPieces = 64;
+constexpr size_t kMaxPieces = Table::kMaxTextPieces;
 
 const char* KindName(PieceKind k) {
     return k == PieceKind::King ? "king" : k == PieceKind::Bottom ? "bottom" : "top";

@@ -61,6 +61,7 @@ struct PieceState {
     bool onTable = true;
     bool heavy = true;  // has not stopped yet this match: the striker loses most of its speed on it
     engine::Vector2 position;
+    engine::Vector2 velocity;  // zero off the table
 };
 
 // What a shot did.
@@ -88,6 +89,8 @@ public:
     static constexpr float kStrikerLossOnHeavy = 0.8f;
     // A copy's shot never runs longer than this (60 s of table time).
     static constexpr int kMaxSteps = 3000;
+    // The most pieces a text form may hold.
+    static constexpr int kMaxTextPieces = 64;
 
     Table();
     ~Table();
@@ -159,6 +162,14 @@ public:
     int PieceIndex(const engine::Object& o) const;  // -1 for anything else
     int PocketIndex(const engine::Object& o) const;
     engine::Vector2 StrikerPosition() const;
+    // Where a piece put back on the table goes: `centre` itself when no piece
+    // on the table and no spot in `taken` lies closer than `clearance` (centre
+    // to centre), else the nearest such free spot on rings around it. A piece
+    // dropped on another would be pushed out of it step by step by the
+    // physics, by an amount that depends on how long the table waits for the
+    // next shot.
+    engine::Vector2 FreeSpot(engine::Vector2 centre, float clearance,
+                             const std::vector<engine::Vector2>& taken) const;
     // Where a side's slider value puts the striker, in world units.
     engine::Vector2 StrikerSpot(int side, float slider) const;
     float StrikerRadius() const;

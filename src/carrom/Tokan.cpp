@@ -50,6 +50,7 @@ void Tokan::ResetTokan() {
         rg.Reset(body);
     }
     if (auto* c = Collider()) c->SetEnabled(true);
+    o.SetLocalPosition(returnSpot);
     o.SetLocalScale(engine::Vector3::One());
     if (table) table->PieceReturned(tableIndex);
 }

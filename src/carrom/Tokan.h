@@ -23,6 +23,9 @@ public:
     engine::Ref<engine::Object> nearestPoket;
     carrom::Table* table = nullptr;  // the table it lies on, and its place there
     int tableIndex = -1;
+    // Where it lands when a penalty or the rules put it back (under its parent,
+    // the ring): the centre, or the free spot nearest to it.
+    engine::Vector3 returnSpot;
 
     // Moving, or dropping into a pocket and not yet shown there.
     bool isMove() const { return table && table->PieceMoving(tableIndex); }

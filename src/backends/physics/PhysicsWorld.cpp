@@ -654,27 +654,38 @@ void PhysicsWorld::SyncIn() {
 }
 
 void PhysicsWorld::WriteBack() {
-    for (Rigidbody2D* rb : m_bodies) {
-        const b2Vec2 p = rb->m_body->GetPosition();
-        const float angle = rb->m_body->GetAngle();
-        if (p.x == rb->m_writtenX && p.y == rb->m_writtenY && angle == rb->m_writtenAngle) continue;
-        Object& o = rb->GetObject();
-        const Vector3 local = o.LocalPosition();
-        if (Object* parent = o.Parent()) {
-            Vector2 lp = parent->WorldToLocal().Apply({p.x, p.y});
-            o.SetLocalPosition({lp.x, lp.y, local.z});
-            o.SetLocalAngle(angle * kRad2Deg - parent->Angle());
-        } else {
-            o.SetLocalPosition({p.x, p.y, local.z});
-            o.SetLocalAngle(angle * kRad2Deg);
-        }
-        rb->m_writtenX = p.x;
-        rb->m_writtenY = p.y;
-        rb->m_writtenAngle = angle;
-        // Not a code move: neither the body nor its fixtures need to follow.
-        rb->m_syncedVersion = o.TransformVersion();
-        for (Collider2D* c : rb->m_colliders) c->m_syncedVersion = c->GetObject().TransformVersion();
+    for (Rigidbody2D* rb : m_bodies) WriteBack(*rb);
+}
+
+void PhysicsWorld::PlaceBody(Rigidbody2D& rb, Vector2 position) {
+    assert(!m_world->IsLocked());
+    SettlePlacedBody();
+    SyncBody(rb);
+    rb.m_body->SetTransform(ToB2(position), rb.m_body->GetAngle());
+    WriteBack(rb);
+}
+
+void PhysicsWorld::WriteBack(Rigidbody2D& body) {
+    Rigidbody2D* rb = &body;
+    const b2Vec2 p = rb->m_body->GetPosition();
+    const float angle = rb->m_body->GetAngle();
+    if (p.x == rb->m_writtenX && p.y == rb->m_writtenY && angle == rb->m_writtenAngle) return;
+    Object& o = rb->GetObject();
+    const Vector3 local = o.LocalPosition();
+    if (Object* parent = o.Parent()) {
+        Vector2 lp = parent->WorldToLocal().Apply({p.x, p.y});
+        o.SetLocalPosition({lp.x, lp.y, local.z});
+        o.SetLocalAngle(angle * kRad2Deg - parent->Angle());
+    } else {
+        o.SetLocalPosition({p.x, p.y, local.z});
+        o.SetLocalAngle(angle * kRad2Deg);
     }
+    rb->m_writtenX = p.x;
+    rb->m_writtenY = p.y;
+    rb->m_writtenAngle = angle;
+    // Not a code move: neither the body nor its fixtures need to follow.
+    rb->m_syncedVersion = o.TransformVersion();
+    for (Collider2D* c : rb->m_colliders) c->m_syncedVersion = c->GetObject().TransformVersion();
 }
 
 void PhysicsWorld::Dispatch() {

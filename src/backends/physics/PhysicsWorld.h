@@ -61,6 +61,10 @@ public:
     // Same body, new shape or flags; overlaps carry on if they still overlap.
     void RebuildFixture(Collider2D& c);
     void ApplyMass(Rigidbody2D& rb);
+    // Puts a body at a world position to the bit, its object following (a
+    // move of the object instead goes through its parents' transforms and
+    // comes back a few bits off).
+    void PlaceBody(Rigidbody2D& rb, Vector2 position);
     void ApplyMaterial(Collider2D& c);
 
     // --- A world made afresh ------------------------------------------------------
@@ -264,6 +268,7 @@ private:
     void SyncBody(Rigidbody2D& rb);
     void SettlePlaced() const;
     void WriteBack();
+    void WriteBack(Rigidbody2D& rb);
     void CollectTriggerPairs();
     void Dispatch();
     void CreateFixture(Collider2D& c);

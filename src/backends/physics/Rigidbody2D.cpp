@@ -96,6 +96,15 @@ void Rigidbody2D::AddForce(Vector2 force) {
     m_pendingForce += force;
 }
 
+void Rigidbody2D::SetPosition(Vector2 position) {
+    if (m_body && m_world) {
+        m_world->PlaceBody(*this, position);
+        return;
+    }
+    Object& o = GetObject();
+    o.SetPosition({position.x, position.y, o.Position().z});
+}
+
 Vector2 Rigidbody2D::Position() const {
     // Until the next step a code move is only on the object.
     if (!m_body || GetObject().TransformVersion() != m_syncedVersion) return GetObject().Position().XY();

@@ -46,6 +46,9 @@ public:
     // The force waiting for the next step; zero once that step has run.
     Vector2 PendingForce() const { return m_pendingForce; }
     Vector2 Position() const;
+    // Puts the body exactly at a world position (its object follows), as a
+    // saved table holds it; without a body, moves the object there.
+    void SetPosition(Vector2 position);
     // The colliders whose fixtures sit on this body, in the order they joined it.
     const std::vector<Collider2D*>& Colliders() const { return m_colliders; }
 

@@ -90,6 +90,8 @@ void MatchLink::OnGame(const Message& m) {
             break;
         case MessageType::Resolved:
             m_theirs[m.turn] = m.checksum;
+            m_heard.insert(m.turn);
+            m_heard.erase(m_heard.begin(), m_heard.lower_bound(m.turn - 8));
             Compare(m.turn);
             break;
         case MessageType::State:

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ public:
     const std::vector<ShotTime>& RemoteStarts() const { return m_remoteStarts; }  // the other's, started here
     // Both sides' checksums agree for every turn both have resolved, up to this one.
     int AgreedTurns() const { return m_agreed; }
+    // The other side's checksum of `turn` has come (whether or not it agreed).
+    bool Heard(int turn) const { return m_heard.count(turn) > 0; }
+    // The guest has found its table wrong and waits for the host's to take over.
+    bool AdoptPending() const { return m_adoptPending; }
 
 private:
     void OnGame(const Message& m);
@@ -88,6 +93,7 @@ private:
     std::shared_ptr<OnlineSession> m_session;
     Hooks m_hooks;
     std::map<int, uint64_t> m_mine, m_theirs;  // checksums by turn
+    std::set<int> m_heard;                     // the turns the other side's checksum came for
     std::map<int, double> m_sentAt;            // our own shots, by turn
     std::optional<Message> m_hostState;        // the host's last retained state (guest)
     bool m_adoptPending = false;

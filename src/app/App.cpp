@@ -98,6 +98,7 @@ std::optional<int> OnlineGuestMode(AppOptions& options) {
     SimulationOptions sim;
     ParseGameMode(options.mode, sim.mode);
     sim.seed = options.seed.value_or(1);
+    sim.onlineNudge = options.onlineNudge;
     return RunOnlineGuest(sim, options.onlineGuest, options.fromMatch, std::cout);
 }
 
@@ -114,6 +115,7 @@ std::optional<int> SimulateMode(AppOptions& options) {
         online.sides = options.onlineSide == "host"    ? OnlineSides::Host
                        : options.onlineSide == "guest" ? OnlineSides::Guest
                                                        : OnlineSides::Both;
+        online.match.onlineNudge = options.onlineNudge;
         const online::BrokerSettings broker =
             online::BrokerSettings::ForThisRun(engine::Preferences::Instance());
         online.broker = broker.host + ":" + std::to_string(broker.port);
@@ -307,6 +309,11 @@ void RegisterOptions(CLI::App& cli, AppOptions& o) {
     cli.add_option("--online-guest", o.onlineGuest,
                    "the guest's side of one --simulate --online match (the harness starts it)")
         ->group("");
+    cli.add_option("--online-nudge", o.onlineNudge,
+                   "with --simulate --online: the guest moves a piece after shot K, so the tables "
+                   "disagree once and the guest must take the host's table")
+        ->check(CLI::Range(0, 100000))
+        ->needs(simulate);
 }
 
 namespace {

@@ -77,6 +77,7 @@ struct AppOptions {
     std::string onlineGuest;  // --online-guest CODE: the guest process of one such match
     std::string onlineSide =
         "both";  // --online-side: with --online, play only the host's or the guest's side
+    int onlineNudge = -1;     // --online-nudge K: the guest's table is put wrong after shot K
 };
 
 // Installs the local advert network on `engine` with the options' settings;

@@ -22,6 +22,7 @@
 #include "backends/os/Preferences.h"
 #include "carrom/BoardScript.h"
 #include "carrom/OnlineMatch.h"
+#include "carrom/Tokan.h"
 #include "engine/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "scenes/GlobalState.h"
@@ -47,6 +48,7 @@ constexpr double kGuestSeconds = 600;    // wall clock for the guest's whole mat
 constexpr double kAloneMeetSeconds = kMeetSeconds + kPeerShotSeconds + kLastWordSeconds + kLingerSeconds;
 
 using ShotTimes = std::vector<online::MatchLink::ShotTime>;
+constexpr float kNudge = 0.01f;          // world units a piece is moved to put a table wrong
 
 double Wall() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -68,8 +70,9 @@ struct SideResult {
     std::vector<double> rtts;
     double wallMs = 0;
     int winner = -1;
-    bool stoppedAtMismatch = false;
     ShotTimes released, started;  // this side's shots as they left, the other's as they began here
+    int adopted = 0;
+    bool nudged = false;
 };
 
 SideResult PlaySide(const SimulationOptions& opt, online::Role role, const online::MatchCode& code,
@@ -142,11 +145,17 @@ SideResult PlaySide(const SimulationOptions& opt, online::Role role, const onlin
         }
         if (!bs->isAddedForce) inShot = false;
         online::MatchLink* link = match->Link();
-        // Two tables that disagree play different matches from there on: the match is
-        // measured up to its first disagreement (the guest cannot take the host's table yet).
-        if (link && link->Mismatches() > 0) {
-            r.stoppedAtMismatch = true;
-            break;
+        // The guest's table put wrong on purpose, after the shot asked for and
+        // before its checksum goes: a piece moved a hair.
+        if (role == online::Role::Guest && !r.nudged && opt.onlineNudge >= 0 &&
+            bs->shotsResolved == opt.onlineNudge + 1) {
+            for (Tokan* t : bs->AllTokans)
+                if (t->rg && t->GetObject().ActiveInHierarchy()) {
+                    engine::Object& o = t->GetObject();
+                    o.SetPosition(o.Position() + engine::Vector3{kNudge, 0, 0});
+                    r.nudged = true;
+                    break;
+                }
         }
         if (!bs->IsMatchOver()) {
             overAt = -1;
@@ -176,6 +185,7 @@ SideResult PlaySide(const SimulationOptions& opt, online::Role role, const onlin
         r.released = link->Releases();
         r.started = link->RemoteStarts();
     }
+    r.adopted = match->Adopted();
     r.turns = match->Turn() + 1;
     if (bs->IsMatchOver())
         r.winner = bs->bottomTokanInPocket().size() >= bs->topTokanInPoket().size() ? 0 : 1;
@@ -201,6 +211,10 @@ Guest StartGuest(const OnlineSimulationOptions& o, const online::MatchCode& code
         "--simulate",     "1",
         "--from-match",   std::to_string(matchIndex),
         "--log-level",    spdlog::get_level() <= spdlog::level::debug ? "debug" : "warn"};
+    if (o.match.onlineNudge >= 0) {
+        args.push_back("--online-nudge");
+        args.push_back(std::to_string(o.match.onlineNudge));
+    }
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -328,6 +342,10 @@ int RunOnlineGuest(const SimulationOptions& options, const std::string& codeText
     nlohmann::ordered_json line = {
         {"match", matchIndex}, {"released", TimesJson(r.released)}, {"started", TimesJson(r.started)}};
     out << line.dump() << std::endl;
+    SideResult r = PlaySide(options, online::Role::Guest, *code, matchIndex, 600);
+    if (r.broken.empty() && r.nudged && (r.adopted != 1 || r.mismatches != 1))
+        r.broken = "the table put wrong disagreed " + std::to_string(r.mismatches) +
+                   " time(s) and took the host's " + std::to_string(r.adopted) + " time(s)";
     if (!r.broken.empty()) {
         std::cerr << "online guest, match " << matchIndex << ": " << r.broken << "\n";
         return 1;
@@ -380,9 +398,7 @@ int RunOnlineSimulation(const OnlineSimulationOptions& o, std::ostream& out) {
                                            {"turns", r.turns},
                                            {"agreed", r.agreed},
                                            {"mismatches", r.mismatches},
-                                           {"ended", r.stoppedAtMismatch ? "at the first mismatch"
-                                                     : r.winner >= 0     ? "won"
-                                                                         : "not ended"},
+                                           {"ended", r.winner >= 0 ? "won" : "not ended"},
                                            {"rtt_ms", Milliseconds(r.rtts)}});
         if (side) {
             line["released"] = TimesJson(r.released);

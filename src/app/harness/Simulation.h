@@ -35,6 +35,7 @@ struct SimulationOptions {
     double maxTurnSeconds = 120;  // simulated seconds for a turn to get its shot away
     bool keepGoing = false;       // play every match even after a broken invariant
     int firstMatch = 1;           // the first match's index: one of a long run replays alone
+    int onlineNudge = -1;         // online: the guest's table is put wrong after this shot (-1: never)
 };
 
 struct MatchResult {

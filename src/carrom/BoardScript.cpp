@@ -673,6 +673,7 @@ bool BoardScript::TakeTable(const carrom::Table& from, const TakenState& state, 
     m_match = taken;
     m_dueForPenalty.clear();
     updateScore();
+    m_table->HoldWhereTheyStand();
     return true;
 }
 

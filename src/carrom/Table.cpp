@@ -110,11 +110,13 @@ void Table::Launch(const ShotIntent& intent) {
     if (!rb) return;
     if (engine::Collider2D* c = m_strikerCollider.Get()) c->SetIsTrigger(false);
     rb->SetVelocity(intent.direction * LaunchSpeed(intent.strength));
+    KeepHeld();  // the last step between shots may have nudged them
     BeginShot();
     if (engine::PhysicsWorld* world = engine::PhysicsWorld::Find(*m_engine)) world->Rebuild();
 }
 
 void Table::BeginShot() {
+    for (PieceRecord& p : m_pieces) p.held = false;  // the shot moves them
     m_shotLive = true;
     m_strikerLive = true;
     m_restAnnounced = false;
@@ -122,11 +124,31 @@ void Table::BeginShot() {
 }
 
 void Table::EndShot() {
+    if (m_shotLive) HoldWhereTheyStand();
     m_shotLive = false;
     m_strikerLive = false;
 }
 
+void Table::HoldWhereTheyStand() {
+    for (PieceRecord& p : m_pieces) {
+        const engine::Rigidbody2D* body = p.body.Get();
+        p.held = body && p.object && p.object->ActiveInHierarchy();
+        if (p.held) p.heldAt = body->Position();
+    }
+}
+
+void Table::KeepHeld() {
+    for (PieceRecord& p : m_pieces) {
+        engine::Rigidbody2D* body = p.body.Get();
+        if (!p.held || !body) continue;
+        const engine::Vector2 at = body->Position();
+        if (at.x != p.heldAt.x || at.y != p.heldAt.y) body->SetPosition(p.heldAt);
+        if (!Still(body->Velocity())) body->SetVelocity({0, 0});
+    }
+}
+
 void Table::BeforeStep() {
+    if (!m_shotLive) KeepHeld();
     for (PieceRecord& p : m_pieces) StepPiece(p);
     StepStriker();
     if (m_shotLive && !m_shot.settled) {
@@ -144,20 +166,17 @@ void Table::StepPiece(PieceRecord& p) {
     const engine::Vector2 v = body->Velocity();
     const float speed = v.Length();
     if (Still(v)) p.moving = false;  // a contact can bring a piece to an exact standstill
-    if (!Still(v) && speed < kPieceStopSpeed) {
-        // Its first stop in a shot makes a piece light for the rest of the match.
-        if (m_shotLive) {
+    if (m_shotLive && !Still(v)) {
+        if (speed < kPieceStopSpeed) {
+            // Its first stop makes a piece light for the rest of the match.
             body->SetMass(kLightMass);
             body->SetDrag(kLightDrag);
+            body->SetVelocity({0, 0});
+            p.moving = false;
+            return;
         }
-        // Between shots too: the contacts of pieces that touch at rest can leave
-        // a trace of speed the drag never takes to zero, and a table that never
-        // comes to rest, or one that differs by how long it has waited for a shot.
-        body->SetVelocity({0, 0});
-        p.moving = false;
-        return;
+        p.moving = true;
     }
-    if (m_shotLive && !Still(v)) p.moving = true;
     if (speed > kSpeedCap) body->SetVelocity(v - v * 0.1f);
 }
 
@@ -279,6 +298,7 @@ void Table::TakeOffTable(PieceRecord& p) {
     body->SetEnabled(false);  // out of the simulation now; the component goes at the end of the frame
     body->Destroy();
     p.body.Reset();
+    p.held = false;
 }
 
 void Table::TakeOff(int piece) {
@@ -308,6 +328,8 @@ void Table::PieceReturned(int piece) {
     PieceRecord& p = m_pieces[static_cast<size_t>(piece)];
     p.body.Reset(p.object ? p.object->GetComponent<engine::Rigidbody2D>() : nullptr);
     p.moving = p.dropShowing = false;
+    p.held = !m_shotLive && p.body;
+    if (p.held) p.heldAt = p.body->Position();
 }
 
 void Table::Record(int, int piece) {
@@ -325,7 +347,8 @@ PieceState Table::Piece(int index) const {
     s.onTable = body != nullptr && p.object && p.object->ActiveInHierarchy();
     s.heavy = s.onTable && body->Mass() == kHeavyMass;  // off the table it weighs nothing here
     if (body) {
-        s.position = body->Position();
+        // Between shots a piece stands where it is held: the step under way may have nudged it.
+        s.position = p.held && !m_shotLive ? p.heldAt : body->Position();
         s.velocity = body->Velocity();
     } else if (p.object) {
         s.position = p.object->Position().XY();
@@ -359,32 +382,47 @@ engine::Vector2 Table::StrikerPosition() const {
 
 engine::Vector2 Table::FreeSpot(engine::Vector2 centre, float clearance,
                                 const std::vector<engine::Vector2>& taken) const {
-    // Rings a quarter of a piece apart, each with as many places as fit around
-    // it a quarter apart, tried from the top clockwise: the same table always
-    // gives the same spot.
-    constexpr int kRings = 24;
-    const float step = clearance * 0.25f;
-    const float clear2 = clearance * clearance;
+    std::vector<engine::Vector2> others = taken;
+    for (int i = 0; i < PieceCount(); ++i)
+        if (const PieceState p = Piece(i); p.onTable) others.push_back(p.position);
+    // Touching counts as clear: an overlap this small is far inside Box2D's
+    // slop, which it leaves alone.
+    const float clear2 = clearance * clearance * (1 - kTouchTolerance);
     auto free = [&](engine::Vector2 at) {
-        for (int i = 0; i < PieceCount(); ++i) {
-            const PieceState p = Piece(i);
-            if (p.onTable && (p.position - at).SqrLength() < clear2) return false;
-        }
-        for (engine::Vector2 t : taken)
-            if ((t - at).SqrLength() < clear2) return false;
+        for (engine::Vector2 o : others)
+            if ((o - at).SqrLength() < clear2) return false;
         return true;
     };
     if (free(centre)) return centre;
-    for (int ring = 1; ring <= kRings; ++ring) {
-        const float radius = step * static_cast<float>(ring);
-        const int places = std::max(6, static_cast<int>(2.0f * engine::kPi * radius / step));
-        for (int k = 0; k < places; ++k) {
-            const float a = 2.0f * engine::kPi * static_cast<float>(k) / static_cast<float>(places);
-            const engine::Vector2 at = centre + engine::Vector2{radius * std::sin(a), radius * std::cos(a)};
-            if (free(at)) return at;
+    // The nearest free spot touches one of the others (on the line from the
+    // centre through it) or two of them (where their rings of reach cross):
+    // every such spot is tried, the nearest free one wins, the first of equals.
+    std::vector<engine::Vector2> spots;
+    for (size_t a = 0; a < others.size(); ++a) {
+        const engine::Vector2 away = centre - others[a];
+        const float d = away.Length();
+        spots.push_back(others[a] + (d > 0 ? away * (clearance / d) : engine::Vector2{0, clearance}));
+        for (size_t b = a + 1; b < others.size(); ++b) {
+            const engine::Vector2 ab = others[b] - others[a];
+            const float l2 = ab.SqrLength();
+            if (!(l2 > 0) || l2 > 4 * clearance * clearance) continue;
+            const float h = std::sqrt(clearance * clearance - l2 / 4);
+            const engine::Vector2 mid = others[a] + ab * 0.5f;
+            const engine::Vector2 across = engine::Vector2{-ab.y, ab.x} * (h / std::sqrt(l2));
+            spots.push_back(mid + across);
+            spots.push_back(mid - across);
         }
     }
-    return centre;  // a table this full has no free spot near the centre: the old rule
+    engine::Vector2 best = centre;
+    float bestD2 = INFINITY;
+    for (engine::Vector2 at : spots) {
+        const float d2 = (at - centre).SqrLength();
+        if (d2 < bestD2 && free(at)) {
+            best = at;
+            bestD2 = d2;
+        }
+    }
+    return best;  // the centre itself when nothing is free (no table is that full)
 }
 
 engine::Vector2 Table::StrikerSpot(int side, float slider) const {
@@ -437,6 +475,12 @@ Table::Seed Table::Capture() const {
             p.name = o->name;
             p.tag = o->tag;
             p.at = r.body ? r.body->Position() : o->Position().XY();
+        }
+        // What the next shot starts from (Launch puts held pieces back first).
+        if (r.held && !m_shotLive && p.body >= 0) {
+            p.at = r.heldAt;
+            s.world.bodies[static_cast<size_t>(p.body)].position = r.heldAt;
+            s.world.bodies[static_cast<size_t>(p.body)].velocity = {0, 0};
         }
         s.pieces.push_back(std::move(p));
     }

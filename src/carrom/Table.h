@@ -89,6 +89,8 @@ public:
     static constexpr float kStrikerLossOnHeavy = 0.8f;
     // A copy's shot never runs longer than this (60 s of table time).
     static constexpr int kMaxSteps = 3000;
+    // Pieces closer than their reach by this part of its square still count as clear.
+    static constexpr float kTouchTolerance = 1e-4f;
     // The most pieces a text form may hold.
     static constexpr int kMaxTextPieces = 64;
 
@@ -154,6 +156,12 @@ public:
     void StopStriker() { m_strikerLive = false; }
     // A piece back on the table (a penalty or the queen's return): its new body.
     void PieceReturned(int piece);
+    // Between shots every piece stays exactly where it stands now (the table
+    // does this itself when a shot ends and a piece comes back; the board when
+    // it puts pieces anywhere else). Two pieces left touching a hair deeper than
+    // Box2D's slop would otherwise be pushed apart by a few bits each step, for
+    // as long as the table waits for the next shot.
+    void HoldWhereTheyStand();
 
     // --- Reading --------------------------------------------------------------------
     int PieceCount() const { return static_cast<int>(m_pieces.size()); }
@@ -164,7 +172,7 @@ public:
     engine::Vector2 StrikerPosition() const;
     // Where a piece put back on the table goes: `centre` itself when no piece
     // on the table and no spot in `taken` lies closer than `clearance` (centre
-    // to centre), else the nearest such free spot on rings around it. A piece
+    // to centre), else the nearest such free spot (touching others). A piece
     // dropped on another would be pushed out of it step by step by the
     // physics, by an amount that depends on how long the table waits for the
     // next shot.
@@ -204,6 +212,8 @@ private:
         PieceKind kind = PieceKind::Bottom;
         bool moving = false;
         bool dropShowing = false;  // gone into a pocket; the scene is still showing it
+        bool held = false;         // between shots, kept at heldAt
+        engine::Vector2 heldAt;
     };
     struct Baseline {
         engine::Ref<engine::Object> anchor;  // the scene's; a copy has none
@@ -217,6 +227,8 @@ private:
     struct Private;
 
     void StepPiece(PieceRecord& p);
+    // Puts every held piece back where it is held, standing still.
+    void KeepHeld();
     void StepStriker();
     void TakeOffTable(PieceRecord& p);
     void CheckRest();

@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(TableAgreementTest, ATraceOfSpeedStopsDeadBetweenShotsAndDuringThem) {
+TEST_F(TableAgreementTest, BetweenShotsNothingMovesAndInAShotATraceOfSpeedStopsDead) {
     // Speeds the drag alone never takes to zero in a float: the smallest squares
     // to zero and so read as no speed at all to a test of the squared length.
     struct Case {
@@ -58,6 +58,9 @@ TEST_F(TableAgreementTest, ATraceOfSpeedStopsDeadBetweenShotsAndDuringThem) {
             SCOPED_TRACE(std::string(c.name) + (duringShot ? ", during a shot" : ", between shots"));
             Open(GameMode::Disc, false, 7);
             Seconds(1);
+            // A shot has ended: from here to the next one the pieces stand where it left them.
+            bs->table().BeginShot();
+            bs->table().EndShot();
             ASSERT_FALSE(bs->AnythingMoving());
             const int i = OnTable();
             ASSERT_GE(i, 0);
@@ -67,13 +70,41 @@ TEST_F(TableAgreementTest, ATraceOfSpeedStopsDeadBetweenShotsAndDuringThem) {
             Seconds(0.1);
             EXPECT_TRUE(SameBits(bs->table().Piece(i).velocity, {0, 0}));
             EXPECT_FALSE(bs->table().PieceMoving(i));
-            // A step of a crawl may move it a hair; a trace moves nothing.
-            if (c.velocity.Length() < 1e-6f) {
+            // In a shot a step of a crawl may move it a hair before it stops; a trace moves
+            // nothing, and between shots nothing moves at all.
+            if (!duringShot || c.velocity.Length() < 1e-6f) {
                 EXPECT_TRUE(SameBits(bs->table().Piece(i).position, before));
+                EXPECT_TRUE(SameBits(PieceAt(i)->rg->Position(), before));
             }
             if (duringShot) bs->table().EndShot();
         }
     }
+}
+
+TEST_F(TableAgreementTest, PiecesLeftTouchingAreNotPushedApartWhileTheTableWaits) {
+    Open(GameMode::Disc, false, 7);
+    Seconds(1);
+    // Two pieces touching a hair deeper than the physics lets be, as a shot can leave them.
+    Tokan* a = PieceAt(OnTable());
+    Tokan* b = nullptr;
+    for (Tokan* t : bs->AllTokans)
+        if (t != a && t->rg && t->GetObject().ActiveInHierarchy()) b = t;
+    ASSERT_TRUE(b);
+    const float reach = 2 * a->Collider()->WorldRadius();
+    a->rg->SetPosition({-1.5f, 1.5f});
+    b->rg->SetPosition({-1.5f + reach - 0.006f, 1.5f});
+    bs->table().BeginShot();
+    bs->table().EndShot();
+    const int ia = a->tableIndex, ib = b->tableIndex;
+    const Vector2 atA = bs->table().Piece(ia).position, atB = bs->table().Piece(ib).position;
+    Seconds(2);
+    // As the table reads, and as the next shot (or a copy of the table) starts from.
+    EXPECT_TRUE(SameBits(bs->table().Piece(ia).position, atA));
+    EXPECT_TRUE(SameBits(bs->table().Piece(ib).position, atB));
+    std::unique_ptr<carrom::Table> copy = bs->table().Copy();
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(SameBits(copy->Piece(ia).position, atA));
+    EXPECT_TRUE(SameBits(copy->Piece(ib).position, atB));
 }
 
 TEST_F(TableAgreementTest, APieceTakenBackLandsClearOfThePiecesAndOfTheOthersComingBack) {
@@ -119,16 +150,17 @@ TEST_F(TableAgreementTest, FreeSpotIsTheCentreWhenClearElseTheNearestClearSpot) 
     EXPECT_TRUE(SameBits(t.FreeSpot(far, clearance, {}), far));
     // A spot already taken by a piece on its way back is not given twice.
     const Vector2 next = t.FreeSpot(far, clearance, {far});
-    EXPECT_GE((next - far).Length(), clearance);
-    EXPECT_LT((next - far).Length(), clearance * 1.3f);
+    const float touching = clearance * (1 - carrom::Table::kTouchTolerance);
+    EXPECT_GE((next - far).Length(), touching);
+    EXPECT_LT((next - far).Length(), clearance * 1.01f) << "just clear of it";
     // A piece on the table at the centre moves the spot off it, to just clear of it.
     const int i = OnTable();
     const Vector2 at = t.Piece(i).position;
     const Vector2 spot = t.FreeSpot(at, clearance, {});
-    EXPECT_GE((spot - at).Length(), clearance);
+    EXPECT_GE((spot - at).Length(), touching);
     for (const carrom::PieceState& p : t.Pieces())
         if (p.onTable) {
-            EXPECT_GE((p.position - spot).Length(), clearance);
+            EXPECT_GE((p.position - spot).Length(), touching);
         }
 }
 

@@ -20,6 +20,7 @@
 #include "app_state/GS.h"
 #include "app_state/MatchSetup.h"
 #include "backends/os/Preferences.h"
+#include "backends/physics/Rigidbody2D.h"
 #include "carrom/BoardScript.h"
 #include "carrom/OnlineMatch.h"
 #include "carrom/Tokan.h"
@@ -150,9 +151,9 @@ SideResult PlaySide(const SimulationOptions& opt, online::Role role, const onlin
         if (role == online::Role::Guest && !r.nudged && opt.onlineNudge >= 0 &&
             bs->shotsResolved == opt.onlineNudge + 1) {
             for (Tokan* t : bs->AllTokans)
-                if (t->rg && t->GetObject().ActiveInHierarchy()) {
-                    engine::Object& o = t->GetObject();
-                    o.SetPosition(o.Position() + engine::Vector3{kNudge, 0, 0});
+                if (engine::Rigidbody2D* body = t->rg.Get(); body && t->GetObject().ActiveInHierarchy()) {
+                    body->SetPosition(body->Position() + engine::Vector2{kNudge, 0});
+                    bs->table().HoldWhereTheyStand();  // the table keeps it there, as if a shot had
                     r.nudged = true;
                     break;
                 }

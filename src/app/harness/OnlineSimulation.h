@@ -17,7 +17,9 @@
 // of each of this side's shots (sent until the other side's checksum of it
 // came back) and the delay from a shot's release on one table to its start on
 // the other (`release_start_ms`, both ways), then a summary; exit 1 when a match
-// broke (a mismatch, no end, the guest gone). A side played alone cannot see
+// broke (no end, a stall, the guest gone or its table still wrong after it took
+// the host's: a mismatch is counted, the guest takes the host's table and the
+// match goes on). A side played alone cannot see
 // the other's clock readings, so its lines carry its own instead (`released`,
 // this side's shots as [turn, seconds]; `started`, the other side's as they
 // began here; seconds of the machine's steady clock, which every process on it

@@ -849,6 +849,17 @@ engine::Sequence Computer::ThrowStriker(std::vector<engine::Object*> myTransform
     }
     SearchState s;
     s.AllPoketNearest = BuildTargetList(myTransforms);
+    // A piece behind the baseline cannot be struck straight at (the striker goes up
+    // the table): those ahead of it are aimed at while there are any.
+    {
+        const engine::Vector2 baseline = bs->table().StrikerSpot(playSide, 0.5f);
+        auto behind = [&](Tokan* t) {
+            return engine::Vector2::Dot(t->GetObject().Position().XY() - baseline, forward) <= 0;
+        };
+        auto& list = s.AllPoketNearest;
+        if (!std::all_of(list.begin(), list.end(), behind))
+            list.erase(std::remove_if(list.begin(), list.end(), behind), list.end());
+    }
     if (s.AllPoketNearest.empty()) {
         FallbackShot();
         co_return;

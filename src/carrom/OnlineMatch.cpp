@@ -113,6 +113,8 @@ uint64_t OnlineMatch::Checksum() const {
     uint64_t h = engine::kFnvOffset;
     for (const carrom::PieceState& p : board->table().Pieces()) {
         h = Fold(h, static_cast<uint64_t>(p.kind) | (p.onTable ? 4u : 0u) | (p.heavy ? 8u : 0u));
+        // Off the table a piece's place is a tray's picture, not the match.
+        if (!p.onTable) continue;
         h = Fold(h, Bits(p.position));
         // A piece at rest stands still to the bit; a remnant of speed would carry into the next shot.
         h = Fold(h, Bits(p.velocity));

@@ -76,8 +76,8 @@ struct AppOptions {
     bool online = false;      // --online: with --simulate, two engines play through the broker
     std::string onlineGuest;  // --online-guest CODE: the guest process of one such match
     std::string onlineSide =
-        "both";  // --online-side: with --online, play only the host's or the guest's side
-    int onlineNudge = -1;     // --online-nudge K: the guest's table is put wrong after shot K
+        "both";            // --online-side: with --online, play only the host's or the guest's side
+    int onlineNudge = -1;  // --online-nudge K: the guest's table is put wrong after shot K
 };
 
 // Installs the local advert network on `engine` with the options' settings;

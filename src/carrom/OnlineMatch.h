@@ -83,10 +83,10 @@ private:
 
     std::shared_ptr<online::OnlineSession> m_session;
     std::unique_ptr<online::MatchLink> m_link;
-    int m_turn = -1;          // the turn set up last
-    int m_side = 0;           // its side
-    bool m_turnOpen = false;  // set up and not yet shot or timed out
-    bool m_settling = false;  // set up by the board, opened once the table has settled
+    int m_turn = -1;              // the turn set up last
+    int m_side = 0;               // its side
+    bool m_turnOpen = false;      // set up and not yet shot or timed out
+    bool m_settling = false;      // set up by the board, opened once the table has settled
     bool m_resolvedSent = false;  // this side's checksum of the turn before it has gone
     // The other side's shots and time-outs that came before their turns were set up
     // here (its table may be several turns ahead), by turn.

@@ -49,7 +49,7 @@ constexpr double kGuestSeconds = 600;    // wall clock for the guest's whole mat
 constexpr double kAloneMeetSeconds = kMeetSeconds + kPeerShotSeconds + kLastWordSeconds + kLingerSeconds;
 
 using ShotTimes = std::vector<online::MatchLink::ShotTime>;
-constexpr float kNudge = 0.01f;          // world units a piece is moved to put a table wrong
+constexpr float kNudge = 0.01f;  // world units a piece is moved to put a table wrong
 
 double Wall() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -340,13 +340,12 @@ int RunOnlineGuest(const SimulationOptions& options, const std::string& codeText
         return 2;
     }
     SideResult r = PlaySide(options, online::Role::Guest, *code, matchIndex, kGuestSeconds, kMeetSeconds);
-    nlohmann::ordered_json line = {
-        {"match", matchIndex}, {"released", TimesJson(r.released)}, {"started", TimesJson(r.started)}};
-    out << line.dump() << std::endl;
-    SideResult r = PlaySide(options, online::Role::Guest, *code, matchIndex, 600);
     if (r.broken.empty() && r.nudged && (r.adopted != 1 || r.mismatches != 1))
         r.broken = "the table put wrong disagreed " + std::to_string(r.mismatches) +
                    " time(s) and took the host's " + std::to_string(r.adopted) + " time(s)";
+    nlohmann::ordered_json line = {
+        {"match", matchIndex}, {"released", TimesJson(r.released)}, {"started", TimesJson(r.started)}};
+    out << line.dump() << std::endl;
     if (!r.broken.empty()) {
         std::cerr << "online guest, match " << matchIndex << ": " << r.broken << "\n";
         return 1;

@@ -193,8 +193,8 @@ TEST_F(TakeHostTableTest, TheLiveTableTakesAnotherTablesStateToTheBit) {
     std::string error;
     ASSERT_TRUE(match->TakeHostTable(other->ToJson(), state, &error)) << error;
     EXPECT_EQ(bs->First_Turn, 1);
-    ASSERT_EQ(bs->bottomTokanInPocket.size(), 2u);
-    EXPECT_EQ(bs->bottomTokanInPocket[1], &PieceAt(2)->GetObject());
+    ASSERT_EQ(bs->bottomTokanInPocket().size(), 2u);
+    EXPECT_EQ(bs->bottomTokanInPocket()[1], &PieceAt(2)->GetObject());
     // Where the bodies are, not only where their objects were put: they hold it through steps.
     Seconds(0.1);
     for (int i = 0; i < other->PieceCount(); ++i) {

@@ -17,6 +17,7 @@
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "engine/Engine.h"
+#include "engine/ui/ViewTurn.h"
 #include "services/AdsManager.h"
 
 namespace {
@@ -248,7 +249,7 @@ void BoardScript::OnBeginDrag(engine::PointerEvent&) {
     _isDrag = true;
     aimTurn = 0;
     engine::Vector2 p = engine::Input::MousePosition();
-    _firstTap = _maincam->ScreenToWorldPoint({p.x, p.y, 100});
+    _firstTap = _maincam->ScreenToWorldPoint({p.x, p.y, 100}, striker->GetObject());
     m_aimPointer = p;
     m_steady.Begin(engine::GameTime().realTime, p);
 }
@@ -272,9 +273,11 @@ void BoardScript::AimAt(engine::Vector2 pointer) {
     if (striker->turnGlow) striker->turnGlow->SetActive(false);
 
     engine::Object& so = striker->GetObject();
-    engine::Vector3 strikerScreen = _maincam->WorldToScreenPoint(so.Position());
-    // The striker points away from the pointer: a slingshot.
-    engine::Vector2 d = pointer - strikerScreen.XY();
+    engine::Vector3 strikerScreen = _maincam->WorldToScreenPoint(so.Position(), so);
+    // The striker points away from the pointer: a slingshot. The pull is
+    // measured as seen, and the table seen from the top seat is turned half a
+    // turn: there the pull turns back into the table's own direction.
+    engine::Vector2 d = engine::ViewTurn::ShownDirection(so, pointer - strikerScreen.XY());
     if (d.SqrLength() > 0) {
         engine::Vector2 away = -d.Normalized();
         if (aimTurn != 0) {
@@ -284,7 +287,7 @@ void BoardScript::AimAt(engine::Vector2 pointer) {
         so.SetUp(engine::Vector3(away));
     }
 
-    engine::Vector3 p = _maincam->ScreenToWorldPoint({pointer.x, pointer.y, 100});
+    engine::Vector3 p = _maincam->ScreenToWorldPoint({pointer.x, pointer.y, 100}, so);
     _forceVal = std::min(engine::Vector3::Distance(p, _firstTap), kFullPull) / kFullPull;
     striker->indicateDirection(_forceVal);
 

@@ -13,14 +13,15 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/ViewTurn.h"
 
 namespace {
 constexpr int kDragSteps = 6;  // pointer moves between press and release
 }  // namespace
 
-engine::Vector2 AutoplayPlayer::ScreenOf(engine::Vector3 world) const {
+engine::Vector2 AutoplayPlayer::ScreenOf(engine::Vector3 world, const engine::Object& seenIn) const {
     engine::Camera* cam = engine::Camera::Main();
-    return cam ? cam->WorldToScreenPoint(world).XY() : engine::Vector2{};
+    return cam ? cam->WorldToScreenPoint(world, seenIn).XY() : engine::Vector2{};
 }
 
 engine::Vector2 AutoplayPlayer::ChooseDirection() const {
@@ -51,7 +52,7 @@ void AutoplayPlayer::Begin() {
     // Press the slider's track where the striker should stand.
     engine::Object& so = slider->GetObject();
     engine::Vector3 worldPoint = so.TransformPoint({(value - 0.5f) * slider->trackWidth, 0, 0});
-    m_press = ScreenOf(worldPoint);
+    m_press = ScreenOf(worldPoint, so);
     engine::EventSystem::Current()->PointerDown(m_press);
     m_phase = Phase::Sliding;
     m_wait = 2;
@@ -82,15 +83,17 @@ void AutoplayPlayer::Update() {
         case Phase::Settling: {
             bool blocked = bs->striker->disabledImg && bs->striker->disabledImg->ActiveSelf();
             if (blocked && --m_wait > 0) break;
-            engine::Vector2 dir = ChooseDirection();
+            engine::Object& so = bs->striker->GetObject();
+            // The pull as seen: reversed on a table turned for the top seat.
+            const engine::Vector2 dir = engine::ViewTurn::ShownDirection(so, ChooseDirection());
             float strength = engine::Rng().Range(minStrength, 1.0f);
             engine::Camera* cam = engine::Camera::Main();
-            engine::Vector3 strikerWorld = bs->striker->GetObject().Position();
+            engine::Vector3 strikerWorld = so.Position();
             // Pixels per world unit on this screen, to turn a pull length into a pointer move.
             float ppu = (cam->WorldToScreenPoint(strikerWorld + engine::Vector3{0, 1, 0}) -
                          cam->WorldToScreenPoint(strikerWorld))
                             .Length();
-            m_press = ScreenOf(strikerWorld);
+            m_press = ScreenOf(strikerWorld, so);
             // The drag begins just past the threshold; the strength counts from there.
             m_begin = m_press - dir * (input->dragThreshold + 2);
             m_target = m_begin - dir * (strength * rules::kFullPull * ppu);

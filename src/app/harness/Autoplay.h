@@ -19,7 +19,8 @@ public:
 private:
     enum class Phase { Idle, Sliding, Settling, Pressing, Dragging, Releasing };
     void Begin();
-    engine::Vector2 ScreenOf(engine::Vector3 world) const;
+    // Where a world point of `seenIn`'s subtree is on the screen (the table may be seen turned).
+    engine::Vector2 ScreenOf(engine::Vector3 world, const engine::Object& seenIn) const;
     engine::Vector2 ChooseDirection() const;
 
     Phase m_phase = Phase::Idle;

@@ -18,6 +18,7 @@
 #include "engine/ui/LineRenderer.h"
 #include "engine/ui/ParticleBurst.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/ViewTurn.h"
 
 namespace engine {
 
@@ -447,6 +448,20 @@ bool SdlRenderer::Covers(const Image& img) const {
 
 void SdlRenderer::DrawObject(Object* o) {
     if (!o->ActiveSelf() || o->IsDestroying()) return;
+    // A half turn for the eye: the subtree's world points are mapped through it on their way to pixels.
+    const ViewTurn* turn = o->GetComponent<ViewTurn>();
+    if (turn && !turn->Enabled()) turn = nullptr;
+    const float ax = m_ax, bx = m_bx, ay = m_ay, by = m_by;
+    auto fold = [this](Vector2 centre) {
+        m_ax += 2 * m_bx * centre.x;
+        m_bx = -m_bx;
+        m_ay += 2 * m_by * centre.y;
+        m_by = -m_by;
+    };
+    if (turn) {
+        fold(turn->Centre());
+        if (turn->keepUpright) fold(o->Position().XY());
+    }
     for (auto& c : o->Components()) {
         Component* comp = c.get();
         if (!comp->Enabled() || comp->IsDestroying()) continue;
@@ -464,6 +479,10 @@ void SdlRenderer::DrawObject(Object* o) {
             DrawParticles(*burst);
     }
     for (Object* child : o->Children()) DrawObject(child);
+    m_ax = ax;
+    m_bx = bx;
+    m_ay = ay;
+    m_by = by;
 }
 
 // --- Geometry batching -------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/ViewTurn.h"
 
 namespace engine {
 
@@ -81,6 +82,17 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     Vector3 eye = GetObject().Position();
     return {eye.x + (screen.x - vp[0] - vp[2] * 0.5f) / ppu, eye.y + (screen.y - vp[1] - vp[3] * 0.5f) / ppu,
             eye.z + screen.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world, const Object& seenIn) const {
+    const Vector2 seen = ViewTurn::Shown(seenIn, world.XY());
+    return WorldToScreenPoint({seen.x, seen.y, world.z});
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen, const Object& seenIn) const {
+    const Vector3 seen = ScreenToWorldPoint(screen);
+    const Vector2 world = ViewTurn::Unshown(seenIn, seen.XY());
+    return {world.x, world.y, seen.z};
 }
 
 }  // namespace engine

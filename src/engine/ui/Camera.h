@@ -18,6 +18,9 @@ public:
     // Screen pixels (y up) to world; z is the depth in front of the camera and
     // comes back as the world z.
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
+    // The same for a point of `seenIn`'s subtree, which a ViewTurn above it may show turned.
+    Vector3 WorldToScreenPoint(Vector3 world, const Object& seenIn) const;
+    Vector3 ScreenToWorldPoint(Vector3 screen, const Object& seenIn) const;
     // The letterboxed viewport in screen pixels: x, y (bottom-left), w, h.
     void Viewport(float out[4]) const;
     // Screen pixels per world unit.

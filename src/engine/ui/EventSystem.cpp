@@ -12,6 +12,7 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/ViewTurn.h"
 
 namespace engine {
 
@@ -53,8 +54,12 @@ bool DragPred(const Component& c) {
 }
 
 // Depth-first in sibling order: the order things are drawn in.
+// `world` is the point as seen; under a ViewTurn it is turned back into the
+// subtree's own world before its rects are tested.
 void CollectHit(Object* o, Vector2 world, Object*& top) {
     if (!o->ActiveSelf() || o->IsDestroying()) return;
+    if (const ViewTurn* turn = o->GetComponent<ViewTurn>(); turn && turn->Enabled())
+        world = turn->Unshow(world);
     for (auto& c : o->Components()) {
         Graphic* g = c->AsGraphic();
         if (g && g->raycastTarget && !g->IsDestroying() && g->Enabled() && g->ContainsWorldPoint(world)) {

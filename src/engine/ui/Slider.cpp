@@ -51,7 +51,7 @@ void Slider::OnDrag(PointerEvent& e) {
 void Slider::SetFromPointer(const PointerEvent& e) {
     Camera* camera = Camera::Main();
     if (!camera || trackWidth <= 0) return;
-    Vector3 world = camera->ScreenToWorldPoint({e.position.x, e.position.y, 0});
+    Vector3 world = camera->ScreenToWorldPoint({e.position.x, e.position.y, 0}, GetObject());
     Vector3 local = GetObject().InverseTransformPoint(world);
     SetValue(local.x / trackWidth + 0.5f);
 }

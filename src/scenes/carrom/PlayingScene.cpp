@@ -22,6 +22,7 @@
 #include "engine/StrictNumber.h"
 #include "engine/motion/Rotate.h"
 #include "engine/ui/BackHandler.h"
+#include "engine/ui/ViewTurn.h"
 #include "scenes/SceneKit.h"
 #include "scenes/carrom/AimGuide.h"
 #include "scenes/carrom/CancelCue.h"
@@ -727,6 +728,31 @@ void BuildPlaying(engine::Engine& eng) {
     if (GS::Inst() && GS::Inst()->online) BuildOnlineMatch(canvas, bs);
 }
 
+void SeeFromTopSeat(BoardScript& board) {
+    Object& boardPanel = board.GetObject();
+    auto turn = [&boardPanel](Object* o, bool upright) {
+        if (!o || o->GetComponent<engine::ViewTurn>()) return;
+        auto* t = o->AddComponent<engine::ViewTurn>();
+        t->about.Reset(&boardPanel);
+        t->keepUpright = upright;
+    };
+    // The table and everything drawn on it in the table's own places.
+    turn(&boardPanel, false);
+    for (engine::Slider* s : {board.bottomSlider, board.topSlider})
+        if (s) turn(&s->GetObject(), false);
+    if (board.striker && board.striker->_lineRender) turn(&board.striker->_lineRender->GetObject(), false);
+    if (Object* canvas = boardPanel.Parent()) turn(canvas->Find("TableFx"), false);
+    // The foul banner's words read the right way up, on the table.
+    if (Object* foul = board.FoulObj) foul->AddComponent<engine::ViewTurn>();
+    // The seats change ends, each upright: this player's below the table. The
+    // trays go with them, so a pocketed piece still flies into its own tray.
+    for (engine::Image* avatar : {board.Player1Img, board.Player2Img})
+        if (avatar) turn(avatar->GetObject().Parent(), true);
+    for (Object* tray :
+         {board.bottomRef, board.topRef, board.bottomKingRef, board.topKingRef, board.freeStylePointsRef})
+        turn(tray, true);
+}
+
 void BuildOnlineMatch(Object* canvas, BoardScript* board) {
     // Both tables are set up alike: the ring turned as the host's seed says.
     board->ringAngle = GS::Inst()->online->MatchSeed() % 360;
@@ -749,6 +775,8 @@ void BuildOnlineMatch(Object* canvas, BoardScript* board) {
     MakeButton(buttons, "Leave", "ui/button_red.svg", {380, 120}, {220, 0}, on, "leave", "LEAVE");
     buttons->SetActive(false);
     banner->SetActive(false);
+    // The guest plays the top side, and sees it at the bottom as the host sees theirs.
+    if (GS::Inst()->online->GetRole() == online::Role::Guest) SeeFromTopSeat(*board);
 }
 
 }  // namespace scenes

@@ -60,5 +60,9 @@ void BuildPlaying(engine::Engine& eng);
 // The online match's link on the table, and its banner for a player who is away
 // (the Playing scene adds it when GS holds an online session).
 void BuildOnlineMatch(engine::Object* canvas, BoardScript* board);
+// The table as the top seat sees it: turned half a turn for the eye (the
+// table, its sliders, its effects), the seats and trays changing ends
+// upright, the world as it was (engine/ui/ViewTurn). The online guest's view.
+void SeeFromTopSeat(BoardScript& board);
 
 }  // namespace scenes

@@ -29,7 +29,8 @@ uint64_t Bits(engine::Vector2 v) {
 
 }  // namespace
 
-double OnlineMatch::Now() {
+double OnlineMatch::Now() const {
+    if (clock) return clock();
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
@@ -82,12 +83,12 @@ void OnlineMatch::Bind(std::shared_ptr<online::OnlineSession> session) {
     hooks.peerPresence = [self](bool present) {
         if (!self) return;
         if (present)
-            self->ShowBanner("", false);
+            self->ShowBanner(kWaitingTitle, "", false);
         else
-            self->ShowBanner(kPeerGone, false);
+            self->ShowBanner(kWaitingTitle, kPeerGone, false);
     };
     hooks.peerLeft = [self](const std::string& reason) {
-        if (self) self->ShowBanner(reason == "claim" ? kPeerClaimed : kPeerLeft, true);
+        if (self) self->ShowBanner(kOverTitle, reason == "claim" ? kPeerClaimed : kPeerLeft, true);
     };
     m_link = std::make_unique<online::MatchLink>(m_session, std::move(hooks));
     const int mySide = m_link->MySide();
@@ -313,12 +314,14 @@ void OnlineMatch::Update() {
         m_ended = true;
         m_link->Resolved(m_turn, Checksum(), board->table().ToJson(), StateJson(), now);
     }
-    if (m_link->MayClaim(now) && ClaimButtons && !ClaimButtons->ActiveSelf()) ShowBanner(kMayClaim, true);
+    if (m_link->MayClaim(now) && ClaimButtons && !ClaimButtons->ActiveSelf())
+        ShowBanner(kWaitingTitle, kMayClaim, true);
 }
 
-void OnlineMatch::ShowBanner(const std::string& text, bool claim) {
+void OnlineMatch::ShowBanner(const char* title, const std::string& text, bool claim) {
     if (!Banner) return;
     Banner->SetActive(!text.empty());
+    if (BannerTitle) BannerTitle->text = title;
     if (BannerText) BannerText->text = text;
     if (ClaimButtons) ClaimButtons->SetActive(claim);
 }

@@ -10,6 +10,7 @@
 // it is decides its own time-out and tells the other. When the other player's
 // connection is gone a banner says so and the match waits; after 60 s without
 // them this player may claim the win or leave.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,9 +33,15 @@ public:
     // --- Scene data ---------------------------------------------------------
     BoardScript* board = nullptr;
     engine::Object* Banner = nullptr;  // "your friend's connection is gone"
+    engine::Text* BannerTitle = nullptr;
     engine::Text* BannerText = nullptr;
     engine::Object* ClaimButtons = nullptr;  // claim the win / leave, after kClaimAfterSeconds
 
+    // Seconds for the away time and the round trips; the steady clock when empty (a test runs it ahead).
+    std::function<double()> clock;
+
+    static constexpr const char* kWaitingTitle = "WAITING FOR YOUR FRIEND";
+    static constexpr const char* kOverTitle = "MATCH OVER";
     static constexpr const char* kPeerGone = "Your friend's connection is gone. Waiting for them...";
     static constexpr const char* kMayClaim = "Your friend has been away for a minute.";
     static constexpr const char* kPeerLeft = "Your friend left the match.";
@@ -78,8 +85,8 @@ private:
     bool OnTimeUp(int side);
     void PlayRemote(int turn, const online::WireIntent& intent);
     void Adopt(int turn, const nlohmann::json& table, const nlohmann::json& state);
-    void ShowBanner(const std::string& text, bool claim);
-    static double Now();
+    void ShowBanner(const char* title, const std::string& text, bool claim);
+    double Now() const;
 
     std::shared_ptr<online::OnlineSession> m_session;
     std::unique_ptr<online::MatchLink> m_link;

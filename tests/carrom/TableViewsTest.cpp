@@ -299,6 +299,9 @@ TEST_F(TableViewsTest, BannerWordsAndColourMarkers) {
         {"PLAYER 1", false, 0, "PLAYER 1'S TURN"},
         {"PLAYER 2", false, 1, "PLAYER 2'S TURN"},
         {"", false, 1, "TOP'S TURN"},
+        // Online, the guest's own seat is the top one, and the host's the other player's.
+        {"YOU", false, 1, "YOUR TURN"},
+        {"OPPONENT", false, 0, "OPPONENT'S TURN"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(scenes::TurnCue::BannerText(c.name, c.vsComputer, c.side), c.words) << c.name << c.side;

@@ -759,20 +759,27 @@ void BuildOnlineMatch(Object* canvas, BoardScript* board) {
     Object* root = MakeObject(canvas, "OnlineMatch");
     auto* match = root->AddComponent<OnlineMatch>();
     match->board = board;
-    // The banner over the top of the table while the other player is away.
+    // The card over the far half of the table while the other player is away,
+    // as the first match's hint lies there: the table under it stays in view.
     Object* banner = MakeObject(root, "OnlineBanner", {0, 300});
-    MakeRect(banner, "Back", Color::Hex(0x1a0e06, 0.88f), {kCanvasWidth, 330})->raycastTarget = true;
+    MakeImage(banner, "Card", "ui/hint_card.svg", {960, 360})->raycastTarget = true;
     match->Banner = banner;
-    match->BannerText = MakeText(banner, "Text", "", 44, {980, 120}, {0, 80}, Color::Hex(0xfff2d8));
+    match->BannerTitle = MakeText(banner, "Title", "", 46, {820, 64}, {0, 112}, Color::Hex(0xffe08a));
+    match->BannerTitle->bold = true;
+    match->BannerText = MakeText(banner, "Text", "", 36, {860, 100}, {0, 30}, Color::Hex(0xfff2d8));
     match->BannerText->bestFit = true;
-    Object* buttons = MakeObject(banner, "ClaimButtons", {0, -60});
+    match->BannerText->wrap = true;
+    Object* buttons = MakeObject(banner, "ClaimButtons", {0, -95});
     match->ClaimButtons = buttons;
     engine::Ref<OnlineMatch> ref(match);
     auto on = [ref](const std::string& s) {
         if (ref) ref->onOnlineBtnClick(s);
     };
-    MakeButton(buttons, "Claim", "ui/button_green.svg", {380, 120}, {-220, 0}, on, "claim", "CLAIM THE WIN");
-    MakeButton(buttons, "Leave", "ui/button_red.svg", {380, 120}, {220, 0}, on, "leave", "LEAVE");
+    for (engine::Button* b :
+         {MakeButton(buttons, "Claim", "ui/button_green.svg", {400, 110}, {-215, 0}, on, "claim",
+                     "CLAIM THE WIN"),
+          MakeButton(buttons, "Leave", "ui/button_red.svg", {400, 110}, {215, 0}, on, "leave", "LEAVE")})
+        b->GetObject().GetComponentInChildren<engine::Text>()->bestFit = true;
     buttons->SetActive(false);
     banner->SetActive(false);
     // The guest plays the top side, and sees it at the bottom as the host sees theirs.

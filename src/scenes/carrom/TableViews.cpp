@@ -14,6 +14,7 @@
 #include "carrom/Tags.h"
 #include "carrom/Tokan.h"
 #include "engine/Engine.h"
+#include "engine/ui/ViewTurn.h"
 
 namespace scenes {
 
@@ -120,7 +121,8 @@ std::vector<engine::Image*> TrayView::Icons() {
 // --- Turn cues ------------------------------------------------------------------------
 
 std::string TurnCue::BannerText(const std::string& name, bool vsComputer, int side) {
-    if (side == 0 && (vsComputer || name == "YOU")) return "YOUR TURN";
+    // "YOU" is this player's seat, the bottom one or (online, for the guest) the top one.
+    if ((side == 0 && vsComputer) || name == "YOU") return "YOUR TURN";
     if (name.empty()) return side == 0 ? "BOTTOM'S TURN" : "TOP'S TURN";
     return name + "'S TURN";
 }
@@ -166,9 +168,11 @@ void TurnCue::ShowBanner() {
     const bool vsComputer = gs && gs->isComputer && !gs->isDemo;
     if (bannerText) bannerText->text = BannerText(name, vsComputer, side);
     if (banner) {
-        // Over the side that plays, so the player's eye is already there.
+        // Over the side that plays, so the player's eye is already there: the
+        // top side is seen below the table when the table is seen turned.
+        const bool seenBelow = (side == 0) != engine::ViewTurn::Turned(b->GetObject());
         engine::Vector3 at = banner->LocalPosition();
-        at.y = std::abs(at.y) * (side == 0 ? -1.0f : 1.0f);
+        at.y = std::abs(at.y) * (seenBelow ? -1.0f : 1.0f);
         banner->SetLocalPosition(at);
     }
     Pop(banner, true);

@@ -266,6 +266,21 @@ void OnlineSession::OnMessage(const engine::MqttMessage& raw) {
     Drop(DropReason::NotForUs, "a message on " + raw.topic);
 }
 
+void OnlineSession::PeerGoneNow() {
+    // After its goodbye the other player's connection ends as it should: the
+    // broker may still pass on its will, which says nothing new.
+    if (!m_peerPresent || m_peerSaidBye) return;
+    m_peerPresent = false;
+    Event(SessionEvent::PeerGone);
+}
+
+void OnlineSession::PeerSaidBye(const std::string& reason) {
+    const bool first = !m_peerSaidBye;
+    m_peerSaidBye = true;
+    // Said on its stream and again on its presence: the game hears it once.
+    if (first) Event(SessionEvent::PeerLeft, reason);
+}
+
 void OnlineSession::Meet(const std::string& otherId) {
     const bool first = !m_met;
     m_met = true;
@@ -303,13 +318,10 @@ void OnlineSession::OnPresence(const Message& m) {
         }
         if (m.type == MessageType::Bye && m.from == m_otherId) {
             if (m.reason == kByeGone) {
-                if (m_peerPresent) {
-                    m_peerPresent = false;
-                    Event(SessionEvent::PeerGone);
-                }
+                PeerGoneNow();
             } else if (!m_heardHost || m_met) {
                 m_heardHost = true;
-                Event(SessionEvent::PeerLeft, m.reason);
+                PeerSaidBye(m.reason);
             }
             return;
         }
@@ -341,12 +353,9 @@ void OnlineSession::OnPresence(const Message& m) {
     }
     if (m.type == MessageType::Bye && m_met && m.from == m_otherId) {
         if (m.reason == kByeGone) {
-            if (m_peerPresent) {
-                m_peerPresent = false;
-                Event(SessionEvent::PeerGone);
-            }
+            PeerGoneNow();
         } else {
-            Event(SessionEvent::PeerLeft, m.reason);
+            PeerSaidBye(m.reason);
         }
         return;
     }
@@ -406,12 +415,9 @@ void OnlineSession::OnStream(const Message& m) {
         }
         case MessageType::Bye:
             if (m.reason == kByeGone) {
-                if (m_peerPresent) {
-                    m_peerPresent = false;
-                    Event(SessionEvent::PeerGone);
-                }
+                PeerGoneNow();
             } else {
-                Event(SessionEvent::PeerLeft, m.reason);
+                PeerSaidBye(m.reason);
             }
             return;
         case MessageType::Welcome:

@@ -140,6 +140,8 @@ private:
     void Drop(DropReason reason, const std::string& what);
     void Event(SessionEvent e, const std::string& detail = "");
     void Meet(const std::string& otherId);
+    void PeerGoneNow();
+    void PeerSaidBye(const std::string& reason);
 
     SessionConfig m_config;
     engine::MqttClient m_client;
@@ -148,6 +150,7 @@ private:
     std::string m_otherId;  // the host's id (guest), the admitted guest's (host)
     bool m_met = false;
     bool m_peerPresent = false;
+    bool m_peerSaidBye = false;  // it left or claimed the win: the match is over for it
     bool m_heardHost = false;
     bool m_stopped = false;
     bool m_refused = false;

@@ -8,11 +8,13 @@
 
 #include "app_state/GS.h"
 #include "app_state/SceneNames.h"
+#include "backends/os/Preferences.h"
 #include "carrom/BoardScript.h"
 #include "carrom/Striker.h"
 #include "carrom/Tokan.h"
 #include "engine/Fnv.h"
 #include "engine/Tween.h"
+#include "services/online/SavedMatch.h"
 
 namespace {
 
@@ -49,9 +51,25 @@ void OnlineMatch::OnDestroy() {
     m_link.reset();
     if (m_session) {
         // A match played to its end needs no goodbye; one left half way says so.
-        m_session->Stop(m_ended ? "" : "leave", m_ended);
+        // The game closing is not leaving: the other player hears this one is
+        // gone (as its will would say) and the match stays saved, to resume.
+        const bool closing = !m_ended && GetObject().GetEngine().QuitRequested();
+        if (closing) KeepSaved();
+        m_session->Stop(m_ended ? "" : closing ? "gone" : "leave", m_ended);
+        if (!closing) EndSaved();
         m_session.reset();
     }
+}
+
+void OnlineMatch::KeepSaved() {
+    if (!m_session) return;
+    online::SavedMatch::Save(engine::Preferences::Instance(), online::SavedMatch::Of(*m_session),
+                             online::SavedMatch::Now());
+    m_savedAt = Now();
+}
+
+void OnlineMatch::EndSaved() {
+    online::SavedMatch::Clear(engine::Preferences::Instance());
 }
 
 void OnlineMatch::Start() {
@@ -100,6 +118,7 @@ void OnlineMatch::Bind(std::shared_ptr<online::OnlineSession> session) {
         if (self) self->OnTurnBegun(side);
     };
     board->onTimeUp = [self](int side) { return self ? self->OnTimeUp(side) : true; };
+    KeepSaved();
 }
 
 bool OnlineMatch::WaitingForPeer() const {
@@ -313,7 +332,9 @@ void OnlineMatch::Update() {
     if (!m_ended && !m_settling && board->IsMatchOver() && Settled()) {
         m_ended = true;
         m_link->Resolved(m_turn, Checksum(), board->table().ToJson(), StateJson(), now);
+        EndSaved();
     }
+    if (!m_ended && now - m_savedAt >= kSaveEverySeconds) KeepSaved();
     if (m_link->MayClaim(now) && ClaimButtons && !ClaimButtons->ActiveSelf())
         ShowBanner(kWaitingTitle, kMayClaim, true);
 }
@@ -338,5 +359,6 @@ void OnlineMatch::onOnlineBtnClick(const std::string& str) {
         return;
     }
     m_ended = true;
+    EndSaved();
     if (gs) gs->LoadNextScene(scenenames::kDashboard);
 }

@@ -40,6 +40,9 @@ public:
     // Seconds for the away time and the round trips; the steady clock when empty (a test runs it ahead).
     std::function<double()> clock;
 
+    // The saved match (services/online/SavedMatch) is stamped this often while the match goes on.
+    static constexpr double kSaveEverySeconds = 5.0;
+
     static constexpr const char* kWaitingTitle = "WAITING FOR YOUR FRIEND";
     static constexpr const char* kOverTitle = "MATCH OVER";
     static constexpr const char* kPeerGone = "Your friend's connection is gone. Waiting for them...";
@@ -86,6 +89,9 @@ private:
     void PlayRemote(int turn, const online::WireIntent& intent);
     void Adopt(int turn, const nlohmann::json& table, const nlohmann::json& state);
     void ShowBanner(const char* title, const std::string& text, bool claim);
+    // The match is kept with the preferences while it goes on, to resume after a restart.
+    void KeepSaved();
+    void EndSaved();
     double Now() const;
 
     std::shared_ptr<online::OnlineSession> m_session;
@@ -101,4 +107,5 @@ private:
     std::set<int> m_pendingTimeouts;
     bool m_ended = false;
     int m_adopted = 0;
+    double m_savedAt = 0;  // when the saved match was last stamped (Now)
 };

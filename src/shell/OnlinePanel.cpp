@@ -245,10 +245,15 @@ void OnlinePanel::OnSessionEvent(online::SessionEvent e, const std::string& deta
 void OnlinePanel::StartMatch() {
     GS* gs = GS::Inst();
     if (!gs || !m_session) return;
-    // The host's rule set and skins; each player sees their own side at the bottom.
-    gs->Mode = static_cast<GameMode>(m_session->Rules());
-    gs->online = m_session;
+    PlayMatch(*gs, std::move(m_session));
     m_session.reset();
+}
+
+void OnlinePanel::PlayMatch(GS& g, std::shared_ptr<online::OnlineSession> session) {
+    GS* gs = &g;
+    // The host's rule set and skins; each player sees their own side at the bottom.
+    gs->Mode = static_cast<GameMode>(session->Rules());
+    gs->online = std::move(session);
     gs->isComputer = false;
     NameOnlineSeats(*gs);
     // The guest plays the top side: its name is the top seat's.

@@ -27,6 +27,8 @@
 #include "engine/ui/TextField.h"
 #include "services/online/OnlineSession.h"
 
+class GS;
+
 class OnlinePanel : public engine::Component {
 public:
     static OnlinePanel* Inst() { return engine::Current<OnlinePanel>::Get(); }
@@ -78,6 +80,9 @@ public:
     // Esc and the back arrows: one page back, from Choose out to the dashboard.
     void OnBack();
     void Close();
+
+    // Opens the match with a session that has met the other player (here, or resumed after a restart).
+    static void PlayMatch(GS& gs, std::shared_ptr<online::OnlineSession> session);
 
     Page CurrentPage() const { return m_page; }
     bool IsOpen() const { return Popup && Popup->ActiveSelf(); }

@@ -11,6 +11,7 @@
 #include "scenes/shell/ShellStyle.h"
 #include "shell/DashUI.h"
 #include "shell/OnlinePanel.h"
+#include "shell/ResumeOffer.h"
 
 namespace scenes {
 
@@ -132,6 +133,32 @@ OnlinePanel* BuildOnlinePanel(Object* parent) {
     for (Object* page : {create, join, broker}) page->SetActive(false);
     root->SetActive(false);
     return online;
+}
+
+ResumeOffer* BuildResumeOffer(Object* parent) {
+    // The offer itself stays active to look for a saved match at the start; its pop-up opens when there is
+    // one.
+    Object* holder = MakeObject(parent, "ResumeOffer");
+    Object* panel = nullptr;
+    Object* root = MakePopupFrame(holder, "ResumePopup", "ONLINE MATCH", {760, 620}, &panel);
+    auto* offer = holder->AddComponent<ResumeOffer>();
+    offer->Popup = root;
+    engine::Ref<ResumeOffer> ref(offer);
+    Handler on = [ref](const std::string& s) {
+        if (ref) ref->onResumeClick(s);
+    };
+    MakeInk(panel, "Question", "Resume your match?", 56, {620, 90}, {0, 130})->bold = true;
+    offer->Line = MakeInk(panel, "Line", "", 36, {620, 120}, {0, 10}, kSoftOnCream);
+    offer->Line->wrap = true;
+    LabelledButton(panel, "Resume", "ui/button_green.svg", {290, 110}, {160, -160}, on, "resume", "RESUME",
+                   44);
+    LabelledButton(panel, "ResumeLeave", "ui/button_red.svg", {290, 110}, {-160, -160}, on, "leave", "LEAVE",
+                   44);
+    root->AddComponent<engine::BackHandler>()->onBack = [ref] {
+        if (ref) ref->onResumeClick("close");
+    };
+    root->SetActive(false);
+    return offer;
 }
 
 namespace {

@@ -5,10 +5,13 @@
 #include "engine/Object.h"
 
 class OnlinePanel;
+class ResumeOffer;
 
 namespace scenes {
 
 OnlinePanel* BuildOnlinePanel(engine::Object* parent);
+// The offer to go back into an online match the game was closed in (shell/ResumeOffer).
+ResumeOffer* BuildResumeOffer(engine::Object* parent);
 
 // For looking at the panel by hand and in screenshots: the dashboard with the
 // panel open on a page ("Online", "OnlineCreate", "OnlineJoin", "OnlineBroker"), or with the

@@ -213,6 +213,8 @@ void BuildDashboard(engine::Engine& eng) {
 
     // --- The online panel: create a match code, or join one ----------------------
     dash->Online = BuildOnlinePanel(root);
+    // --- Back into an online match the game was closed in ------------------------
+    BuildResumeOffer(root);
 
     // --- "Quit the game?", asked by Esc with nothing open ------------------------
     Object* quitPanel = nullptr;

@@ -31,7 +31,6 @@ const TypeInfo kTypes[] = {
 };
 
 constexpr int kMaxMatchText = 16;
-constexpr int kRuleSets = 3;
 
 const TypeInfo* FindType(const std::string& name) {
     for (const TypeInfo& t : kTypes)

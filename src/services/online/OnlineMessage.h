@@ -40,6 +40,7 @@ inline constexpr size_t kMaxMessageBytes = 32 * 1024;  // a state with the whole
 inline constexpr int kMaxTurn = 100000;                // a match ends within 1,000 shots
 inline constexpr int kMaxNesting = 16;  // a state holds the table's text form, bodies within bodies
 inline constexpr int kMaxSkinIndex = 255;
+inline constexpr int kRuleSets = 3;       // the rule sets a hello may name
 inline constexpr int kPeerIdLength = 16;  // lower-case hex
 inline constexpr float kDirectionTolerance = 1e-3f;
 

@@ -40,8 +40,9 @@ test: deps $(TEST_DIR)/CMakeCache.txt
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The tests of everything that runs on more than one thread (the advert network,
-# analytics, the main-thread queue) under ThreadSanitizer.
-TSAN_TESTS := ^(MainThreadQueueTest|HouseAdNetworkTest|AdNetworkAManagerTest|AdNetworkBManagerTest|AdThreadsTest|AdsManagerTest|AnalyticsManagerTest|LocalAnalyticsTest|EventLogTest|WebClientTest|IMGLoaderTest|NetworkCheckTest)\.
+# analytics, the main-thread queue, the broker connection and online matches)
+# under ThreadSanitizer.
+TSAN_TESTS := ^(MainThreadQueueTest|HouseAdNetworkTest|AdNetworkAManagerTest|AdNetworkBManagerTest|AdThreadsTest|AdsManagerTest|AnalyticsManagerTest|LocalAnalyticsTest|EventLogTest|WebClientTest|IMGLoaderTest|NetworkCheckTest|MqttClientTest|OnlineSessionTest|MatchLinkTest|OnlinePanelTest|OnlineMatchTest|ResumeOfferTest)\.
 
 $(TSAN_DIR)/CMakeCache.txt: | deps
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCARROM_TSAN=ON -DCARROM_WERROR=ON -DCARROM_BENCH=OFF $(CMAKE_FLAGS)

@@ -62,14 +62,14 @@ void OnlineMatch::OnDestroy() {
 }
 
 void OnlineMatch::KeepSaved() {
-    if (!m_session) return;
+    if (!m_session || !keepSaved) return;
     online::SavedMatch::Save(engine::Preferences::Instance(), online::SavedMatch::Of(*m_session),
                              online::SavedMatch::Now());
     m_savedAt = Now();
 }
 
 void OnlineMatch::EndSaved() {
-    online::SavedMatch::Clear(engine::Preferences::Instance());
+    if (keepSaved) online::SavedMatch::Clear(engine::Preferences::Instance());
 }
 
 void OnlineMatch::Start() {

@@ -39,6 +39,8 @@ public:
 
     // Seconds for the away time and the round trips; the steady clock when empty (a test runs it ahead).
     std::function<double()> clock;
+    // The match is saved with the preferences to resume after a restart (not the harness's matches).
+    bool keepSaved = true;
 
     // The saved match (services/online/SavedMatch) is stamped this often while the match goes on.
     static constexpr double kSaveEverySeconds = 5.0;

@@ -124,6 +124,7 @@ SideResult PlaySide(const SimulationOptions& opt, online::Role role, const onlin
         r.broken = "the match has no online link";
         return r;
     }
+    match->keepSaved = false;  // the player's own preferences are no place for the harness's matches
     const int mySide = session->MySide();
     eng.CreateObject("Autoplay")->AddComponent<AutoplayPlayer>()->side = mySide;
 

@@ -5,6 +5,7 @@
 // game, while the other player's good shot does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -328,3 +329,39 @@ TEST_F(OnlineSessionTest, AGuestWhoComesBackWithItsIdsPlaysOnAfterTheBrokerResta
 }
 
 }  // namespace
+
+namespace {
+size_t Count(const Side& s, SessionEvent e) {
+    return static_cast<size_t>(std::count(s.events.begin(), s.events.end(), e));
+}
+}  // namespace
+
+// A player who leaves says so on its stream and its presence, and its connection then
+// ends, which the broker may pass on as its will: the other side hears the goodbye once,
+// and the will after it changes nothing (the match is over, nobody to wait for).
+TEST_F(OnlineSessionTest, AGoodbyeIsHeardOnceAndAWillAfterItSaysNothing) {
+    Side host(queue, Config(Role::Host, code));
+    Side guest(queue, Config(Role::Guest, code));
+    ASSERT_NO_FATAL_FAILURE(Meet(host, guest));
+    const std::string guestId = guest.session.PeerId();
+    guest.session.Stop("claim", /*matchOver=*/false);
+    ASSERT_TRUE(WaitFor([&] { return host.Saw(SessionEvent::PeerLeft); }));
+
+    engine::MqttClient will(queue);
+    engine::MqttOptions o;
+    o.host = broker.Host();
+    o.port = broker.Port();
+    o.clientId = "willofguest";
+    std::string error;
+    ASSERT_TRUE(will.Start(o, &error)) << error;
+    ASSERT_TRUE(WaitFor([&] { return will.Connected(); }));
+    // What the broker publishes for a connection that died: the will, "gone".
+    will.Publish(code.TopicPrefix() + "/guest/presence",
+                 R"({"v":1,"type":"bye","from":")" + guestId + R"(","reason":"gone"})", true);
+    Settle(0.6);
+    EXPECT_EQ(Count(host, SessionEvent::PeerLeft), 1u);
+    EXPECT_EQ(host.details[std::find(host.events.begin(), host.events.end(), SessionEvent::PeerLeft) -
+                           host.events.begin()],
+              "claim");
+    EXPECT_EQ(Count(host, SessionEvent::PeerGone), 0u);
+}

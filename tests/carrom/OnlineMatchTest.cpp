@@ -99,7 +99,7 @@ protected:
             engine::Engine::Scope scope(*s->eng);
             GS* gs = GS::Inst();
             PrepareMatch(*gs, static_cast<GameMode>(s->session->Rules()), /*vsComputer=*/false);
-            NameSeats(*gs, /*computer=*/false);
+            NameOnlineSeats(*gs);
             if (s->session->GetRole() == online::Role::Guest) std::swap(gs->player1Name, gs->player2Name);
             gs->online = s->session;
             s->eng->LoadSceneNow(scenenames::kPlaying);

@@ -127,7 +127,7 @@ TEST_F(TopSeatViewTest, TheTopSeatIsSeenBelowTheTableUprightAndTheWorldStaysPut)
     // The names read the right way up; the table and the striker are turned.
     EXPECT_FALSE(engine::ViewTurn::Turned(topName));
     EXPECT_FALSE(engine::ViewTurn::Turned(bottomName));
-    EXPECT_FALSE(engine::ViewTurn::Turned(*bs->FoulObj));
+    EXPECT_FALSE(engine::ViewTurn::Turned(*bs->GetObject().GetComponent<scenes::FoulBanner>()->FoulObj));
     EXPECT_TRUE(engine::ViewTurn::Turned(so));
     // A pocketed piece flies to its tray's world place: it is seen landing on the tray.
     const engine::Object& tray = *bs->topRef;

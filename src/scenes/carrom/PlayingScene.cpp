@@ -743,7 +743,8 @@ void SeeFromTopSeat(BoardScript& board) {
     if (board.striker && board.striker->_lineRender) turn(&board.striker->_lineRender->GetObject(), false);
     if (Object* canvas = boardPanel.Parent()) turn(canvas->Find("TableFx"), false);
     // The foul banner's words read the right way up, on the table.
-    if (Object* foul = board.FoulObj) foul->AddComponent<engine::ViewTurn>();
+    if (auto* banner = boardPanel.GetComponent<FoulBanner>(); banner && banner->FoulObj)
+        banner->FoulObj->AddComponent<engine::ViewTurn>();
     // The seats change ends, each upright: this player's below the table. The
     // trays go with them, so a pocketed piece still flies into its own tray.
     for (engine::Image* avatar : {board.Player1Img, board.Player2Img})

@@ -355,9 +355,11 @@ ShotPlanner::Choice ShotPlanner::Choose(const TableView& v, ShotSimulator& sim, 
         for (int i = 0; i < times && !spent(); ++i) {
             const bool asMeant = (meantFirst && i == 0) ||
                                  (m_settings.sampleAimDegrees <= 0 && m_settings.sampleStrength <= 0);
-            const PlannedShot played =
-                asMeant ? t.meant
-                        : Perturbed(t.meant, m_settings.sampleAimDegrees, m_settings.sampleStrength, rng);
+            // A finalist's copies are played under the hand's own error: what they
+            // show is what the shot risks as it will be played.
+            const float aim = meantFirst ? m_settings.aimErrorDegrees : m_settings.sampleAimDegrees;
+            const float strength = meantFirst ? m_settings.strengthError : m_settings.sampleStrength;
+            const PlannedShot played = asMeant ? t.meant : Perturbed(t.meant, aim, strength, rng);
             const SimOutcome o = sim.Play(played);
             if (meantFirst && i == 0) t.meantLosesStriker = o.strikerPocketed;
             ++best.copies;

@@ -83,14 +83,8 @@ SideResult PlaySide(const SimulationOptions& opt, online::Role role, const onlin
     scenes::RegisterAll();
     engine::Engine eng;
     eng.GetRandom().Seed(MatchBits(opt.seed, matchIndex) + (role == online::Role::Guest ? 1 : 0));
-    auto input = std::make_unique<engine::EventSystem>(eng);
-    input->SetScreenSize(540, 960);
-    eng.SetInput(std::move(input));
-    engine::ads::HouseAdNetwork::Install(eng, engine::ads::HouseAdSettings::Headless());
-    scenes::BuildGlobalState(eng);
+    SetUpHeadlessMatch(eng);
     GS* gs = GS::Inst();
-    gs->isSound = false;
-    gs->isVibrate = false;
 
     online::SessionConfig config;
     config.role = role;

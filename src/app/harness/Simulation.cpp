@@ -206,6 +206,17 @@ bool PiecesKeptMoving(const std::deque<uint64_t>& recent) {
     return distinct.size() * kNewTableShare >= recent.size();
 }
 
+void SetUpHeadlessMatch(engine::Engine& eng) {
+    auto input = std::make_unique<engine::EventSystem>(eng);
+    input->SetScreenSize(540, 960);
+    eng.SetInput(std::move(input));
+    engine::ads::HouseAdNetwork::Install(eng, engine::ads::HouseAdSettings::Headless());
+    scenes::BuildGlobalState(eng);
+    GS* gs = GS::Inst();
+    gs->isSound = false;
+    gs->isVibrate = false;
+}
+
 uint64_t TableChecksum() {
     BoardScript* bs = BoardScript::Inst();
     Digest d;
@@ -245,15 +256,8 @@ MatchRun::MatchRun(const SimulationOptions& opt, int matchIndex)
     engine::Engine& eng = *m_eng;
     engine::Engine::Scope scope(eng);
     eng.GetRandom().Seed(MatchSeed(opt.seed, matchIndex));
-    auto input = std::make_unique<engine::EventSystem>(eng);
-    input->SetScreenSize(540, 960);
-    eng.SetInput(std::move(input));
-    // The harness plays with the advert network on; nobody is there to close an advert.
-    engine::ads::HouseAdNetwork::Install(eng, engine::ads::HouseAdSettings::Headless());
-    scenes::BuildGlobalState(eng);
+    SetUpHeadlessMatch(eng);
     GS* gs = GS::Inst();
-    gs->isSound = false;
-    gs->isVibrate = false;
     // Two computers make a match to watch; a computer at the bottom alone faces the harness's player.
     const bool bothComputers = opt.demo || (opt.bottomComputer && opt.vsComputer);
     gs->isDemo = bothComputers;

@@ -82,6 +82,12 @@ bool PiecesKeptMoving(const std::deque<uint64_t>& recentTables);
 
 // FNV-1a digest of the table as it stands now.
 uint64_t TableChecksum();
+
+// A headless match's engine as every harness run makes it, once its random
+// source is seeded: a portrait screen for the input, the house adverts in their
+// headless form (nobody is there to close one), the global state, no sound or
+// vibration.
+void SetUpHeadlessMatch(engine::Engine& eng);
 // One match in an engine of its own, a frame at a time, with the checks after
 // each frame. Each step runs in its own engine's scope, so matches stepped in
 // turn in one thread play as each would alone.

@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "../carrom/PlayingFixture.h"
+#include "ComputerTurnFixture.h"
 #include "backends/physics/CircleCollider2D.h"
 #include "carrom/RuleNumbers.h"
 #include "carrom/Tags.h"
@@ -17,20 +17,8 @@
 using engine::Vector2;
 using engine::Vector3;
 
-class ComputerTest : public PlayingTest {
+class ComputerTest : public ComputerTurnTest {
 protected:
-    Computer* robo = nullptr;
-
-    // A top turn against the computer, with its own planning held back.
-    void TopTurn(GameMode mode) {
-        Open(mode, true, 13);
-        ASSERT_TRUE(WaitForPlayerTurn());
-        ASSERT_NO_FATAL_FAILURE(GiveTurnTo(1));
-        ASSERT_TRUE(RunUntil([&] { return bs->_isComputerTurn; }, 2));
-        bs->CancelInvoke("TakeRoboTurn");
-        robo = Computer::Inst();
-        ASSERT_NE(robo, nullptr);
-    }
     engine::Object* PocketObj(int i) { return E().Find("Poket" + std::to_string(i)); }
     Vector2 PocketPos(int i) { return PocketObj(i)->Position().XY(); }
     static std::vector<std::string> Names(const std::vector<Tokan*>& list) {

@@ -5,7 +5,7 @@
 // FreeStyle take a white before a black when both drop cleanly.
 #include <algorithm>
 
-#include "../carrom/PlayingFixture.h"
+#include "ComputerTurnFixture.h"
 #include "backends/physics/CircleCollider2D.h"
 #include "carrom/Table.h"
 #include "computer/Computer.h"
@@ -15,20 +15,8 @@
 using engine::Vector2;
 using planner::Kind;
 
-class HardOnTheTableTest : public PlayingTest {
+class HardOnTheTableTest : public ComputerTurnTest {
 protected:
-    Computer* robo = nullptr;
-
-    // The top side's turn against the computer, its own turn held back.
-    void TopTurn(GameMode mode) {
-        Open(mode, true, 13);
-        ASSERT_TRUE(WaitForPlayerTurn());
-        ASSERT_NO_FATAL_FAILURE(GiveTurnTo(1));
-        ASSERT_TRUE(RunUntil([&] { return bs->_isComputerTurn; }, 2));
-        bs->CancelInvoke("TakeRoboTurn");
-        robo = Computer::Inst();
-        ASSERT_NE(robo, nullptr);
-    }
     // Every piece but those named out of play, on the table and on its copies.
     void OnlyThese(std::initializer_list<std::string> keep) {
         for (Tokan* t : bs->AllTokans) {
